@@ -1,0 +1,14 @@
+#pragma once
+// The command-line face of the executable: --help, --version and the batch
+// mode that runs a project file without a window.
+
+namespace kelbrin::cli {
+
+// True when the arguments ask for something the command line answers itself
+// (help, version, a batch run); the GUI is then not started.
+bool wantsCommandLine(int argc, char** argv);
+
+// Runs the command line and returns the process exit status.
+int run(int argc, char** argv);
+
+}  // namespace kelbrin::cli

@@ -1,0 +1,254 @@
+#include "core/photos/photopaths.h"
+
+#include "core/photos/photoentry.h"
+
+#include <QFileInfo>
+
+namespace kelbrin {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("/");
+
+QStringList splitList(const char* text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool endsWithAny(const QString& name, const QStringList& extensions)
+{
+    for (const QString& ext : extensions) {
+        if (name.endsWith(ext, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Labels of the per-format entries of both file dialogs, in dialog order. The
+// first three take a pattern with a trailing star; the rest take the text in
+// their parentheses with ", " turned into "; ".
+const char* const kFormatLabels[] = {
+    "BMP - Microsoft Windows Bitmap (*.bmp)",
+    "GIF - Graphics Interchange Format (*.gif)",
+    "JP2 - JPEG-2000 Format (*.jp2)",
+    "J2C - JPEG-2000 Codestream (*.jpc, *.j2c, *.j2k)",
+    "JPG - Joint Photographic Expert Group (*.jpg, *.jpeg, *.jpe)",
+    "PSD - Adobe Photoshop Bitmap File (*.psd, *.pdd)",
+    "PDF - Portable Document Format (*.pdf)",
+    "PNG - Portable Network Graphics Format (*.png)",
+    "PICT - Apple Macintosh PICT Format (*.pct, *.pict, *.pic)",
+    "TGA - Truevision Targa Image (*.tga, *.icb, *.vda, *.vst)",
+    "TIF - Tagged Image Format (*.tif, *.tiff)",
+    "ICO - Windows Icon (*.ico, *.icon)",
+    "WBMP - Wireless Bitmap (*.wbmp, *.wap, *.wbm)",
+    "EXR - OpenEXR Format (*.exr)",
+    "PNM - Portable AnyMap (*.pnm, *.pbm, *.pgm, *.ppm)",
+    "XPM - X Windows System Pixmap Format (*.xpm)",
+    "3FR - Hasselblad Digital Camera Raw Image (*.3fr)",
+    "ARW - Sony Digital Camera Raw Image (*.arw)",
+    "BAY - Casio Digital Camera Raw Image (*.bay)",
+    "BMQ - NuCore Raw Image (*.bmq)",
+    "CAP - Phase One Digital Camera Raw Image (*.cap)",
+    "CINE - Phantom Software Raw Image (*.cine)",
+    "CR2 - Canon Digital Camera RAW Image (*.cr2)",
+    "CRW - Canon Digital Camera RAW Image (*.crw)",
+    "CS1 - Capture Shop Raw Image (*.cs1)",
+    "DC2 - Kodak Digital Camera Raw Image (*.dc2)",
+    "DCR - Kodak Digital Camera Raw Image (*.dcr)",
+    "DCS - Kodak Digital Camera Raw Image (*.dcs)",
+    "DNG - Generic Digital Camera Raw Image (*.dng)",
+    "DRF - Kodak Digital Camera Raw Image (*.drf)",
+    "DSC - Kodak Digital Camera Raw Image (*.dsc)",
+    "ERF - Epson Digital Camera Raw Image (*.erf)",
+    "FFF - Imacon Digital Camera Raw Image (*.fff)",
+    "HDR - Leaf Raw Image (*.hdr)",
+    "IA - Sinar Raw Image (*.ia)",
+    "IIQ - Phase One Digital Camera Raw Image (*.iiq)",
+    "K25 - Kodak Digital Camera Raw Image (*.k25)",
+    "KC2 - Kodak Digital Camera Raw Image (*.kc2)",
+    "KDC - Kodak Digital Camera Raw Image (*.kdc)",
+    "MDC - Minolta Digital Camera Raw Image (*.mdc)",
+    "MEF - Mamiya Digital Camera Raw Image (*.mef)",
+    "MOS - Mamiya Digital Camera Raw Image (*.mos)",
+    "MRW - Minolta Dimage Digital Camera Raw Image (*.mrw)",
+    "NEF - Nikon Digital Camera Raw Image (*.nef)",
+    "NRW - Nikon Digital Camera Raw Image (*.nrw)",
+    "ORF - Olympus Digital Camera Raw Image (*.orf)",
+    "PEF - Pentax Digital Camera Raw Image (*.pef)",
+    "PTX - Pentax Digital Camera Raw Image (*.ptx)",
+    "PXN - Logitech Digital Camera Raw Image (*.pxn)",
+    "QTK - Apple Quicktake Digital Camera Raw Image (*.qtk)",
+    "RAF - Fuji Digital Camera Raw Image (*.raf)",
+    "RAW - Panasonic Digital Camera Image (*.raw)",
+    "RDC - Digital Foto Maker Raw Image (*.rdc)",
+    "RW2 - Panasonic Digital Camera Raw Image (*.rw2)",
+    "RWZ - Rawzor Digital Camera Raw Image (*.rwz)",
+    "SR2 - Sony Digital Camera Raw Image (*.sr2)",
+    "SRF - Sony Digital Camera Raw Image (*.srf)",
+    "STI - Sinar Capture Shop Raw Image (*.sti)",
+    "CUR - Microsoft Windows Cursor (*.cur)",
+    "CUT - Dr. Halo/Dr.Genius Clipboard Format (*.cut)",
+    "DDS - Microsoft DirectDraw Surface Format (*.dds)",
+    "DIB - Standard Windows Bitmap Format (*.dib)",
+    "EMF - Enhanced Windows Metaformat (*.emf)",
+    "EXIF - Exchangeable Image Format (*.exif)",
+    "FAX - Group 3 Raw Fax Format (*.fax)",
+    "HDR - High Dynamic Range Format  (*.hdr)",
+    "IFF - Interchange Format (*.iff)",
+    "JBIG - Joint Bi-level Image Experts Group (*.jbig, *.bie, *.jbg, *.jb2, *.jbig2)",
+    "JIF - JPEG File Interchange Format (*.jif, *.jfif)",
+    "JNG - JPEG Network Graphics (*.jng)",
+    "KOA - KOALA Format (*.koa)",
+    "LBM - Interchange File Format-Interleaved Bitmap (*.lbm)",
+    "MNG - Multiple-image Network Graphics (*.mng)",
+    "PBM - Portable Bitmap File (*.pbm)",
+    "PCD - Kodak Photo-CD file (*.pcd)",
+    "PCX - PC Paintbrush Format (*.pcx)",
+    "PFM - Portable Float Map (*.pfm)",
+    "PGM - Portable Graymap File (*.pgm)",
+    "RAS - Sun Raster Format (*.ras)",
+    "RLE - Standard Windows Bitmap format (*.rle)",
+    "SGI - Silicon Graphics Image Format (*.sgi)",
+    "WMF - Standard Windows Metaformat (*.wmf)",
+    "XBM - X-Bitmap Format (*.xbm)",
+};
+
+const char* const kCommonPatternsHead = "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; *.pdd;";
+const char* const kCommonPatternsTail =
+    "*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; *.tiff;*.ico; *.icon;*.wbmp; "
+    "*.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; *.ppm;*.xpm";
+
+QString buildFilter(bool withPdf)
+{
+    QStringList parts;
+    parts << QStringLiteral("Common Photo Formats ")
+          << QString::fromLatin1(kCommonPatternsHead) + (withPdf ? QStringLiteral("*.pdf;") : QString())
+            + QString::fromLatin1(kCommonPatternsTail);
+    parts << QStringLiteral("All Files ") << QStringLiteral("*.*");
+    int index = 0;
+    for (const char* raw : kFormatLabels) {
+        const QString label = QString::fromLatin1(raw);
+        const int open = label.lastIndexOf(QLatin1Char('('));
+        const QString inside = label.mid(open + 1, label.size() - open - 2);
+        if (!withPdf && inside == QLatin1String("*.pdf")) {
+            ++index;
+            continue;
+        }
+        parts << label;
+        parts << (index < 3 ? inside + QLatin1Char('*') : QString(inside).replace(QStringLiteral(", "), QStringLiteral("; ")));
+        ++index;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+QString FilePart(const QString& fullPath, int whichPart)
+{
+    const int slash = fullPath.lastIndexOf(kSeparator);
+    const QString name = slash < 0 ? fullPath : fullPath.mid(slash + 1);
+    switch (whichPart) {
+    case 0: {
+        const int dot = fullPath.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? QString() : fullPath.mid(dot + 1);
+    }
+    case 1: {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        return dot < 0 ? name : name.left(dot);
+    }
+    case 2:
+        return name;
+    case 3:
+        return name.isEmpty() ? fullPath : QString(fullPath).remove(name);
+    default:
+        return {};
+    }
+}
+
+QString trackname(const QString& path)
+{
+    const int slash = path.lastIndexOf(kSeparator);
+    return slash < 0 ? QString() : path.mid(slash + 1);
+}
+
+QString GetFileName(const QString& path) { return trackname(path); }
+
+QString getPhotoType(const QString& photoFile)
+{
+    const int dot = photoFile.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    return photoFile.mid(dot + 1).trimmed().toUpper();
+}
+
+const QStringList& supportedPhotoExtensions()
+{
+    static const QStringList list = splitList(
+        ".bmp .gif .jp2 .jpc .j2c .j2k .jpg .jpe .psd .pdd .pdf .png .pct .pic .tga .icb .vda .vst "
+        ".tif .ico .wap .wbm .exr .pnm .pbm .pgm .ppm .xpm .3fr .arw .bay .bmq .cap .cr2 .crw .cs1 "
+        ".dc2 .dcr .dcs .dng .drf .dsc .erf .fff .hdr .iiq .k25 .kc2 .kdc .mdc .mef .mos .mrw .nef "
+        ".nrw .orf .pef .ptx .pxn .qtk .raf .raw .rdc .rw2 .rwz .sr2 .srf .sti .cur .cut .dds .dib "
+        ".emf .fax .iff .bie .jbg .jb2 .jif .koa .jng .lbm .mng .pcd .pcx .pfm .ras .sgi .rle .wmf "
+        ".xbm .ia .jpeg .pict .icon .wbmp .exif .tiff .jbig .jbig2 .jfif");
+    return list;
+}
+
+const QStringList& watermarkImageExtensions()
+{
+    static const QStringList list = [] {
+        QStringList l = supportedPhotoExtensions();
+        l.removeAll(QStringLiteral(".pdf"));
+        return l;
+    }();
+    return list;
+}
+
+bool IsSupportedPhoto(const QString& name) { return endsWithAny(name, supportedPhotoExtensions()); }
+
+bool IsWatermarkImageFile(const QString& name) { return endsWithAny(name, watermarkImageExtensions()); }
+
+bool isAddablePhotoFile(const QString& path)
+{
+    if (!IsSupportedPhoto(path))
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+
+QString photoDialogFilter()
+{
+    static const QString filter = buildFilter(true);
+    return filter;
+}
+
+QString watermarkDialogFilter()
+{
+    static const QString filter = buildFilter(false);
+    return filter;
+}
+
+QStringList toQtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i].trimmed();
+        const int open = label.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && label.endsWith(QLatin1Char(')')))
+            label = label.left(open).trimmed();
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!p.trimmed().isEmpty())
+                patterns << p.trimmed();
+        }
+        result << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+PhotoEntry PhotoEntry::fromPath(const QString& path)
+{
+    return {FilePart(path, 1), getPhotoType(trackname(path)), QStringLiteral("0 %"), path};
+}
+
+}  // namespace kelbrin
