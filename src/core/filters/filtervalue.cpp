@@ -3,6 +3,7 @@
 #include "core/app/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelbrin {
 
@@ -53,6 +54,13 @@ QString FilterValue::text(int field) const
 int FilterValue::number(int field) const
 {
     return truncatedNumber(text(field)).value_or(0);
+}
+
+double FilterValue::real(int field) const
+{
+    bool ok = false;
+    const double v = text(field).trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 int FilterValue::clamped(int field) const

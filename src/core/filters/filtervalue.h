@@ -33,6 +33,8 @@ public:
     QString text(int field) const;
     // The number as written (truncated); 0 for a field that is not there.
     int number(int field) const;
+    // The number as written, before truncation; 0 for a field that is not a number.
+    double real(int field) const;
     // The number held to the field's range in the editor.
     int clamped(int field) const;
     // True when the text is "TRUE" ignoring case.
