@@ -32,4 +32,4 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-} // namespace kelbrin::test
+}  // namespace kelbrin::test

@@ -14,15 +14,15 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 
 QByteArray readFile(const QString& path);
 
-} // namespace kelbrin::test
+}  // namespace kelbrin::test
 
 // A test main that starts the engine first, without a GUI.
-#define KELBRIN_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        QCoreApplication app(argc, argv);                                                          \
-        kelbrin::test::initialiseEngine();                                                         \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+#define KELBRIN_TEST_MAIN(TestObject)                       \
+    int main(int argc, char** argv)                         \
+    {                                                       \
+        QCoreApplication app(argc, argv);                   \
+        kelbrin::test::initialiseEngine();                  \
+        TestObject tc;                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                          \
+        return QTest::qExec(&tc, argc, argv);               \
     }
