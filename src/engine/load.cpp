@@ -525,7 +525,7 @@ Result<vips::VImage> loadEmf(const std::string& path, const LoadOptions& o)
 
 std::string fieldText(const vips::VImage& x, const char* field)
 {
-    if (x.get_typeof(field) == G_TYPE_STRING)
+    if (x.get_typeof(field) == VIPS_TYPE_REF_STRING || x.get_typeof(field) == G_TYPE_STRING)
         return x.get_string(field);
     return {};
 }
