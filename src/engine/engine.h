@@ -1,16 +1,31 @@
 #pragma once
 // Process-wide set-up of the imaging engine.
+#include <cstdint>
 #include <string>
 
 namespace kelbrin::engine {
 
 // Starts libvips once per process: disables its operation cache (a file rewritten
 // under the same name must never come back as stale pixels) and points
-// ImageMagick at our own policy. Returns false with a message when libvips
-// cannot start. Safe to call more than once.
+// ImageMagick at our own policy (data/policy.xml next to the executable, in the
+// install prefix or in the source tree) unless MAGICK_CONFIGURE_PATH is set
+// already. Returns false with a message when libvips cannot start. Safe to call
+// more than once.
 bool initialise(const char* argv0, std::string* error = nullptr);
 
 // The libvips version as "major.minor.micro".
 std::string libraryVersion();
 
-}  // namespace kelbrin::engine
+// The folder whose policy.xml ImageMagick reads, empty when none was found.
+std::string magickPolicyFolder();
+
+// Loaders refuse images with more pixels than this (width x height), before
+// decoding them. 250 megapixels unless changed; 0 means no limit.
+void setPixelLimit(std::uint64_t pixels);
+std::uint64_t pixelLimit();
+
+// Worker threads per libvips pipeline (process-wide). A batch that runs one
+// photo per core sets 1, so the cores go to photos rather than to tiles.
+void setConcurrency(int threads);
+
+} // namespace kelbrin::engine

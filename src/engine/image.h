@@ -29,8 +29,7 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-class Image
-{
+class Image {
 public:
     Image() = default;
     explicit Image(vips::VImage image)
@@ -53,11 +52,9 @@ private:
 };
 
 // The outcome of an operation that can fail: a value, or an error message.
-template<class T>
-class Result
-{
+template<class T> class Result {
 public:
-    Result(T value)  // NOLINT(google-explicit-constructor): a value is a success
+    Result(T value) // NOLINT(google-explicit-constructor): a value is a success
         : m_value(std::move(value))
     {
     }
@@ -83,8 +80,7 @@ private:
 };
 
 // The outcome of an operation that returns nothing: success, or a message.
-class Status
-{
+class Status {
 public:
     Status() = default;
     static Status failure(std::string message)
@@ -103,4 +99,4 @@ private:
     std::string m_error;
 };
 
-}  // namespace kelbrin::engine
+} // namespace kelbrin::engine

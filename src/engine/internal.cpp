@@ -1,0 +1,136 @@
+#include "engine/internal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace kelbrin::engine::internal {
+
+namespace fs = std::filesystem;
+
+std::string vipsMessage(const vips::VError& error)
+{
+    std::string text = error.what();
+    vips_error_clear();
+    // libvips stacks one line per layer; the reader wants the lines, not breaks.
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && out.find(line) == std::string::npos) {
+            if (!out.empty())
+                out += "; ";
+            out += line;
+        }
+        start = end + 1;
+    }
+    return out.empty() ? std::string("the file is damaged or not a supported image") : out;
+}
+
+AtomicFile::AtomicFile(std::string target)
+    : m_target(std::move(target))
+{
+    static std::atomic<unsigned> counter { 0 };
+    const fs::path t(m_target);
+    const fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    std::random_device rd;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "%08x%04x", rd(), counter.fetch_add(1) & 0xffff);
+        const fs::path temp
+            = folder / ("." + t.stem().string() + ".kbtmp-" + tag + t.extension().string());
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_temp = temp.string();
+            return;
+        }
+        if (errno != EEXIST) {
+            m_error = "cannot write in \"" + folder.string() + "\": " + std::strerror(errno);
+            return;
+        }
+    }
+    m_error = "cannot create a temporary file in \"" + folder.string() + "\"";
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (!m_committed && !m_temp.empty())
+        ::unlink(m_temp.c_str());
+}
+
+Status AtomicFile::commit()
+{
+    if (m_temp.empty())
+        return Status::failure(m_error);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return Status::failure("cannot write \"" + m_target + "\": " + std::strerror(errno));
+    m_committed = true;
+    return {};
+}
+
+Pixels pixelsOf(const vips::VImage& image)
+{
+    Pixels p;
+    vips::VImage x = image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
+    size_t size = 0;
+    void* data = x.write_to_memory(&size);
+    p.width = x.width();
+    p.height = x.height();
+    p.bands = x.bands();
+    p.data.reset(static_cast<unsigned char*>(data));
+    return p;
+}
+
+vips::VImage fromPixels(const void* data, std::size_t size, int width, int height, int bands)
+{
+    VipsImage* image
+        = vips_image_new_from_memory_copy(data, size, width, height, bands, VIPS_FORMAT_UCHAR);
+    if (!image)
+        throw vips::VError();
+    return vips::VImage(image);
+}
+
+vips::VImage withHeaderOf(const vips::VImage& pixels, const vips::VImage& source)
+{
+    vips::VImage out = pixels.copy(vips::VImage::option()
+                                       ->set("interpretation", VIPS_INTERPRETATION_sRGB)
+                                       ->set("xres", source.xres())
+                                       ->set("yres", source.yres()));
+    static const char* const kBuiltIn[]
+        = { "width", "height", "bands", "format", "coding", "interpretation", "xres", "yres",
+              "xoffset", "yoffset", "filename", "mode", "scale", "offset", nullptr };
+    gchar** fields = vips_image_get_fields(source.get_image());
+    for (gchar** f = fields; f && *f; ++f) {
+        bool builtIn = false;
+        for (const char* const* b = kBuiltIn; *b; ++b)
+            builtIn = builtIn || std::strcmp(*b, *f) == 0;
+        if (builtIn)
+            continue;
+        GValue value = G_VALUE_INIT;
+        if (vips_image_get(source.get_image(), *f, &value) == 0) {
+            vips_image_set(out.get_image(), *f, &value);
+            g_value_unset(&value);
+        }
+    }
+    g_strfreev(fields);
+    return out;
+}
+
+void removeField(vips::VImage& image, const char* field)
+{
+    if (image.get_typeof(field) != 0)
+        image.remove(field);
+}
+
+} // namespace kelbrin::engine::internal

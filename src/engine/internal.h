@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the engine's own source files; not part of its interface.
+#include "engine/image.h"
+#include "engine/save.h"
+
+#include <memory>
+#include <vector>
+
+#include <string>
+
+namespace kelbrin::engine::internal {
+
+// The message of a libvips error, tidied for a person to read. Clears libvips'
+// error buffer.
+std::string vipsMessage(const vips::VError& error);
+
+// A file written under a temporary name in the target's folder and renamed into
+// place by commit(): a failed or abandoned save never leaves a half-written file
+// and never harms an existing one. The temporary name keeps the extension.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Empty with error() set when no temporary file could be created.
+    const std::string& path() const { return m_temp; }
+    const std::string& error() const { return m_error; }
+    Status commit();
+
+private:
+    std::string m_target;
+    std::string m_temp;
+    std::string m_error;
+    bool m_committed = false;
+};
+
+// Runs a writer on an AtomicFile for `target` and commits it on success.
+// Exceptions of libvips become a failure with the message.
+template<class Writer> Status writeAtomically(const std::string& target, Writer&& writer);
+
+// 8-bit pixels of a whole image, row after row, bands interleaved.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    std::unique_ptr<unsigned char[], void (*)(void*)> data { nullptr, &g_free };
+    const unsigned char* row(int y) const
+    {
+        return data.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bands;
+    }
+};
+Pixels pixelsOf(const vips::VImage& image);
+
+// An 8-bit image made from a copy of pixels in memory.
+vips::VImage fromPixels(const void* data, std::size_t size, int width, int height, int bands);
+
+// New pixels with the resolution and metadata of `source` (sRGB, its fields
+// copied): for operations that compute pixels outside libvips.
+vips::VImage withHeaderOf(const vips::VImage& pixels, const vips::VImage& source);
+
+// Removes a metadata field when present, on an image nobody else holds.
+void removeField(vips::VImage& image, const char* field);
+
+// Writers behind the savers (and the multi-page documents); they write the
+// given file directly, the callers take care of the temporary name.
+Status writeTiff(const std::vector<Image>& pages, const std::string& path,
+    TiffCompression compression, int jpegQuality);
+Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream);
+Status writeExr(const Image& image, const std::string& path, ExrCompression compression);
+
+} // namespace kelbrin::engine::internal
+
+#include "engine/internal_impl.h"

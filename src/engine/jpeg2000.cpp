@@ -1,0 +1,121 @@
+// JPEG 2000 writing through OpenJPEG: a true compression ratio and, for ".j2c"
+// and ".jpc", a bare codestream (libvips' saver offers neither).
+#include "engine/convert.h"
+#include "engine/internal.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kelbrin::engine::internal {
+
+namespace {
+
+void onError(const char* text, void* user)
+{
+    auto* message = static_cast<std::string*>(user);
+    if (message->empty()) {
+        *message = text;
+        while (!message->empty() && (message->back() == '\n' || message->back() == ' '))
+            message->pop_back();
+    }
+}
+
+void ignore(const char*, void*)
+{
+}
+
+} // namespace
+
+Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream)
+{
+    ratio = std::clamp(ratio, 1, 512);
+    const PixelDepth depth = pixelDepth(image);
+    vips::VImage x = image.vips();
+    const bool grey = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel;
+    if (grey || !(depth == PixelDepth::Argb32 && x.has_alpha())) {
+        if (x.has_alpha())
+            x = x.flatten(vips::VImage::option()->set(
+                              "background", std::vector<double> { 255, 255, 255 }))
+                    .cast(VIPS_FORMAT_UCHAR);
+        if (grey)
+            x = x.colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR);
+    }
+    const int bands = x.bands();
+    const int width = x.width();
+    const int height = x.height();
+
+    std::vector<opj_image_cmptparm_t> parms(static_cast<std::size_t>(bands));
+    for (opj_image_cmptparm_t& p : parms) {
+        p = {};
+        p.dx = 1;
+        p.dy = 1;
+        p.w = static_cast<OPJ_UINT32>(width);
+        p.h = static_cast<OPJ_UINT32>(height);
+        p.prec = 8;
+        p.sgnd = 0;
+    }
+    std::unique_ptr<opj_image_t, decltype(&opj_image_destroy)> img(
+        opj_image_create(static_cast<OPJ_UINT32>(bands), parms.data(),
+            bands >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY),
+        &opj_image_destroy);
+    if (!img)
+        return Status::failure("not enough memory for the JPEG 2000 encoder");
+    img->x0 = 0;
+    img->y0 = 0;
+    img->x1 = static_cast<OPJ_UINT32>(width);
+    img->y1 = static_cast<OPJ_UINT32>(height);
+    if (bands == 4)
+        img->comps[3].alpha = 1;
+    {
+        const Pixels px = pixelsOf(x);
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        for (int c = 0; c < bands; ++c) {
+            OPJ_INT32* dst = img->comps[c].data;
+            const unsigned char* src = px.data.get() + c;
+            for (std::size_t i = 0; i < count; ++i)
+                dst[i] = src[i * static_cast<std::size_t>(bands)];
+        }
+    }
+
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.cp_disto_alloc = 1;
+    if (ratio > 1) {
+        params.tcp_rates[0] = static_cast<float>(ratio);
+        params.irreversible = 1;
+    } else {
+        params.tcp_rates[0] = 0; // lossless
+        params.irreversible = 0;
+    }
+    // Each resolution level halves the image; small images have fewer.
+    int levels = 6;
+    while (levels > 1 && ((width >> (levels - 1)) < 1 || (height >> (levels - 1)) < 1))
+        --levels;
+    params.numresolution = levels;
+    params.tcp_mct = bands >= 3 ? 1 : 0;
+
+    std::string message;
+    std::unique_ptr<opj_codec_t, decltype(&opj_destroy_codec)> codec(
+        opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), &opj_destroy_codec);
+    opj_set_error_handler(codec.get(), &onError, &message);
+    opj_set_warning_handler(codec.get(), &ignore, nullptr);
+    opj_set_info_handler(codec.get(), &ignore, nullptr);
+    if (!opj_setup_encoder(codec.get(), &params, img.get()))
+        return Status::failure(
+            "JPEG 2000: " + (message.empty() ? std::string("bad parameters") : message));
+    std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(
+        opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE), &opj_stream_destroy);
+    if (!stream)
+        return Status::failure("cannot create the JPEG 2000 file");
+    const bool ok = opj_start_compress(codec.get(), img.get(), stream.get())
+        && opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
+    if (!ok)
+        return Status::failure(
+            "JPEG 2000: " + (message.empty() ? std::string("encoding failed") : message));
+    return {};
+}
+
+} // namespace kelbrin::engine::internal

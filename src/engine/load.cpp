@@ -1,0 +1,652 @@
+#include "engine/load.h"
+
+#include "engine/engine.h"
+#include "engine/internal.h"
+
+#include <dlfcn.h>
+#include <emf2svg.h>
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace kelbrin::engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Route { Vips, Raw, Emf, Magick };
+
+struct Decision {
+    Route route = Route::Vips;
+    std::string loader; // libvips loader name, for Route::Vips
+    std::string magick; // ImageMagick format prefix, for Route::Magick
+};
+
+// Camera raw extensions: LibRaw decodes them (libvips would read most of them as
+// TIFF and return the undecoded sensor data).
+const std::set<std::string, std::less<>> kRawExtensions = { "3fr", "arw", "bay", "bmq", "cap",
+    "cr2", "crw", "cs1", "dc2", "dcr", "dcs", "dng", "drf", "dsc", "erf", "fff", "hdr", "ia", "iiq",
+    "k25", "kc2", "kdc", "mdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef", "ptx", "pxn",
+    "qtk", "raf", "raw", "rdc", "rw2", "rwz", "sr2", "srf", "sti" };
+
+// Extensions that only ImageMagick reads, with the format to name explicitly:
+// several of these formats carry no signature ImageMagick could find on its own.
+struct MagickFormat {
+    const char* extension;
+    const char* format;
+};
+constexpr std::array kMagickFormats = {
+    MagickFormat { "psd", "PSD" },
+    MagickFormat { "pdd", "PSD" },
+    MagickFormat { "pct", "PICT" },
+    MagickFormat { "pict", "PICT" },
+    MagickFormat { "pic", "PICT" },
+    MagickFormat { "tga", "TGA" },
+    MagickFormat { "icb", "TGA" },
+    MagickFormat { "vda", "TGA" },
+    MagickFormat { "vst", "TGA" },
+    MagickFormat { "ico", "ICO" },
+    MagickFormat { "icon", "ICO" },
+    MagickFormat { "cur", "CUR" },
+    MagickFormat { "wap", "WBMP" },
+    MagickFormat { "wbm", "WBMP" },
+    MagickFormat { "wbmp", "WBMP" },
+    MagickFormat { "xpm", "XPM" },
+    MagickFormat { "cut", "CUT" },
+    MagickFormat { "dds", "DDS" },
+    MagickFormat { "dib", "DIB" },
+    MagickFormat { "bmp", "BMP" },
+    MagickFormat { "fax", "FAX" },
+    MagickFormat { "bie", "JBIG" },
+    MagickFormat { "jbg", "JBIG" },
+    MagickFormat { "jbig", "JBIG" },
+    MagickFormat { "jb2", "JBIG" },
+    MagickFormat { "jng", "JNG" },
+    MagickFormat { "mng", "MNG" },
+    MagickFormat { "pcd", "PCD" },
+    MagickFormat { "pcx", "PCX" },
+    MagickFormat { "ras", "SUN" },
+    MagickFormat { "sgi", "SGI" },
+    MagickFormat { "rle", "RLE" },
+    MagickFormat { "wmf", "WMF" },
+    MagickFormat { "xbm", "XBM" },
+};
+
+// Formats in the list of accepted extensions for which no decoder exists here.
+struct Undecodable {
+    const char* extension;
+    const char* reason;
+};
+constexpr std::array kUndecodable = {
+    Undecodable { "iff", "no IFF/ILBM decoder is available" },
+    Undecodable { "lbm", "no IFF/ILBM decoder is available" },
+    Undecodable { "koa", "no KOALA decoder is available" },
+    Undecodable { "jbig2", "no JBIG2 decoder is available" },
+};
+
+// libvips loaders that guess from a file's name or from loose text and must not
+// take a photo: a text file named ".png" is an error, not a matrix.
+const std::set<std::string, std::less<>> kIgnoredLoaders = { "VipsForeignLoadCsvFile",
+    "VipsForeignLoadMatrixFile", "VipsForeignLoadAnalyze", "VipsForeignLoadRaw",
+    "VipsForeignLoadFitsFile", "VipsForeignLoadMat", "VipsForeignLoadOpenslideFile" };
+
+std::string lowerExtension(const std::string& path)
+{
+    std::string ext = fs::path(path).extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+std::string displayName(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+std::string readHead(const std::string& path, std::size_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return head;
+}
+
+bool isEmf(const std::string& head)
+{
+    return head.size() >= 44 && head.compare(0, 4, std::string("\x01\0\0\0", 4)) == 0
+        && head.compare(40, 4, " EMF") == 0;
+}
+
+bool isRadiance(const std::string& head)
+{
+    return head.rfind("#?RADIANCE", 0) == 0 || head.rfind("#?RGBE", 0) == 0;
+}
+
+bool isJbig2(const std::string& head)
+{
+    return head.rfind("\x97JB2\r\n\x1a\n", 0) == 0;
+}
+
+Result<Decision> decide(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return Result<Decision>::failure("the file does not exist");
+    if (!fs::is_regular_file(status))
+        return Result<Decision>::failure("not a file");
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return Result<Decision>::failure("the file cannot be read");
+    if (size == 0)
+        return Result<Decision>::failure("the file is empty");
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe)
+            return Result<Decision>::failure("the file cannot be read (permission denied)");
+    }
+
+    const std::string ext = lowerExtension(path);
+    const std::string head = readHead(path, 64);
+
+    if (isRadiance(head))
+        return Decision { Route::Vips, "VipsForeignLoadRadFile", {} };
+    if (isEmf(head))
+        return Decision { Route::Emf, {}, {} };
+    if (isJbig2(head))
+        return Result<Decision>::failure("JBIG2 images cannot be decoded (no decoder available)");
+    if (kRawExtensions.count(ext))
+        return Decision { Route::Raw, {}, {} };
+
+    const char* found = vips_foreign_find_load(path.c_str());
+    vips_error_clear();
+    std::string loader = found ? found : "";
+    if (!loader.empty() && !kIgnoredLoaders.count(loader) && loader != "VipsForeignLoadMagickFile")
+        return Decision { Route::Vips, loader, {} };
+
+    if (head.rfind("BM", 0) == 0) // a Windows bitmap under any of its names
+        return Decision { Route::Magick, {}, "BMP" };
+    for (const MagickFormat& m : kMagickFormats)
+        if (ext == m.extension)
+            return Decision { Route::Magick, {}, m.format };
+    if (loader == "VipsForeignLoadMagickFile")
+        return Decision { Route::Magick, {}, {} };
+    if (ext == "emf")
+        return Result<Decision>::failure("not an EMF file");
+    for (const Undecodable& u : kUndecodable)
+        if (ext == u.extension)
+            return Result<Decision>::failure(std::string("cannot be decoded: ") + u.reason);
+    return Result<Decision>::failure("unrecognised or damaged image file");
+}
+
+bool loaderIs(const std::string& loader, const char* family)
+{
+    std::string lower = loader;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find(family) != std::string::npos;
+}
+
+bool supportsPages(const std::string& loader)
+{
+    return loaderIs(loader, "tiff") || loaderIs(loader, "gif") || loaderIs(loader, "pdf")
+        || loaderIs(loader, "webp") || loaderIs(loader, "heif");
+}
+
+bool isPdf(const std::string& loader)
+{
+    return loaderIs(loader, "pdf");
+}
+
+bool countsPages(const std::string& loader)
+{
+    return loaderIs(loader, "tiff") || loaderIs(loader, "gif") || isPdf(loader);
+}
+
+Status checkPixelLimit(std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t limit = pixelLimit();
+    if (limit != 0 && width * height > limit) {
+        const double mp = static_cast<double>(width) * static_cast<double>(height) / 1e6;
+        char text[200];
+        std::snprintf(text, sizeof text,
+            "the image is too large: %llu x %llu pixels (%.0f megapixels) is more "
+            "than the limit of %.0f megapixels",
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), mp,
+            static_cast<double>(limit) / 1e6);
+        return Status::failure(text);
+    }
+    return {};
+}
+
+// --- normalisation to 8-bit sRGB -------------------------------------------
+
+// Linear light (scRGB, float) to display: images whose values stay within 0..1
+// are only gamma-encoded; true high dynamic range is exposed for a mid-grey
+// key and compressed with the extended Reinhard curve, so highlights roll off
+// instead of clipping.
+vips::VImage toneMap(vips::VImage linear)
+{
+    vips::VImage alpha;
+    const bool hasAlpha = linear.bands() == 4 || linear.bands() == 2;
+    if (hasAlpha) {
+        alpha = linear.extract_band(linear.bands() - 1);
+        linear = linear.extract_band(0, vips::VImage::option()->set("n", linear.bands() - 1));
+    }
+    if (linear.bands() == 1)
+        linear = vips::VImage::bandjoin({ linear, linear, linear });
+    linear = linear.cast(VIPS_FORMAT_FLOAT).copy_memory();
+    linear = (linear > 0.0).ifthenelse(linear, 0.0);
+    const double peak = linear.max();
+    if (peak > 1.0) {
+        const vips::VImage lum = linear.extract_band(0) * 0.2126 + linear.extract_band(1) * 0.7152
+            + linear.extract_band(2) * 0.0722;
+        const double logAverage = std::exp((lum + 1e-6).log().avg());
+        const double scale = 0.18 / std::max(logAverage, 1e-6);
+        const double white = std::max(peak * scale, 1.0);
+        linear = linear * scale;
+        linear = linear * (linear / (white * white) + 1.0) / (linear + 1.0);
+    }
+    vips::VImage out
+        = linear.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB))
+              .colourspace(VIPS_INTERPRETATION_sRGB);
+    if (hasAlpha) {
+        // Float alpha runs 0..1 in these formats.
+        vips::VImage a = alpha.max() <= 1.0 ? alpha * 255.0 : alpha;
+        out = out.bandjoin(a.cast(VIPS_FORMAT_UCHAR));
+    }
+    return out;
+}
+
+vips::VImage toSrgb8(vips::VImage x)
+{
+    if (x.coding() == VIPS_CODING_RAD)
+        x = x.rad2float();
+    else if (x.coding() == VIPS_CODING_LABQ)
+        x = x.LabQ2Lab();
+
+    const VipsInterpretation interp = x.interpretation();
+    const VipsBandFormat format = x.format();
+
+    if (interp == VIPS_INTERPRETATION_CMYK && x.bands() >= 4) {
+        // The embedded profile when there is one, a generic CMYK profile when not.
+        x = x.icc_transform("srgb",
+            vips::VImage::option()
+                ->set("embedded", true)
+                ->set("input_profile", "cmyk")
+                ->set("intent", VIPS_INTENT_RELATIVE));
+    } else if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE) {
+        if (interp == VIPS_INTERPRETATION_LAB || interp == VIPS_INTERPRETATION_LCH
+            || interp == VIPS_INTERPRETATION_CMC || interp == VIPS_INTERPRETATION_XYZ
+            || interp == VIPS_INTERPRETATION_YXY)
+            x = x.colourspace(VIPS_INTERPRETATION_scRGB);
+        x = toneMap(x);
+    } else if (format == VIPS_FORMAT_USHORT) {
+        if (interp != VIPS_INTERPRETATION_RGB16 && interp != VIPS_INTERPRETATION_GREY16)
+            x = x.copy(vips::VImage::option()->set("interpretation",
+                x.bands() >= 3 ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_GREY16));
+        x = x.colourspace(VIPS_INTERPRETATION_sRGB);
+    } else if (format != VIPS_FORMAT_UCHAR) {
+        // Other integer formats (rare: 32-bit TIFF, signed samples): stretch the
+        // used range onto 0..255.
+        const double lo = std::min(0.0, x.min());
+        const double hi = x.max();
+        x = ((x - lo) * (255.0 / std::max(hi - lo, 1.0))).cast(VIPS_FORMAT_UCHAR);
+        x = x.copy(vips::VImage::option()->set(
+            "interpretation", x.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+    }
+
+    if (x.interpretation() != VIPS_INTERPRETATION_sRGB) {
+        VipsInterpretation now = x.interpretation();
+        if (now == VIPS_INTERPRETATION_MULTIBAND || now == VIPS_INTERPRETATION_HISTOGRAM
+            || now == VIPS_INTERPRETATION_FOURIER || now == VIPS_INTERPRETATION_MATRIX
+            || now == VIPS_INTERPRETATION_RGB)
+            x = x.copy(vips::VImage::option()->set("interpretation",
+                x.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+        if (x.interpretation() != VIPS_INTERPRETATION_sRGB)
+            x = x.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+    if (x.format() != VIPS_FORMAT_UCHAR)
+        x = x.cast(VIPS_FORMAT_UCHAR);
+    // Extra channels beyond colour and alpha (spot colours, masks) are dropped.
+    if (x.bands() > 4)
+        x = x.extract_band(0, vips::VImage::option()->set("n", x.has_alpha() ? 4 : 3));
+    else if (x.bands() == 2)
+        x = x.colourspace(VIPS_INTERPRETATION_sRGB);
+    return x;
+}
+
+// Settles resolution and metadata after decoding, on a private copy.
+vips::VImage finish(vips::VImage x)
+{
+    double xres = x.xres();
+    double yres = x.yres();
+    // libvips reports 1 pixel per millimetre (or 0) when a file declares nothing.
+    const bool none = !(xres > 0.0) || !(yres > 0.0) || (xres == 1.0 && yres == 1.0);
+    if (none)
+        xres = yres = 72.0 / 25.4;
+    // Formats that store pixels per metre turn 72 dpi into 72.009: snap values
+    // within a twentieth of a dot to the whole number they stand for.
+    for (double* res : { &xres, &yres }) {
+        const double dpi = *res * 25.4;
+        if (std::abs(dpi - std::round(dpi)) < 0.05)
+            *res = std::round(dpi) / 25.4;
+    }
+    x = x.copy(vips::VImage::option()
+                   ->set("xres", xres)
+                   ->set("yres", yres)
+                   ->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // One page per image from here on; the upright image's orientation is 1.
+    for (const char* field : { "page-height", "n-pages", "orientation", "resolution-unit" })
+        if (x.get_typeof(field) != 0)
+            x.remove(field);
+    x.set("orientation", 1);
+    return x;
+}
+
+vips::VImage upright(vips::VImage x)
+{
+    if (x.get_typeof("orientation") != 0) {
+        const int orientation = x.get_int("orientation");
+        if (orientation > 1 && orientation <= 8)
+            return x.autorot();
+    }
+    return x;
+}
+
+// --- decoders ----------------------------------------------------------------
+
+Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const LoadOptions& o)
+{
+    vips::VOption* options
+        = vips::VImage::option()
+              ->set("access", o.decodeNow ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL)
+              ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    if (supportsPages(d.loader))
+        options->set("page", o.page)->set("n", 1);
+    else if (o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
+    if (isPdf(d.loader))
+        options->set("dpi", 110.0);
+    vips::VImage x = vips::VImage::new_from_file(path.c_str(), options);
+    if (Status s = checkPixelLimit(
+            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
+        !s)
+        return Result<vips::VImage>::failure(s.error());
+    if (isPdf(d.loader) && x.bands() == 4)
+        x = x.flatten(
+            vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }));
+    return x;
+}
+
+Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, const LoadOptions& o)
+{
+    const std::string name = d.magick.empty() ? path : d.magick + ":" + path;
+    vips::VImage x = vips::VImage::magickload(name.c_str(),
+        vips::VImage::option()
+            ->set("page", o.page)
+            ->set("n", 1)
+            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    if (Status s = checkPixelLimit(
+            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
+        !s)
+        return Result<vips::VImage>::failure(s.error());
+    return x;
+}
+
+struct RawCloser {
+    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+};
+
+std::string rawError(int code)
+{
+    return std::string("camera raw: ") + libraw_strerror(code);
+}
+
+Result<vips::VImage> loadRaw(const std::string& path, const LoadOptions& o, DocumentInfo* info)
+{
+    if (o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    libraw_output_params_t& p = raw->imgdata.params;
+    p.output_bps = 8;
+    p.use_camera_wb = 1;
+    p.output_color = 1; // sRGB
+    if (int rc = raw->open_file(path.c_str()); rc != LIBRAW_SUCCESS)
+        return Result<vips::VImage>::failure(rawError(rc));
+    int w = raw->imgdata.sizes.iwidth ? raw->imgdata.sizes.iwidth : raw->imgdata.sizes.width;
+    int h = raw->imgdata.sizes.iheight ? raw->imgdata.sizes.iheight : raw->imgdata.sizes.height;
+    if (Status s = checkPixelLimit(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
+        !s)
+        return Result<vips::VImage>::failure(s.error());
+    if (info) {
+        const bool turned = raw->imgdata.sizes.flip & 4;
+        info->width = turned ? h : w;
+        info->height = turned ? w : h;
+        return vips::VImage();
+    }
+    if (int rc = raw->unpack(); rc != LIBRAW_SUCCESS)
+        return Result<vips::VImage>::failure(rawError(rc));
+    if (int rc = raw->dcraw_process(); rc != LIBRAW_SUCCESS)
+        return Result<vips::VImage>::failure(rawError(rc));
+    int rc = 0;
+    std::unique_ptr<libraw_processed_image_t, RawCloser> img(raw->dcraw_make_mem_image(&rc));
+    if (!img || rc != LIBRAW_SUCCESS)
+        return Result<vips::VImage>::failure(rawError(rc));
+    if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 8
+        || (img->colors != 3 && img->colors != 1))
+        return Result<vips::VImage>::failure("camera raw: unexpected decoded layout");
+    vips::VImage x
+        = internal::fromPixels(img->data, img->data_size, img->width, img->height, img->colors);
+    return x.copy(vips::VImage::option()->set(
+        "interpretation", img->colors == 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+}
+
+// libemf2svg is opened at run time with its own symbol scope: its helper
+// library libuemf exports functions named like those of libwmf (wmf_free, ...),
+// and linked in globally it would take their place inside ImageMagick's WMF
+// reader, which then crashes.
+using Emf2SvgFn = int (*)(char*, size_t, char**, size_t*, generatorOptions*);
+
+Emf2SvgFn emf2svgFunction(std::string* error)
+{
+    static std::once_flag once;
+    static Emf2SvgFn fn = nullptr;
+    static std::string message;
+    std::call_once(once, [] {
+        void* handle = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!handle) {
+            const char* why = dlerror();
+            message = std::string("the EMF decoder is not installed (") + (why ? why : "") + ")";
+            return;
+        }
+        fn = reinterpret_cast<Emf2SvgFn>(dlsym(handle, "emf2svg"));
+        if (!fn)
+            message = "the EMF decoder is incomplete";
+    });
+    if (!fn && error)
+        *error = message;
+    return fn;
+}
+
+Result<vips::VImage> loadEmf(const std::string& path, const LoadOptions& o)
+{
+    if (o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
+    std::string why;
+    Emf2SvgFn convert = emf2svgFunction(&why);
+    if (!convert)
+        return Result<vips::VImage>::failure(why);
+    std::ifstream in(path, std::ios::binary);
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    generatorOptions options {};
+    options.nameSpace = const_cast<char*>("svg");
+    options.verbose = false;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    char* svg = nullptr;
+    size_t svgLength = 0;
+    const int ok = convert(contents.data(), contents.size(), &svg, &svgLength, &options);
+    std::unique_ptr<char, decltype(&std::free)> owner(svg, &std::free);
+    if (!ok || !svg || svgLength == 0)
+        return Result<vips::VImage>::failure("damaged EMF file");
+    VipsBlob* blob = vips_blob_copy(svg, svgLength);
+    vips::VImage x;
+    try {
+        x = vips::VImage::svgload_buffer(
+            blob, vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM));
+    } catch (...) {
+        vips_area_unref(VIPS_AREA(blob));
+        throw;
+    }
+    vips_area_unref(VIPS_AREA(blob));
+    if (Status s = checkPixelLimit(
+            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
+        !s)
+        return Result<vips::VImage>::failure(s.error());
+    // A metafile is drawn on a white page.
+    if (x.bands() == 4)
+        x = x.flatten(
+            vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }));
+    return x;
+}
+
+std::string fieldText(const vips::VImage& x, const char* field)
+{
+    if (x.get_typeof(field) == VIPS_TYPE_REF_STRING || x.get_typeof(field) == G_TYPE_STRING)
+        return x.get_string(field);
+    return {};
+}
+
+} // namespace
+
+Result<Image> load(const std::string& path, const LoadOptions& options)
+{
+    const std::string name = displayName(path);
+    auto fail = [&](const std::string& why) {
+        return Result<Image>::failure("Cannot open \"" + name + "\": " + why);
+    };
+    if (options.page < 0)
+        return fail("there is no page " + std::to_string(options.page + 1));
+    Result<Decision> d = decide(path);
+    if (!d)
+        return fail(d.error());
+    try {
+        Result<vips::VImage> decoded = Result<vips::VImage>::failure("");
+        switch (d->route) {
+        case Route::Vips:
+            decoded = loadVips(path, *d, options);
+            break;
+        case Route::Magick:
+            decoded = loadMagick(path, *d, options);
+            break;
+        case Route::Raw:
+            decoded = loadRaw(path, options, nullptr);
+            break;
+        case Route::Emf:
+            decoded = loadEmf(path, options);
+            break;
+        }
+        if (!decoded)
+            return fail(decoded.error());
+        vips::VImage x = finish(toSrgb8(upright(*decoded)));
+        if (options.decodeNow)
+            x = x.copy_memory();
+        return Image(x);
+    } catch (const vips::VError& e) {
+        return fail(internal::vipsMessage(e));
+    } catch (const std::bad_alloc&) {
+        vips_error_clear();
+        return fail("not enough memory");
+    }
+}
+
+} // namespace kelbrin::engine
+
+namespace kelbrin::engine {
+
+Result<DocumentInfo> inspect(const std::string& path)
+{
+    const std::string name = displayName(path);
+    auto fail = [&](const std::string& why) {
+        return Result<DocumentInfo>::failure("Cannot open \"" + name + "\": " + why);
+    };
+    Result<Decision> d = decide(path);
+    if (!d)
+        return fail(d.error());
+    DocumentInfo info;
+    try {
+        switch (d->route) {
+        case Route::Raw: {
+            info.decoder = "libraw";
+            Result<vips::VImage> r = loadRaw(path, LoadOptions {}, &info);
+            if (!r)
+                return fail(r.error());
+            return info;
+        }
+        case Route::Emf: {
+            info.decoder = "emf";
+            Result<vips::VImage> r = loadEmf(path, LoadOptions {});
+            if (!r)
+                return fail(r.error());
+            info.width = r->width();
+            info.height = r->height();
+            return info;
+        }
+        case Route::Magick: {
+            info.decoder = "magickload";
+            LoadOptions o;
+            o.decodeNow = false;
+            Result<vips::VImage> r = loadMagick(path, *d, o);
+            if (!r)
+                return fail(r.error());
+            vips::VImage x = upright(*r);
+            info.width = x.width();
+            info.height = x.height();
+            return info;
+        }
+        case Route::Vips: {
+            const char* nick = vips_nickname_find(g_type_from_name(d->loader.c_str()));
+            info.decoder = nick ? nick : d->loader;
+            LoadOptions o;
+            o.decodeNow = false;
+            Result<vips::VImage> r = loadVips(path, *d, o);
+            if (!r)
+                return fail(r.error());
+            vips::VImage x = *r;
+            if (countsPages(d->loader) && x.get_typeof("n-pages") != 0)
+                info.pages = std::max(1, x.get_int("n-pages"));
+            const bool turned = x.get_typeof("orientation") != 0 && x.get_int("orientation") >= 5
+                && x.get_int("orientation") <= 8;
+            info.width = turned ? x.height() : x.width();
+            info.height = turned ? x.width() : x.height();
+            if (isPdf(d->loader)) {
+                info.title = fieldText(x, "pdf-title");
+                info.author = fieldText(x, "pdf-author");
+                info.subject = fieldText(x, "pdf-subject");
+                info.keywords = fieldText(x, "pdf-keywords");
+                info.creator = fieldText(x, "pdf-creator");
+                info.producer = fieldText(x, "pdf-producer");
+            }
+            return info;
+        }
+        }
+    } catch (const vips::VError& e) {
+        return fail(internal::vipsMessage(e));
+    }
+    return fail("unrecognised image file");
+}
+
+} // namespace kelbrin::engine

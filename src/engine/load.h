@@ -1,0 +1,54 @@
+#pragma once
+// Loading photos from files.
+//
+// Every accepted extension reaches a decoder: libvips' own loaders, LibRaw for
+// camera raw, poppler (through libvips) for PDF pages at 110 dpi, libemf2svg for
+// EMF, and ImageMagick (through libvips) for the long tail. The content decides
+// where it can: a PNG named ".jpg" loads as a PNG.
+//
+// Whatever the source, the result follows the rules of image.h: 8-bit sRGB,
+// alpha kept where the source has it. PDF pages are flattened on white, HDR and
+// EXR are tone-mapped, 16-bit samples are scaled, CMYK is converted, and a photo
+// with an EXIF orientation is turned upright with its orientation reset to 1.
+// The source's resolution is kept (72 dpi when it declares none) and so is its
+// metadata (EXIF, XMP, IPTC, ICC profile), for the savers to write out again.
+//
+// Images larger than pixelLimit() (engine.h) are refused before any decoding.
+// Thread-safe: two threads may load at the same time.
+#include "engine/image.h"
+
+#include <string>
+
+namespace kelbrin::engine {
+
+struct LoadOptions {
+    // Page of a multi-page TIFF or PDF, frame of a GIF; 0-based.
+    int page = 0;
+    // Decode the whole image before returning, so that a damaged file fails
+    // here and not at the first filter or save. false leaves it lazy (a
+    // load-and-save pipeline streams through in strips and holds less).
+    bool decodeNow = true;
+};
+
+Result<Image> load(const std::string& path, const LoadOptions& options = {});
+
+// What the header of a file says, without decoding its pixels.
+struct DocumentInfo {
+    // Pages of a TIFF or PDF, frames of a GIF; 1 for any other file.
+    int pages = 1;
+    int width = 0; // of the first page, after orientation
+    int height = 0;
+    // The loader that will decode the file ("jpegload", "libraw", "emf", ...).
+    std::string decoder;
+    // The document-information texts of a PDF, empty for other files.
+    std::string title;
+    std::string author;
+    std::string subject;
+    std::string keywords;
+    std::string creator;
+    std::string producer;
+};
+
+Result<DocumentInfo> inspect(const std::string& path);
+
+} // namespace kelbrin::engine

@@ -1,0 +1,20 @@
+#pragma once
+// Changing the size of an image.
+//
+// Enlarging interpolates bicubically; shrinking first averages whole blocks of
+// pixels and then reduces the rest with a bicubic kernel, so that fine detail
+// does not alias. Alpha is premultiplied while resampling (no dark fringes).
+// Sizes must be at least 1 pixel and stay under the loaders' pixel limit.
+#include "engine/image.h"
+
+namespace kelbrin::engine {
+
+Result<Image> resize(const Image& image, int width, int height);
+
+// To this width, the height following the image's proportions (at least 1).
+Result<Image> resizeToWidth(const Image& image, int width);
+
+// To this height, the width following the image's proportions (at least 1).
+Result<Image> resizeToHeight(const Image& image, int height);
+
+} // namespace kelbrin::engine

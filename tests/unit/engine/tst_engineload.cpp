@@ -1,0 +1,404 @@
+// Loading: every extension that can be sampled here, content sniffing,
+// normalisation to 8-bit sRGB, pages, resolution, and bad input.
+#include "engine/engine.h"
+#include "engine/load.h"
+#include "engine/metadata.h"
+#include "engine/multipage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace kelbrin;
+using kelbrin::test::imConvert;
+using kelbrin::test::run;
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+bool ok(int code)
+{
+    return code == 0;
+}
+
+bool convertTo(const QString& from, const QString& to, const QStringList& extra = {})
+{
+    int code = 0;
+    run(imConvert(), QStringList { from } + extra + QStringList { to }, &code);
+    return ok(code) && QFile::exists(to.section(':', -1));
+}
+
+} // namespace
+
+class EngineLoadTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_png; // the base picture, kW x kH
+    QString m_pngA; // with alpha
+    QString m_ppm;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_png = path("base.png");
+        m_pngA = path("base-alpha.png");
+        m_ppm = path("base.ppm");
+        QVERIFY(test::writeWithVips(test::makePicture(kW, kH), m_png));
+        QVERIFY(test::writeWithVips(test::makePicture(kW, kH, true), m_pngA));
+        QVERIFY(test::writeWithVips(test::makePicture(kW, kH), m_ppm));
+    }
+
+    // A sample of every format that a tool on this machine can write, loaded
+    // through the extension the photo list accepts.
+    void everySampleLoads_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("maker");
+        const char* const rows[][2] = {
+            { "bmp", "im:bmp" },
+            { "dib", "im:bmp" },
+            { "rle", "im-rle" },
+            { "gif", "vips" },
+            { "png", "vips" },
+            { "jpg", "vips" },
+            { "jpe", "vips" },
+            { "jpeg", "vips" },
+            { "jif", "vips-jpg" },
+            { "jfif", "vips-jpg" },
+            { "exif", "vips-jpg" },
+            { "tif", "vips" },
+            { "tiff", "vips" },
+            { "jp2", "vips" },
+            { "jpc", "opj" },
+            { "j2c", "opj" },
+            { "j2k", "opj" },
+            { "psd", "im:psd" },
+            { "pdd", "im:psd" },
+            { "pdf", "cairo" },
+            { "pct", "im:pict" },
+            { "pict", "im:pict" },
+            { "pic", "im:pict" },
+            { "tga", "im:tga" },
+            { "icb", "im:tga" },
+            { "vda", "im:tga" },
+            { "vst", "im:tga" },
+            { "ico", "im:ico" },
+            { "icon", "im:ico" },
+            { "cur", "im:cur" },
+            { "wap", "im:wbmp" },
+            { "wbm", "im:wbmp" },
+            { "wbmp", "im:wbmp" },
+            { "exr", "im:exr" },
+            { "pnm", "vips" },
+            { "pbm", "im:pbm" },
+            { "pgm", "im:pgm" },
+            { "ppm", "vips" },
+            { "xpm", "im:xpm" },
+            { "xbm", "im:xbm" },
+            { "hdr", "vips" },
+            { "dds", "im:dds" },
+            { "emf", "emf" },
+            { "wmf", "wmf" },
+            { "fax", "im:fax" },
+            { "bie", "im:jbig" },
+            { "jbg", "im:jbig" },
+            { "jbig", "im:jbig" },
+            { "jb2", "im:jbig" },
+            { "jng", "im:jng" },
+            { "mng", "im:mng" },
+            { "pcd", "im:pcd" },
+            { "pcx", "im:pcx" },
+            { "pfm", "im:pfm" },
+            { "ras", "im:sun" },
+            { "sgi", "im:sgi" },
+            { "dng", "dng" },
+            // Other camera-raw extensions reach LibRaw, which reads the content.
+            { "nef", "dng" },
+            { "cr2", "dng" },
+            { "arw", "dng" },
+            { "orf", "dng" },
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row[0]) << QString(row[0]) << QString(row[1]);
+    }
+
+    void everySampleLoads()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, maker);
+        const QString file = path("sample." + extension);
+        bool made = false;
+        if (maker == "vips")
+            made = test::writeWithVips(test::makePicture(kW, kH), file);
+        else if (maker == "vips-jpg")
+            made = test::writeWithVips(test::makePicture(kW, kH), path("x.jpg"))
+                && QFile::copy(path("x.jpg"), file);
+        else if (maker.startsWith("im:"))
+            made = convertTo(m_png, maker.mid(3) + ":" + file);
+        else if (maker == "im-rle")
+            made = convertTo(m_png, "bmp3:" + file, { "-type", "Palette", "-compress", "RLE" });
+        else if (maker == "opj")
+            made = ok([&] {
+                int code = 0;
+                run("opj_compress", { "-i", m_ppm, "-o", path("x.j2k") }, &code);
+                return code;
+            }()) && QFile::copy(path("x.j2k"), file);
+        else if (maker == "emf")
+            made = test::writeFile(file, test::makeEmf(kW, kH));
+        else if (maker == "wmf")
+            made = test::writeFile(file, test::makeWmf(kW, kH));
+        else if (maker == "dng")
+            made = test::writeDng(file, kW, kH);
+        else if (maker == "cairo") {
+            const engine::Image picture = test::makePicture(kW, kH);
+            made = engine::savePdf({ picture },
+                { { engine::pdfWidthPoints(picture), engine::pdfHeightPoints(picture),
+                    { { 0, 0, 0, engine::pdfWidthPoints(picture),
+                        engine::pdfHeightPoints(picture) } } } },
+                {}, 90, file.toStdString())
+                       .ok();
+        }
+        if (!made)
+            QSKIP(qPrintable("this machine cannot make a ." + extension + " sample"));
+
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        const engine::Image& img = *loaded;
+        QVERIFY(img.width() > 0 && img.height() > 0);
+        QVERIFY(img.bands() == 3 || img.bands() == 4);
+        QCOMPARE(img.vips().format(), VIPS_FORMAT_UCHAR);
+        QCOMPARE(img.vips().interpretation(), VIPS_INTERPRETATION_sRGB);
+    }
+
+    void contentDecidesOverExtension()
+    {
+        const QString file = path("really-a-png.jpg");
+        QVERIFY(QFile::copy(m_pngA, file));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->bands(), 4); // alpha kept
+        QCOMPARE(loaded->width(), kW);
+    }
+
+    void badInputFailsWithMessage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected"); // part of the message
+
+        const QByteArray png = test::readFile(m_png);
+        QVERIFY(test::writeWithVips(test::makePicture(256, 256), path("big.jpg"), "[Q=90]"));
+        const QByteArray jpg = test::readFile(path("big.jpg"));
+        QVERIFY(test::writeWithVips(test::makePicture(256, 256), path("big.tif")));
+        const QByteArray tif = test::readFile(path("big.tif"));
+
+        // A PNG header that claims 100000 x 100000 pixels.
+        QByteArray bomb = png.left(33);
+        bomb[16] = 0;
+        bomb[17] = 0x01;
+        bomb[18] = char(0x86);
+        bomb[19] = char(0xA0);
+        bomb[20] = 0;
+        bomb[21] = 0x01;
+        bomb[22] = char(0x86);
+        bomb[23] = char(0xA0);
+        // The header's checksum must hold, or the file is simply damaged.
+        quint32 crc = 0xffffffffu;
+        for (int i = 12; i < 29; ++i) {
+            crc ^= quint8(bomb[i]);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        for (int i = 0; i < 4; ++i)
+            bomb[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+        bomb += png.mid(33);
+
+        QTest::newRow("zero-length jpg") << "empty.jpg" << QByteArray() << "empty";
+        QTest::newRow("text named png")
+            << "text.png" << QByteArray("hello, this is not a picture\n") << "";
+        QTest::newRow("truncated jpg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
+        QTest::newRow("truncated png") << "cut.png" << png.left(png.size() / 2) << "";
+        QTest::newRow("truncated tif") << "cut.tif" << tif.left(tif.size() / 3) << "";
+        QTest::newRow("decompression bomb") << "bomb.png" << bomb << "megapixels";
+        QTest::newRow("garbage raw") << "noise.nef" << QByteArray(4096, 'x') << "";
+        QTest::newRow("garbage emf") << "noise.emf" << QByteArray(200, '\1') << "";
+        QTest::newRow("pdf without pages")
+            << "nopages.pdf"
+            << QByteArray(
+                   "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                   "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n")
+            << "";
+    }
+
+    void badInputFailsWithMessage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        const QString file = path("bad/" + name);
+        QVERIFY(test::writeFile(file, bytes));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY(!loaded.ok());
+        QVERIFY(!loaded.error().empty());
+        QVERIFY2(QString::fromStdString(loaded.error()).contains(name), loaded.error().c_str());
+        if (!expected.isEmpty())
+            QVERIFY2(
+                QString::fromStdString(loaded.error()).contains(expected), loaded.error().c_str());
+        // The header probe fails too, or at least does not claim pages.
+        const auto info = engine::inspect(file.toStdString());
+        if (info.ok())
+            QVERIFY(info->pages >= 1);
+    }
+
+    void missingFileAndFolderFail()
+    {
+        QVERIFY(!engine::load(path("nothing-here.png").toStdString()).ok());
+        QVERIFY(!engine::load(m_dir.path().toStdString()).ok());
+    }
+
+    void pixelLimitIsConfigurable()
+    {
+        engine::setPixelLimit(1000);
+        const auto refused = engine::load(m_png.toStdString());
+        engine::setPixelLimit(250'000'000);
+        QVERIFY(!refused.ok());
+        QVERIFY2(
+            QString::fromStdString(refused.error()).contains("limit"), refused.error().c_str());
+        QVERIFY(engine::load(m_png.toStdString()).ok());
+    }
+
+    void exifOrientationIsAppliedAndReset()
+    {
+        const QString file = path("portrait.jpg");
+        QVERIFY(test::writeWithVips(test::makePicture(kW, kH), path("landscape.jpg")));
+        int code = 0;
+        run(imConvert(), { path("landscape.jpg"), "-orient", "RightTop", file }, &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(test::vipsField(file, "orientation"), QString("6"));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), kH);
+        QCOMPARE(loaded->height(), kW);
+        QCOMPARE(loaded->vips().get_int("orientation"), 1);
+        const auto info = engine::inspect(file.toStdString());
+        QVERIFY(info.ok());
+        QCOMPARE(info->width, kH);
+    }
+
+    void resolutionIsReadOr72()
+    {
+        QCOMPARE(engine::horizontalResolution(*engine::load(m_png.toStdString())), 72.0);
+        const QString file = path("dpi.tif");
+        QVERIFY(convertTo(m_png, file, { "-units", "PixelsPerInch", "-density", "300x150" }));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY(loaded.ok());
+        QCOMPARE(qRound(engine::horizontalResolution(*loaded)), 300);
+        QCOMPARE(qRound(engine::verticalResolution(*loaded)), 150);
+    }
+
+    void deepAndOddColourSpacesBecome8BitSrgb_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("convertArgs");
+        QTest::newRow("16-bit png") << "deep.png" << QStringList { "-depth", "16" };
+        QTest::newRow("cmyk jpeg") << "cmyk.jpg" << QStringList { "-colorspace", "CMYK" };
+        QTest::newRow("grey tif") << "grey.tif" << QStringList { "-colorspace", "Gray" };
+        QTest::newRow("16-bit tif") << "deep.tif" << QStringList { "-depth", "16" };
+        QTest::newRow("float exr") << "float.exr" << QStringList {};
+    }
+
+    void deepAndOddColourSpacesBecome8BitSrgb()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, convertArgs);
+        const QString file = path(name);
+        QVERIFY(convertTo(m_png, file, convertArgs));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY(loaded->bands() == 3 || (name == "float.exr" && loaded->bands() == 4));
+        QCOMPARE(loaded->vips().format(), VIPS_FORMAT_UCHAR);
+        // The picture is still recognisable: the red ramp runs left to right.
+        const auto base = engine::load(m_png.toStdString());
+        const vips::VImage left = loaded->vips().crop(0, 0, 8, kH).extract_band(0);
+        const vips::VImage right = loaded->vips().crop(kW - 8, 0, 8, kH).extract_band(0);
+        if (name != "grey.tif")
+            QVERIFY2(right.avg() - left.avg() > 100,
+                qPrintable(QString::number(right.avg() - left.avg())));
+        if (name == "deep.png" || name == "deep.tif")
+            QVERIFY(test::meanDifference(*loaded, *base) < 1.5);
+    }
+
+    void highDynamicRangeIsToneMapped()
+    {
+        // Radiance values far above 1: a tone-mapped image keeps detail in
+        // both the dark and the bright half instead of clipping to white.
+        vips::VImage ramp = vips::VImage::xyz(kW, kH).extract_band(0) * (50.0 / kW) + 0.01;
+        ramp = vips::VImage::bandjoin({ ramp, ramp, ramp })
+                   .cast(VIPS_FORMAT_FLOAT)
+                   .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
+        const QString file = path("bright.hdr");
+        ramp.write_to_file(file.toUtf8().constData());
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        const vips::VImage g = loaded->vips().extract_band(1);
+        QVERIFY(g.crop(kW - 4, 0, 4, kH).avg() > g.crop(kW / 2, 0, 4, kH).avg());
+        QVERIFY(g.crop(kW / 2, 0, 4, kH).avg() > g.crop(0, 0, 4, kH).avg());
+        QVERIFY(g.max() <= 255 && g.crop(kW / 2, 0, 4, kH).avg() < 250);
+    }
+
+    void pagesAndFrames()
+    {
+        // 3-page TIFF, 4-frame GIF.
+        const QString tif = path("three.tif");
+        const QString gif = path("four.gif");
+        QVERIFY(convertTo(m_png, tif, { m_png, m_png }));
+        QVERIFY(convertTo(m_png, gif, { m_png, m_png, m_png, "-set", "delay", "20" }));
+        auto info = engine::inspect(tif.toStdString());
+        QVERIFY2(info.ok(), info.error().c_str());
+        QCOMPARE(info->pages, 3);
+        info = engine::inspect(gif.toStdString());
+        QVERIFY(info.ok());
+        QCOMPARE(info->pages, 4);
+        engine::LoadOptions third;
+        third.page = 2;
+        QVERIFY(engine::load(tif.toStdString(), third).ok());
+        third.page = 3;
+        QVERIFY(engine::load(gif.toStdString(), third).ok());
+        third.page = 5;
+        QVERIFY(!engine::load(tif.toStdString(), third).ok());
+        // A single JPEG counts as one page.
+        QCOMPARE(engine::inspect(m_png.toStdString())->pages, 1);
+    }
+
+    void brokenThirdPageFailsAlone()
+    {
+        // Three pages written uncompressed; the third's strip offset then
+        // points beyond the end of the file.
+        const QString tif = path("broken3.tif");
+        QVERIFY(convertTo(m_png, tif, { m_png, m_png, "-compress", "None" }));
+        QByteArray bytes = test::readFile(tif);
+        bytes.chop(kW * kH * 3 / 2); // the last page loses half its pixels
+        QVERIFY(test::writeFile(tif, bytes));
+        engine::LoadOptions page;
+        page.page = 0;
+        QVERIFY(engine::load(tif.toStdString(), page).ok());
+        page.page = 2;
+        const auto third = engine::load(tif.toStdString(), page);
+        QVERIFY(!third.ok());
+    }
+};
+
+KELBRIN_TEST_MAIN(EngineLoadTest)
+#include "tst_engineload.moc"

@@ -1,0 +1,516 @@
+// Saving: every output format with each of its options, confirmed by a reader
+// that is not ours (vipsheader, identify, tiffinfo, exrheader, pdfinfo,
+// pdfimages, opj_dump), plus conversions, metadata, resizing and the
+// temporary-file rule.
+#include "engine/convert.h"
+#include "engine/load.h"
+#include "engine/metadata.h"
+#include "engine/multipage.h"
+#include "engine/resample.h"
+#include "engine/save.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kelbrin;
+using engine::ExrCompression;
+using engine::TiffCompression;
+using test::identify;
+using test::run;
+
+namespace {
+
+QString tiffinfo(const QString& path)
+{
+    return QString::fromUtf8(run("tiffinfo", { path }, nullptr, true));
+}
+
+QString exrheader(const QString& path)
+{
+    return QString::fromUtf8(run("exrheader", { path }, nullptr, true));
+}
+
+engine::Image photo(int w = 120, int h = 80, double dpi = 300)
+{
+    return engine::withResolution(test::makePicture(w, h), dpi, dpi);
+}
+
+} // namespace
+
+class EngineSaveTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void noTemporaryFilesLeft()
+    {
+        const QStringList left
+            = QDir(m_dir.path()).entryList({ "*.kbtmp-*" }, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { noTemporaryFilesLeft(); }
+
+    void bmpIs24BitWithResolution()
+    {
+        const QString f = path("a.bmp");
+        QVERIFY(engine::saveBmp(engine::toRgb24(photo()), f.toStdString()).ok());
+        QCOMPARE(identify(f, "%m %w %h %[channels]"), QString("BMP3 120 80 srgb"));
+        const QByteArray b = test::readFile(f);
+        QCOMPARE(int(quint8(b[28])), 24);
+        QCOMPARE(QString::fromUtf8(
+                     run(test::imIdentify(), { "-units", "PixelsPerInch", "-format", "%x", f }))
+                     .toDouble(),
+            300.0 * 11811 / 11811);
+    }
+
+    void jpegQualityGreyAndResolution_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("q90") << 90 << false;
+        QTest::newRow("q40") << 40 << false;
+        QTest::newRow("grey q75") << 75 << true;
+    }
+
+    void jpegQualityGreyAndResolution()
+    {
+        QFETCH(int, quality);
+        QFETCH(bool, grey);
+        const QString f = path(QString("q%1.jpg").arg(quality));
+        const engine::Image img = grey ? engine::toGray8(photo()) : engine::toRgb24(photo());
+        QVERIFY(engine::saveJpeg(img, f.toStdString(), quality).ok());
+        QCOMPARE(identify(f, "%Q").toInt(), quality);
+        QCOMPARE(test::vipsField(f, "bands"), QString(grey ? "1" : "3"));
+        QCOMPARE(identify(f, "%x %U"), QString("300 PixelsPerInch"));
+    }
+
+    void jpeg2000RatioAndCodestream_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ratio");
+        QTest::addColumn<bool>("codestream");
+        QTest::newRow("jp2 ratio 10") << "r10.jp2" << 10 << false;
+        QTest::newRow("jp2 ratio 100") << "r100.jp2" << 100 << false;
+        QTest::newRow("j2c ratio 20") << "r20.j2c" << 20 << true;
+        QTest::newRow("jpc lossless") << "r1.jpc" << 1 << true;
+    }
+
+    void jpeg2000RatioAndCodestream()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ratio);
+        QFETCH(bool, codestream);
+        const QString f = path(name);
+        const engine::Image img = engine::toRgb24(photo(400, 300));
+        QVERIFY(engine::saveJpeg2000(img, f.toStdString(), ratio, codestream).ok());
+        const QByteArray bytes = test::readFile(f);
+        if (codestream)
+            QVERIFY(bytes.startsWith("\xff\x4f\xff\x51"));
+        else
+            QVERIFY(bytes.mid(4, 4) == "jP  ");
+        const QString dump = QString::fromUtf8(run("opj_dump", { "-i", f }, nullptr, true));
+        QVERIFY2(dump.contains("x1=400, y1=300"), qPrintable(dump.left(400)));
+        const double raw = 400.0 * 300 * 3;
+        if (ratio > 1) // a true ratio: within a generous band around raw / ratio
+            QVERIFY2(bytes.size() < raw / ratio * 1.3 && bytes.size() > raw / ratio * 0.5,
+                qPrintable(QString::number(bytes.size())));
+        else
+            QCOMPARE(test::meanDifference(*engine::load(f.toStdString()), img), 0.0);
+    }
+
+    void gifInterlacedOrNot()
+    {
+        for (bool interlaced : { true, false }) {
+            const QString f = path(interlaced ? "i.gif" : "n.gif");
+            QVERIFY(engine::saveGif(photo(), f.toStdString(), interlaced).ok());
+            QCOMPARE(identify(f, "%m %[interlace]"), QString(interlaced ? "GIF GIF" : "GIF None"));
+        }
+    }
+
+    void png24And32WithResolution()
+    {
+        const QString f24 = path("a24.png");
+        const QString f32 = path("a32.png");
+        QVERIFY(engine::savePng(engine::toRgb24(photo()), f24.toStdString()).ok());
+        QVERIFY(engine::savePng(engine::toArgb32(photo()), f32.toStdString()).ok());
+        QCOMPARE(test::vipsField(f24, "bands"), QString("3"));
+        QCOMPARE(test::vipsField(f32, "bands"), QString("4"));
+        QCOMPARE(identify(f24, "%[png:IHDR.color-type-orig]"), QString("2"));
+        QCOMPARE(identify(f32, "%[png:IHDR.color-type-orig]"), QString("6"));
+        QCOMPARE(qRound(test::vipsField(f24, "xres").toDouble() * 25.4), 300);
+    }
+
+    void smallFormatsAreReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // identify "%m %w %h"
+        QTest::newRow("tga") << "a.tga"
+                             << "TGA 120 80";
+        QTest::newRow("ico shrinks keeping aspect") << "big.ico"
+                                                    << "ICO 256 128";
+        QTest::newRow("ico small") << "small.ico"
+                                   << "ICO 120 80";
+        QTest::newRow("wbmp") << "a.wbmp"
+                              << "WBMP 120 80";
+        QTest::newRow("pnm") << "a.pnm"
+                             << "PPM 120 80";
+        QTest::newRow("xpm") << "a.xpm"
+                             << "XPM 120 80";
+    }
+
+    void smallFormatsAreReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString f = path(name);
+        const std::string p = f.toStdString();
+        engine::Status s;
+        if (name.endsWith(".tga"))
+            s = engine::saveTga(engine::toRgb24(photo()), p);
+        else if (name == "big.ico")
+            s = engine::saveIco(photo(1000, 500), p);
+        else if (name.endsWith(".ico"))
+            s = engine::saveIco(photo(), p);
+        else if (name.endsWith(".wbmp"))
+            s = engine::saveWbmp(*engine::toBilevel(photo()), p);
+        else if (name.endsWith(".pnm"))
+            s = engine::savePnm(engine::toRgb24(photo()), p);
+        else
+            s = engine::saveXpm(engine::toRgb24(photo()), p);
+        QVERIFY2(s.ok(), s.error().c_str());
+        const QString where = name.endsWith(".wbmp") ? "wbmp:" + f : f;
+        QCOMPARE(identify(where, "%m %w %h"), expected);
+        if (name.endsWith(".pnm"))
+            QVERIFY(test::readFile(f).startsWith("P6"));
+        // Our own loader reads every one of them back.
+        const auto back = engine::load(p);
+        QVERIFY2(back.ok(), back.error().c_str());
+    }
+
+    void tiffCompressionsAndDepths_data()
+    {
+        QTest::addColumn<int>("depth"); // PixelDepth
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("bits");
+        QTest::addColumn<QString>("photometric");
+        using D = engine::PixelDepth;
+        QTest::newRow("rgb lzw") << int(D::Rgb24) << 2 << "LZW"
+                                 << "8"
+                                 << "RGB color";
+        QTest::newRow("rgb packbits") << int(D::Rgb24) << 5 << "PackBits"
+                                      << "8"
+                                      << "RGB color";
+        QTest::newRow("rgb none") << int(D::Rgb24) << 6 << "None"
+                                  << "8"
+                                  << "RGB color";
+        QTest::newRow("rgb jpeg") << int(D::Rgb24) << 7 << "JPEG"
+                                  << "8"
+                                  << "YCbCr";
+        QTest::newRow("rgba lzw") << int(D::Argb32) << 2 << "LZW"
+                                  << "8"
+                                  << "RGB color";
+        QTest::newRow("palette lzw") << int(D::Palette8) << 2 << "LZW"
+                                     << "8"
+                                     << "palette color";
+        QTest::newRow("palette none") << int(D::Palette8) << 6 << "None"
+                                      << "8"
+                                      << "palette color";
+        QTest::newRow("mono fax3") << int(D::Bilevel) << 3 << "CCITT Group 3"
+                                   << "1"
+                                   << "min-is-white";
+        QTest::newRow("mono fax4") << int(D::Bilevel) << 4 << "CCITT Group 4"
+                                   << "1"
+                                   << "min-is-white";
+        QTest::newRow("mono lzw") << int(D::Bilevel) << 2 << "LZW"
+                                  << "1"
+                                  << "min-is-white";
+        QTest::newRow("rgb into fax4") << int(D::Rgb24) << 4 << "CCITT Group 4"
+                                       << "1"
+                                       << "min-is-white";
+        QTest::newRow("grey packbits") << int(D::Gray8) << 5 << "PackBits"
+                                       << "8"
+                                       << "min-is-black";
+    }
+
+    void tiffCompressionsAndDepths()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, code);
+        QFETCH(QString, scheme);
+        QFETCH(QString, bits);
+        QFETCH(QString, photometric);
+        engine::Image img = photo();
+        switch (engine::PixelDepth(depth)) {
+        case engine::PixelDepth::Rgb24:
+            img = engine::toRgb24(img);
+            break;
+        case engine::PixelDepth::Argb32:
+            img = engine::toArgb32(img);
+            break;
+        case engine::PixelDepth::Gray8:
+            img = engine::toGray8(img);
+            break;
+        case engine::PixelDepth::Palette8:
+            img = *engine::toPalette8(img);
+            break;
+        case engine::PixelDepth::Bilevel:
+            img = *engine::toBilevel(img);
+            break;
+        }
+        const QString f = path(QString("%1-%2.tif").arg(depth).arg(code));
+        QVERIFY(engine::saveTiff(img, f.toStdString(), TiffCompression(code), 60).ok());
+        const QString info = tiffinfo(f);
+        QVERIFY2(info.contains("Compression Scheme: " + scheme), qPrintable(info));
+        QVERIFY2(info.contains("Bits/Sample: " + bits), qPrintable(info));
+        QVERIFY2(info.contains("Photometric Interpretation: " + photometric), qPrintable(info));
+        QVERIFY2(info.contains("Resolution: 300, 300 pixels/inch"), qPrintable(info));
+        if (engine::PixelDepth(depth) == engine::PixelDepth::Argb32)
+            QVERIFY(info.contains("Extra Samples: 1<unassoc-alpha>"));
+        if (code == 7) {
+            // The quantisation tables are those libjpeg makes for quality 60,
+            // as in a TIFF that libvips writes at that quality.
+            const QString reference = path("reference-q60.tif");
+            QVERIFY(test::writeWithVips(
+                engine::toRgb24(photo()), reference, "[compression=jpeg,Q=60]"));
+            auto tables = [](const QString& file) {
+                const QString dump = QString::fromUtf8(run("tiffdump", { file }));
+                const int at = dump.indexOf("JPEGTables");
+                return dump.mid(at, dump.indexOf('\n', at) - at);
+            };
+            QVERIFY(!tables(f).isEmpty());
+            QCOMPARE(tables(f), tables(reference));
+        }
+        const auto back = engine::load(f.toStdString());
+        QVERIFY2(back.ok(), back.error().c_str());
+        QCOMPARE(back->width(), 120);
+    }
+
+    void exrCompressions_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("compression");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("piz") << int(ExrCompression::Piz) << "piz"
+                             << "R, 16-bit floating-point";
+        QTest::newRow("float") << int(ExrCompression::Float) << "piz"
+                               << "R, 32-bit floating-point";
+        QTest::newRow("none") << int(ExrCompression::None) << "none"
+                              << "R, 16-bit floating-point";
+        QTest::newRow("zip") << int(ExrCompression::Zip) << "zip"
+                             << "R, 16-bit floating-point";
+        QTest::newRow("pxr24") << int(ExrCompression::Pxr24) << "pxr24"
+                               << "R, 16-bit floating-point";
+        QTest::newRow("b44") << int(ExrCompression::B44) << "b44"
+                             << "R, 16-bit floating-point";
+        QTest::newRow("lc") << int(ExrCompression::Luminance) << "piz"
+                            << "RY, 16-bit floating-point";
+    }
+
+    void exrCompressions()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, compression);
+        QFETCH(QString, channel);
+        const QString f = path(QString("c%1.exr").arg(choice));
+        const engine::Image img = photo();
+        QVERIFY(engine::saveExr(img, f.toStdString(), ExrCompression(choice)).ok());
+        const QString header = exrheader(f);
+        QVERIFY2(
+            header.contains("compression (type compression): " + compression), qPrintable(header));
+        QVERIFY2(header.contains(channel), qPrintable(header));
+        // Linear light written, sRGB read back: the picture survives.
+        const auto back = engine::load(f.toStdString());
+        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(
+            test::meanDifference(*back, img) < (choice == int(ExrCompression::Luminance) ? 12 : 3),
+            qPrintable(QString::number(test::meanDifference(*back, img))));
+    }
+
+    void animatedGifFramesDelaysAndLoop()
+    {
+        const QString f = path("anim.gif");
+        const std::vector<engine::Image> frames
+            = { photo(), engine::toGray8(photo()), photo(60, 40), photo() };
+        QVERIFY(engine::saveGifAnimation(frames, { 20, 20, 20, 20 }, 0, f.toStdString()).ok());
+        QCOMPARE(identify(f, "%T,"), QString("20,20,20,20,"));
+        QCOMPARE(identify(f, "%n\n").split('\n').first(), QString("4"));
+        const auto info = engine::inspect(f.toStdString());
+        QVERIFY(info.ok());
+        QCOMPARE(info->pages, 4);
+        QCOMPARE(test::vipsField(f, "loop"), QString("0"));
+    }
+
+    void multiPageTiff_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("lzw") << 2 << "LZW";
+        QTest::newRow("jpeg") << 7 << "JPEG";
+        QTest::newRow("fax4") << 4 << "CCITT Group 4";
+    }
+
+    void multiPageTiff()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, scheme);
+        const QString f = path(QString("pages%1.tif").arg(code));
+        QVERIFY(engine::saveTiffPages(
+            { photo(), photo(60, 90), photo() }, f.toStdString(), TiffCompression(code), 75)
+                    .ok());
+        const QString info = tiffinfo(f);
+        QCOMPARE(info.count("TIFF Directory at offset"), 3);
+        QCOMPARE(info.count("Compression Scheme: " + scheme), 3);
+        QCOMPARE(engine::inspect(f.toStdString())->pages, 3);
+    }
+
+    void pdfPagesQualityAndInfo()
+    {
+        const QString f = path("doc.pdf");
+        std::vector<engine::Image> images = { engine::withResolution(photo(220, 110), 110, 110),
+            engine::withResolution(photo(110, 220), 110, 110) };
+        std::vector<engine::PdfPage> pages;
+        for (int i = 0; i < 2; ++i) {
+            const double w = engine::pdfWidthPoints(images[i]);
+            const double h = engine::pdfHeightPoints(images[i]);
+            pages.push_back({ w, h, { { i, 0, 0, w, h } } });
+        }
+        engine::PdfInfo info { "The title", "An author", "A subject", "some, words", "Kelbrin" };
+        QVERIFY(engine::savePdf(images, pages, info, 80, f.toStdString()).ok());
+        const QString pdf = QString::fromUtf8(run("pdfinfo", { f }));
+        QVERIFY2(pdf.contains(QRegularExpression("Pages:\\s+2")), qPrintable(pdf));
+        QVERIFY(pdf.contains(QRegularExpression("Title:\\s+The title")));
+        QVERIFY(pdf.contains(QRegularExpression("Author:\\s+An author")));
+        QVERIFY(pdf.contains(QRegularExpression("Subject:\\s+A subject")));
+        QVERIFY(pdf.contains(QRegularExpression("Keywords:\\s+some, words")));
+        QVERIFY(pdf.contains(QRegularExpression("Creator:\\s+Kelbrin")));
+        QVERIFY2(pdf.contains(QRegularExpression("Page size:\\s+144 x 72 pts")),
+            qPrintable(pdf)); // 220 px at 110 dpi
+        const QString list = QString::fromUtf8(run("pdfimages", { "-list", f }));
+        QCOMPARE(list.count(" jpeg "), 2);
+        // The document reads back through our loader, page by page, with its texts.
+        const auto doc = engine::inspect(f.toStdString());
+        QVERIFY(doc.ok());
+        QCOMPARE(doc->pages, 2);
+        QCOMPARE(doc->title, std::string("The title"));
+        QCOMPARE(doc->author, std::string("An author"));
+        engine::LoadOptions second;
+        second.page = 1;
+        const auto page2 = engine::load(f.toStdString(), second);
+        QVERIFY(page2.ok());
+        QCOMPARE(page2->width(), 110); // rendered at 110 dpi
+        QCOMPARE(page2->bands(), 3); // flattened
+        // The JPEG inside carries the quality asked for.
+        run("pdfimages", { "-j", f, path("embedded") });
+        QCOMPARE(identify(path("embedded-000.jpg"), "%Q").toInt(), 80);
+    }
+
+    void conversionsReallyReduce()
+    {
+        const engine::Image img = photo();
+        const engine::Image grey = engine::toGray8(img);
+        QCOMPARE(engine::pixelDepth(grey), engine::PixelDepth::Gray8);
+        QCOMPARE(test::meanDifference(engine::Image(grey.vips().extract_band(0)),
+                     engine::Image(grey.vips().extract_band(2))),
+            0.0);
+        const auto palette = engine::toPalette8(img);
+        QVERIFY(palette.ok());
+        QVERIFY(palette->vips().bandjoin_const({ 0 }).cast(VIPS_FORMAT_UINT).width() > 0);
+        QVERIFY(test::meanDifference(*palette, img) < 8); // dithered, close to the source
+        const auto mono = engine::toBilevel(img);
+        QVERIFY(mono.ok());
+        const vips::VImage m = mono->vips().extract_band(0);
+        QCOMPARE(((m == 0) | (m == 255)).min(), 255.0);
+        const engine::Image argb = engine::toArgb32(img);
+        QCOMPARE(argb.bands(), 4);
+        QCOMPARE(engine::toRgb24(argb).bands(), 3);
+    }
+
+    void metadataIsKeptOrCleared()
+    {
+        // A source with EXIF, an ICC profile and an orientation.
+        const QString src = path("meta-src.jpg");
+        QVERIFY(test::writeWithVips(photo(), path("plain.jpg")));
+        int code = 0;
+        run(test::imConvert(),
+            { path("plain.jpg"), "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-set",
+                "comment", "x", src },
+            &code);
+        if (!QFile::exists(src))
+            QVERIFY(QFile::copy(path("plain.jpg"), src));
+        auto loaded = engine::load(src.toStdString());
+        QVERIFY(loaded.ok());
+        const engine::Image small = *engine::resize(*loaded, 60, 40);
+        const QString kept = path("kept.jpg");
+        QVERIFY(engine::saveJpeg(small, kept.toStdString(), 80).ok());
+        // Dimensions in a kept EXIF are the new ones.
+        const QString dim = test::vipsField(kept, "exif-ifd2-PixelXDimension");
+        if (!dim.isEmpty())
+            QVERIFY2(dim.startsWith("60"), qPrintable(dim));
+        const QString cleared = path("cleared.jpg");
+        const engine::Image bare = engine::withoutTags(small);
+        QVERIFY(!engine::hasTags(bare));
+        QVERIFY(engine::saveJpeg(bare, cleared.toStdString(), 80).ok());
+        QVERIFY(!QString::fromUtf8(run("vipsheader", { "-a", cleared })).contains("xmp-data"));
+        QCOMPARE(identify(cleared, "%x %U"), QString("300 PixelsPerInch")); // resolution stays
+        if (loaded->vips().get_typeof("icc-profile-data") != 0)
+            QVERIFY(!test::vipsField(cleared, "icc-profile-data").isEmpty());
+    }
+
+    void resizeIsExactAndDoesNotAlias()
+    {
+        // 1-pixel checks shrunk by three: a proper area reduction gives an
+        // even grey, point sampling would give a pattern.
+        vips::VImage xy = vips::VImage::xyz(300, 300);
+        vips::VImage checks
+            = ((xy.extract_band(0) + xy.extract_band(1)).remainder_const({ 2 }) * 255)
+                  .cast(VIPS_FORMAT_UCHAR);
+        const engine::Image board(
+            vips::VImage::bandjoin({ checks, checks, checks })
+                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+        const auto small = engine::resize(board, 100, 100);
+        QVERIFY(small.ok());
+        QCOMPARE(small->width(), 100);
+        QVERIFY2(small->vips().deviate() < 8, qPrintable(QString::number(small->vips().deviate())));
+        const auto byWidth = engine::resizeToWidth(photo(4000 / 10, 3000 / 10), 80);
+        QCOMPARE(byWidth->height(), 60);
+        const auto byHeight = engine::resizeToHeight(photo(1001, 667), 334);
+        QCOMPARE(byHeight->width(), 501);
+        QVERIFY(!engine::resize(photo(), 0, 10).ok());
+        // Enlarging.
+        QCOMPARE(engine::resize(photo(), 1000, 7)->height(), 7);
+    }
+
+    void failedSaveLeavesNothingAndKeepsTheOldFile()
+    {
+        // The target is a folder: the rename fails, the folder stays, no
+        // temporary file remains.
+        const QString folder = path("im-a-folder.png");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!engine::savePng(photo(), folder.toStdString()).ok());
+        QVERIFY(QFileInfo(folder).isDir());
+        // A missing folder: a message, nothing written.
+        const auto s = engine::saveJpeg(photo(), path("missing/x.jpg").toStdString(), 80);
+        QVERIFY(!s.ok());
+        QVERIFY(!s.error().empty());
+        // An existing file is replaced only by a complete one.
+        const QString f = path("replace.jpg");
+        QVERIFY(engine::saveJpeg(photo(), f.toStdString(), 80).ok());
+        const QByteArray before = test::readFile(f);
+        QVERIFY(!engine::saveJpeg(engine::Image(), f.toStdString(), 80).ok());
+        QCOMPARE(test::readFile(f), before);
+    }
+};
+
+KELBRIN_TEST_MAIN(EngineSaveTest)
+#include "tst_enginesave.moc"
