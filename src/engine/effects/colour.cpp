@@ -86,10 +86,11 @@ Image applyRedEyeCorrection(const Image& image)
         const VImage g = colour.extract_band(1);
         const VImage b = colour.extract_band(2);
         const VImage strongest = (g > b).ifthenelse(g, b).cast(VIPS_FORMAT_FLOAT);
-        const VImage redness = r - strongest * 1.3;
-        // 0 below a redness of 20, 1 from 60 on; cast() clips to 0..255.
+        const VImage redness = r - strongest * 2.0;
+        // 0 while red is at most twice the larger of green and blue, 1 once it
+        // exceeds that by 50; cast() clips to 0..255.
         const VImage weight
-            = ((redness - 20.0) * (255.0 / 40.0)).cast(VIPS_FORMAT_UCHAR).linear(1.0 / 255.0, 0.0);
+            = (redness * (255.0 / 50.0)).cast(VIPS_FORMAT_UCHAR).linear(1.0 / 255.0, 0.0);
         const VImage target = (g.cast(VIPS_FORMAT_FLOAT) + b) * 0.5;
         const VImage red = r - (r - target) * weight;
         const VImage redByte = (red + 0.5).cast(VIPS_FORMAT_UCHAR);
@@ -135,8 +136,10 @@ Image adjustHueSaturation(const Image& image, float hue, float saturation, float
         const auto [colour, alpha] = pixels::split(image);
         const VImage lch = colour.colourspace(VIPS_INTERPRETATION_LCH,
             VImage::option()->set("source_space", VIPS_INTERPRETATION_sRGB));
-        const VImage lightness = lch[0].linear(1.0 - l / 100.0, l);
-        const VImage chroma = lch[1] * (1.0 + s / 100.0);
+        // Lightening mixes towards white, which also takes the colour out.
+        const double towardsWhite = l / 100.0;
+        const VImage lightness = lch[0].linear(1.0 - towardsWhite, l);
+        const VImage chroma = lch[1] * ((1.0 + s / 100.0) * (1.0 - towardsWhite));
         const VImage angle = (lch[2] + h * 3.6).remainder_const({ 360.0 });
         const VImage adjusted
             = VImage::bandjoin({ lightness, chroma, angle })

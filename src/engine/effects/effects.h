@@ -97,9 +97,10 @@ Image applySepia(const Image& image);
 // white-hot highlights.
 Image applyFire(const Image& image);
 // Lowers red towards the mean of green and blue in pixels whose red strongly
-// dominates (red - 1.3 max(green, blue) above 20, fully from 60 on); green,
-// blue and every other pixel stay as they are. Limit it to the eyes with a
-// working area.
+// dominates: from nothing while red is at most twice the larger of green and
+// blue to the full correction when it exceeds that by 50. Green, blue and
+// every other pixel (skin, orange, grey) stay as they are. Limit it to the
+// eyes with a working area.
 Image applyRedEyeCorrection(const Image& image);
 // Adds level x 1.275 to every band (-100 .. 100: -127 .. +127), clipped.
 Image adjustBrightness(const Image& image, int level);
@@ -116,8 +117,9 @@ Image adjustColorBalance(const Image& image, int red, int green, int blue);
 // unchanged (the chain skips the filter when all three are 0):
 // - hue turns the hue angle (CIE LCh) by hue x 3.6 degrees (100 = a full turn);
 // - saturation multiplies the chroma by 1 + saturation / 100 (100 doubles it);
-// - luminosity moves the lightness towards white by that percentage
-//   (L' = L + (100 - L) x luminosity / 100; 100 gives white).
+// - luminosity mixes the colour towards white by that percentage
+//   (L' = L + (100 - L) x t, C' = C x (1 - t), t = luminosity / 100; 100
+//   gives white).
 Image adjustHueSaturation(const Image& image, float hue, float saturation, float luminosity);
 
 // --- Stylise (stylise.cpp) --------------------------------------------------------

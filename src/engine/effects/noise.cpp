@@ -44,12 +44,8 @@ Image applyDiffuse(const Image& image)
         const VImage offsets = noiseBand(w, h, reach, seed)
                                    .bandjoin(noiseBand(w, h, reach, seed * 2654435761u + 7u));
         // Half a pixel so that the nearest-pixel lookup rounds rather than floors.
-        const VImage index = VImage::xyz(w, h) + offsets + 0.5;
-        const VImage scattered = image.vips().mapim(index,
-            VImage::option()
-                ->set("interpolate", vips::VInterpolate::new_from_name("nearest"))
-                ->set("extend", VIPS_EXTEND_COPY));
-        return pixels::finish(scattered);
+        const VImage xy = VImage::xyz(w, h) + offsets + 0.5;
+        return pixels::remap(image, xy[0], xy[1], true);
     });
 }
 

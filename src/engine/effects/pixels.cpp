@@ -91,11 +91,12 @@ static VImage reflect(const VImage& position, int size)
     return (folded > last).ifthenelse(2.0 * last - folded, folded);
 }
 
-Image remap(const Image& image, const VImage& sourceX, const VImage& sourceY)
+Image remap(const Image& image, const VImage& sourceX, const VImage& sourceY, bool nearest)
 {
     const VImage index = reflect(sourceX, image.width()).bandjoin(reflect(sourceY, image.height()));
-    const VImage out = image.vips().mapim(
-        index, VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("bilinear")));
+    const VImage out = image.vips().mapim(index,
+        VImage::option()->set(
+            "interpolate", vips::VInterpolate::new_from_name(nearest ? "nearest" : "bilinear")));
     return finish(out);
 }
 

@@ -64,11 +64,13 @@ template<class F> vips::VImage lookupTable(int bands, F&& entry)
     return vips::VImage(lut);
 }
 
-// Resamples the image (all bands, bilinear) through a map of source positions:
+// Resamples the image (all bands; bilinear, or nearest pixel) through a map of
+// source positions:
 // output pixel (x, y) shows the source at (sourceX(x, y), sourceY(x, y)).
 // Positions outside the image are reflected back into it, as in a mirror
 // placed along each edge.
-Image remap(const Image& image, const vips::VImage& sourceX, const vips::VImage& sourceY);
+Image remap(const Image& image, const vips::VImage& sourceX, const vips::VImage& sourceY,
+    bool nearest = false);
 
 // Clamps and rounds a double to a byte.
 std::uint8_t toByte(double value);
