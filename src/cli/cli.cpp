@@ -30,39 +30,39 @@ namespace kelbrin::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: kelbrin [PROJECT.kbpj]\n"
-    "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
-    "       kelbrin --help | --version\n"
-    "\n"
-    "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
-    "project file named on the command line is opened in that window.\n"
-    "\n"
-    "Options:\n"
-    "  --process FILE      run the project FILE without a window: every photo and\n"
-    "                      page is opened, filtered, resized and saved as the\n"
-    "                      project says. One line per photo or page goes to\n"
-    "                      standard output (\"<source>: 100 %\", \"<source>: skip\",\n"
-    "                      \"<source>: fail: <reason>\"; pages of a multi-page\n"
-    "                      source read \"<source> (page 2/3): ...\"). Progress goes\n"
-    "                      to standard error. Ctrl+C cancels after the photo in\n"
-    "                      hand. Opening the output folder and the notify sound\n"
-    "                      are not done in this mode.\n"
-    "  --overwrite=MODE    what to do when an output file already exists and the\n"
-    "                      project asks to be prompted (\"Prompt to replace\n"
-    "                      existing files\"): \"ask\" (the default) asks on the\n"
-    "                      terminal, and skips when standard input is not a\n"
-    "                      terminal; \"yes-all\" replaces every existing file;\n"
-    "                      \"skip-all\" keeps every existing file. Without the\n"
-    "                      prompt option in the project, files are replaced.\n"
-    "  --quiet             no progress on standard error.\n"
-    "  --no-splash         start the window without the splash screen.\n"
-    "  --help              show this text.\n"
-    "  --version           show the version.\n"
-    "\n"
-    "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
-    "failed, the run was aborted or cancelled, or the output folder cannot be\n"
-    "made; 2 for a bad command line or a project that cannot be read.\n";
+const char* const kUsage
+    = "Usage: kelbrin [PROJECT.kbpj]\n"
+      "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
+      "       kelbrin --help | --version\n"
+      "\n"
+      "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
+      "project file named on the command line is opened in that window.\n"
+      "\n"
+      "Options:\n"
+      "  --process FILE      run the project FILE without a window: every photo and\n"
+      "                      page is opened, filtered, resized and saved as the\n"
+      "                      project says. One line per photo or page goes to\n"
+      "                      standard output (\"<source>: 100 %\", \"<source>: skip\",\n"
+      "                      \"<source>: fail: <reason>\"; pages of a multi-page\n"
+      "                      source read \"<source> (page 2/3): ...\"). Progress goes\n"
+      "                      to standard error. Ctrl+C cancels after the photo in\n"
+      "                      hand. Opening the output folder and the notify sound\n"
+      "                      are not done in this mode.\n"
+      "  --overwrite=MODE    what to do when an output file already exists and the\n"
+      "                      project asks to be prompted (\"Prompt to replace\n"
+      "                      existing files\"): \"ask\" (the default) asks on the\n"
+      "                      terminal, and skips when standard input is not a\n"
+      "                      terminal; \"yes-all\" replaces every existing file;\n"
+      "                      \"skip-all\" keeps every existing file. Without the\n"
+      "                      prompt option in the project, files are replaced.\n"
+      "  --quiet             no progress on standard error.\n"
+      "  --no-splash         start the window without the splash screen.\n"
+      "  --help              show this text.\n"
+      "  --version           show the version.\n"
+      "\n"
+      "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
+      "failed, the run was aborted or cancelled, or the output folder cannot be\n"
+      "made; 2 for a bad command line or a project that cannot be read.\n";
 
 enum class OverwriteMode { Ask, YesAll, SkipAll };
 
@@ -72,10 +72,13 @@ struct Options {
     bool quiet = false;
 };
 
-bool is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+bool is(const char* arg, const char* name)
+{
+    return std::strcmp(arg, name) == 0;
+}
 
 // The run in progress, for Ctrl+C.
-std::atomic<ProcessingRun*> g_run{nullptr};
+std::atomic<ProcessingRun*> g_run { nullptr };
 
 void onInterrupt(int)
 {
@@ -83,8 +86,7 @@ void onInterrupt(int)
         run->cancel();
 }
 
-class TerminalResolver : public OverwriteResolver
-{
+class TerminalResolver : public OverwriteResolver {
 public:
     TerminalResolver(OverwriteMode mode, QMutex& outputMutex)
         : m_mode(mode)
@@ -101,7 +103,8 @@ public:
         QMutexLocker lock(&m_mutex);
         for (;;) {
             std::cerr << message.toStdString() << "\n"
-                      << "[y] Yes  [a] Yes to All  [s] Skip  [k] Skip All  [x] Abort: " << std::flush;
+                      << "[y] Yes  [a] Yes to All  [s] Skip  [k] Skip All  [x] Abort: "
+                      << std::flush;
             std::string line;
             if (!std::getline(std::cin, line))
                 return OverwriteAnswer::Abort;
@@ -124,8 +127,7 @@ private:
     QMutex& m_mutex;
 };
 
-class ConsoleObserver : public RunObserver
-{
+class ConsoleObserver : public RunObserver {
 public:
     ConsoleObserver(bool quiet, QMutex& outputMutex)
         : m_quiet(quiet)
@@ -133,7 +135,8 @@ public:
     {
     }
 
-    void pageDone(int, const QString& source, int page, const QString& status, const QString& reason) override
+    void pageDone(
+        int, const QString& source, int page, const QString& status, const QString& reason) override
     {
         QString line = source;
         if (page > 0)
@@ -157,10 +160,11 @@ public:
 
     void statusText(const QString& text) override
     {
-        if (m_quiet || !text.endsWith(QLatin1Char('.')) || !text.startsWith(QLatin1String("Status: C")))
+        if (m_quiet || !text.endsWith(QLatin1Char('.'))
+            || !text.startsWith(QLatin1String("Status: C")))
             return;
         QMutexLocker lock(&m_mutex);
-        std::cerr << text.toStdString() << std::endl;  // "Status: Completed." / "Status: Cancelled."
+        std::cerr << text.toStdString() << std::endl; // "Status: Completed." / "Status: Cancelled."
     }
 
 private:
@@ -184,7 +188,9 @@ int runProject(const Options& options)
         return 2;
     }
     mdINI::setMissingFileHandler([](const QString& title, const QString& text) {
-        std::cerr << "kelbrin: " << title.toStdString() << ": " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString() << "\n";
+        std::cerr << "kelbrin: " << title.toStdString() << ": "
+                  << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
+                  << "\n";
     });
 
     const QString path = QFileInfo(options.project).absoluteFilePath();
@@ -197,7 +203,8 @@ int runProject(const Options& options)
     const ProjectReadResult read = ReadProjectFile(path, job);
     if (!read.complete) {
         std::cerr << "kelbrin: " << options.project.toStdString() << ": the project cannot be read"
-                  << (read.stoppedAt.isEmpty() ? std::string() : " (at " + read.stoppedAt.toStdString() + ")")
+                  << (read.stoppedAt.isEmpty() ? std::string()
+                                               : " (at " + read.stoppedAt.toStdString() + ")")
                   << "\n";
         return 2;
     }
@@ -232,13 +239,13 @@ int runProject(const Options& options)
     return summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 bool wantsCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "--help") || is(argv[i], "-h") || is(argv[i], "--version") || is(argv[i], "--process")
-            || std::strncmp(argv[i], "--process=", 10) == 0)
+        if (is(argv[i], "--help") || is(argv[i], "-h") || is(argv[i], "--version")
+            || is(argv[i], "--process") || std::strncmp(argv[i], "--process=", 10) == 0)
             return true;
     }
     return false;
@@ -253,8 +260,8 @@ int run(int argc, char** argv)
         return 0;
     }
     if (args.contains(QStringLiteral("--version"))) {
-        std::cout << "kelbrin " << KELBRIN_VERSION << " (libvips " << engine::libraryVersion() << ", Qt "
-                  << qVersion() << ")\n";
+        std::cout << "kelbrin " << KELBRIN_VERSION << " (libvips " << engine::libraryVersion()
+                  << ", Qt " << qVersion() << ")\n";
         return 0;
     }
 
@@ -293,4 +300,4 @@ int run(int argc, char** argv)
     return runProject(options);
 }
 
-}  // namespace kelbrin::cli
+} // namespace kelbrin::cli

@@ -15,8 +15,7 @@ namespace kelbrin {
 namespace {
 
 // Images lent out by handle, shared by every imaging object of the process.
-class HandleTable
-{
+class HandleTable {
 public:
     std::int32_t add(engine::Image image)
     {
@@ -55,8 +54,8 @@ HandleTable& handles()
 
 engine::Colour fromArgb(std::uint32_t argb)
 {
-    return {std::uint8_t((argb >> 16) & 255), std::uint8_t((argb >> 8) & 255), std::uint8_t(argb & 255),
-            std::uint8_t((argb >> 24) & 255)};
+    return { std::uint8_t((argb >> 16) & 255), std::uint8_t((argb >> 8) & 255),
+        std::uint8_t(argb & 255), std::uint8_t((argb >> 24) & 255) };
 }
 
 engine::Font font(const QString& family, int points, int style)
@@ -69,7 +68,7 @@ engine::Font font(const QString& family, int points, int style)
     return f;
 }
 
-}  // namespace
+} // namespace
 
 EngineTarget::~EngineTarget()
 {
@@ -77,14 +76,13 @@ EngineTarget::~EngineTarget()
         handles().remove(h);
 }
 
-template<class Op>
-void EngineTarget::apply(Op op)
+template<class Op> void EngineTarget::apply(Op op)
 {
     if (m_image.isNull())
         return;
     std::optional<engine::Area> area;
     if (m_area)
-        area = engine::Area{m_area->left(), m_area->top(), m_area->width(), m_area->height()};
+        area = engine::Area { m_area->left(), m_area->top(), m_area->width(), m_area->height() };
     m_image = engine::withinArea(m_image, area, op);
 }
 
@@ -93,31 +91,88 @@ void EngineTarget::limitWorkingArea(int left, int top, int width, int height)
     m_area = QRect(left, top, width, height);
 }
 
-void EngineTarget::applyBlur() { apply(engine::applyBlur); }
-void EngineTarget::applyAqua() { apply(engine::applyAqua); }
-void EngineTarget::applySharpen() { apply(engine::applySharpen); }
-void EngineTarget::applySmooth() { apply(engine::applySmooth); }
-void EngineTarget::applyNoise() { apply(engine::applyNoise); }
-void EngineTarget::applyMirrorRounded() { apply(engine::applyMirrorRounded); }
-void EngineTarget::applyDilate() { apply(engine::applyDilate); }
-void EngineTarget::applyErode() { apply(engine::applyErode); }
+void EngineTarget::applyBlur()
+{
+    apply(engine::applyBlur);
+}
+void EngineTarget::applyAqua()
+{
+    apply(engine::applyAqua);
+}
+void EngineTarget::applySharpen()
+{
+    apply(engine::applySharpen);
+}
+void EngineTarget::applySmooth()
+{
+    apply(engine::applySmooth);
+}
+void EngineTarget::applyNoise()
+{
+    apply(engine::applyNoise);
+}
+void EngineTarget::applyMirrorRounded()
+{
+    apply(engine::applyMirrorRounded);
+}
+void EngineTarget::applyDilate()
+{
+    apply(engine::applyDilate);
+}
+void EngineTarget::applyErode()
+{
+    apply(engine::applyErode);
+}
 void EngineTarget::applyEmboss(std::int32_t colour)
 {
-    const engine::Colour base{std::uint8_t(colour & 255), std::uint8_t((colour >> 8) & 255),
-                              std::uint8_t((colour >> 16) & 255), 255};
+    const engine::Colour base { std::uint8_t(colour & 255), std::uint8_t((colour >> 8) & 255),
+        std::uint8_t((colour >> 16) & 255), 255 };
     apply([&](const engine::Image& i) { return engine::applyEmboss(i, base); });
 }
-void EngineTarget::applyEdgeEnhance() { apply(engine::applyEdgeEnhance); }
-void EngineTarget::applyFire() { apply(engine::applyFire); }
-void EngineTarget::applySepia() { apply(engine::applySepia); }
-void EngineTarget::applyRelief() { apply(engine::applyRelief); }
-void EngineTarget::applyScanLine() { apply(engine::applyScanLine); }
-void EngineTarget::applyGrayscale() { apply(engine::applyGrayscale); }
-void EngineTarget::applyNegative() { apply(engine::applyNegative); }
-void EngineTarget::applyDiffuse() { apply(engine::applyDiffuse); }
-void EngineTarget::applyPixelize() { apply(engine::applyPixelize); }
-void EngineTarget::applyRedEyeCorrection() { apply(engine::applyRedEyeCorrection); }
-void EngineTarget::applyDespeckle() { apply(engine::applyDespeckle); }
+void EngineTarget::applyEdgeEnhance()
+{
+    apply(engine::applyEdgeEnhance);
+}
+void EngineTarget::applyFire()
+{
+    apply(engine::applyFire);
+}
+void EngineTarget::applySepia()
+{
+    apply(engine::applySepia);
+}
+void EngineTarget::applyRelief()
+{
+    apply(engine::applyRelief);
+}
+void EngineTarget::applyScanLine()
+{
+    apply(engine::applyScanLine);
+}
+void EngineTarget::applyGrayscale()
+{
+    apply(engine::applyGrayscale);
+}
+void EngineTarget::applyNegative()
+{
+    apply(engine::applyNegative);
+}
+void EngineTarget::applyDiffuse()
+{
+    apply(engine::applyDiffuse);
+}
+void EngineTarget::applyPixelize()
+{
+    apply(engine::applyPixelize);
+}
+void EngineTarget::applyRedEyeCorrection()
+{
+    apply(engine::applyRedEyeCorrection);
+}
+void EngineTarget::applyDespeckle()
+{
+    apply(engine::applyDespeckle);
+}
 void EngineTarget::applySoften(std::int32_t level)
 {
     apply([&](const engine::Image& i) { return engine::applySoften(i, level); });
@@ -152,14 +207,17 @@ void EngineTarget::adjustColorBalance(std::int32_t red, std::int32_t green, std:
 }
 void EngineTarget::adjustHueSaturation(float hue, float saturation, float luminosity)
 {
-    apply([&](const engine::Image& i) { return engine::adjustHueSaturation(i, hue, saturation, luminosity); });
+    apply([&](const engine::Image& i) {
+        return engine::adjustHueSaturation(i, hue, saturation, luminosity);
+    });
 }
 
 void EngineTarget::cropImage(int left, int top, int width, int height)
 {
     if (m_image.isNull())
         return;
-    const engine::Result<engine::Image> cropped = engine::cropImage(m_image, left, top, width, height);
+    const engine::Result<engine::Image> cropped
+        = engine::cropImage(m_image, left, top, width, height);
     m_status = cropped ? 0 : 1;
     if (cropped)
         m_image = *cropped;
@@ -199,23 +257,27 @@ void EngineTarget::applyVerticalWave(std::int32_t width, std::int32_t height)
     apply([&](const engine::Image& i) { return engine::applyVerticalWave(i, width, height); });
 }
 
-float EngineTarget::measureTextWidth(const QString& text, const QString& family, int size, int style)
+float EngineTarget::measureTextWidth(
+    const QString& text, const QString& family, int size, int style)
 {
-    return static_cast<float>(engine::measureTextWidth(text.toStdString(), font(family, size, style)));
+    return static_cast<float>(
+        engine::measureTextWidth(text.toStdString(), font(family, size, style)));
 }
 
-float EngineTarget::measureTextHeight(const QString& text, const QString& family, int size, int style)
+float EngineTarget::measureTextHeight(
+    const QString& text, const QString& family, int size, int style)
 {
-    return static_cast<float>(engine::measureTextHeight(text.toStdString(), font(family, size, style)));
+    return static_cast<float>(
+        engine::measureTextHeight(text.toStdString(), font(family, size, style)));
 }
 
-void EngineTarget::drawText(const QString& text, int x, int y, int size, int style, std::uint32_t argb,
-                            const QString& family, bool antiAlias)
+void EngineTarget::drawText(const QString& text, int x, int y, int size, int style,
+    std::uint32_t argb, const QString& family, bool antiAlias)
 {
     if (m_image.isNull() || text.isEmpty())
         return;
-    m_image = engine::drawText(m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb),
-                               antiAlias);
+    m_image = engine::drawText(
+        m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias);
 }
 
 std::int32_t EngineTarget::loadImageFromFile(const QString& path)
@@ -246,6 +308,9 @@ void EngineTarget::releaseImage(std::int32_t handle)
     handles().remove(handle);
 }
 
-void EngineTarget::closeImage() { m_image = engine::Image(); }
+void EngineTarget::closeImage()
+{
+    m_image = engine::Image();
+}
 
-}  // namespace kelbrin
+} // namespace kelbrin

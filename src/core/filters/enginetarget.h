@@ -14,8 +14,7 @@
 
 namespace kelbrin {
 
-class EngineTarget : public ImagingTarget
-{
+class EngineTarget : public ImagingTarget {
 public:
     EngineTarget() = default;
     explicit EngineTarget(engine::Image image)
@@ -70,8 +69,8 @@ public:
     void applyVerticalWave(std::int32_t width, std::int32_t height) override;
     float measureTextWidth(const QString& text, const QString& font, int size, int style) override;
     float measureTextHeight(const QString& text, const QString& font, int size, int style) override;
-    void drawText(const QString& text, int x, int y, int size, int style, std::uint32_t argb, const QString& font,
-                  bool antiAlias) override;
+    void drawText(const QString& text, int x, int y, int size, int style, std::uint32_t argb,
+        const QString& font, bool antiAlias) override;
     std::int32_t loadImageFromFile(const QString& path) override;
     int imagingStatus() override { return m_status; }
     void drawImage(std::int32_t handle, int x, int y, int width, int height) override;
@@ -79,13 +78,12 @@ public:
     void closeImage() override;
 
 private:
-    template<class Op>
-    void apply(Op op);
+    template<class Op> void apply(Op op);
 
     engine::Image m_image;
     std::optional<QRect> m_area;
     int m_status = 0;
-    QList<std::int32_t> m_handles;  // handles this object loaded and still holds
+    QList<std::int32_t> m_handles; // handles this object loaded and still holds
 };
 
-}  // namespace kelbrin
+} // namespace kelbrin

@@ -24,7 +24,10 @@ namespace {
 
 using engine::Image;
 
-int wholeAtLeastOne(const QString& text) { return std::max(1, truncatedNumber(text).value_or(1)); }
+int wholeAtLeastOne(const QString& text)
+{
+    return std::max(1, truncatedNumber(text).value_or(1));
+}
 
 constexpr int kFormatGif = 1;
 constexpr int kFormatPdf = 5;
@@ -34,31 +37,45 @@ constexpr double kPdfResolution = 110.0;
 engine::TiffCompression tiffCompression(int index)
 {
     switch (index) {
-    case 1: return engine::TiffCompression::PackBits;
-    case 2: return engine::TiffCompression::Jpeg;
-    case 3: return engine::TiffCompression::Fax3;
-    case 4: return engine::TiffCompression::Fax4;
-    case 5: return engine::TiffCompression::None;
-    default: return engine::TiffCompression::Lzw;
+    case 1:
+        return engine::TiffCompression::PackBits;
+    case 2:
+        return engine::TiffCompression::Jpeg;
+    case 3:
+        return engine::TiffCompression::Fax3;
+    case 4:
+        return engine::TiffCompression::Fax4;
+    case 5:
+        return engine::TiffCompression::None;
+    default:
+        return engine::TiffCompression::Lzw;
     }
 }
 
 engine::ExrCompression exrCompression(int index)
 {
-    static const engine::ExrCompression kTable[] = {
-        engine::ExrCompression::Piz, engine::ExrCompression::Float, engine::ExrCompression::None,
-        engine::ExrCompression::Zip, engine::ExrCompression::Pxr24, engine::ExrCompression::B44,
-        engine::ExrCompression::Luminance};
+    static const engine::ExrCompression kTable[] = { engine::ExrCompression::Piz,
+        engine::ExrCompression::Float, engine::ExrCompression::None, engine::ExrCompression::Zip,
+        engine::ExrCompression::Pxr24, engine::ExrCompression::B44,
+        engine::ExrCompression::Luminance };
     return kTable[std::clamp(index, 0, 6)];
 }
 
 // The frame delay in hundredths of a second: the list holds 20, 40, ... 500 ms.
-int gifDelay(const JobSettings& s) { return (s.cboGIFFrameInterval + 1) * 20 / 10; }
+int gifDelay(const JobSettings& s)
+{
+    return (s.cboGIFFrameInterval + 1) * 20 / 10;
+}
 
 engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
 {
     switch (s.cboPhotoFormat) {
-    case 0: case 2: case 3: case 7: case 12: case 13:
+    case 0:
+    case 2:
+    case 3:
+    case 7:
+    case 12:
+    case 13:
         return engine::toRgb24(image);
     case 4:
         return s.rbJPG8bpp ? engine::toGray8(image) : engine::toRgb24(image);
@@ -66,10 +83,14 @@ engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
         return s.rbPNG32 ? engine::toArgb32(image) : engine::toRgb24(image);
     case kFormatTiff:
         switch (s.cboTIFFColorDepth) {
-        case 0: return engine::toBilevel(image);
-        case 1: return engine::toPalette8(image);
-        case 3: return engine::toArgb32(image);
-        default: return engine::toRgb24(image);
+        case 0:
+            return engine::toBilevel(image);
+        case 1:
+            return engine::toPalette8(image);
+        case 3:
+            return engine::toArgb32(image);
+        default:
+            return engine::toRgb24(image);
         }
     case 10:
         return engine::toBilevel(image);
@@ -79,28 +100,44 @@ engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
 }
 
 engine::Status saveSingle(const JobSettings& s, const Image& image, const std::string& path,
-                          const engine::PdfInfo& pdfInfo)
+    const engine::PdfInfo& pdfInfo)
 {
     switch (s.cboPhotoFormat) {
-    case 0: return engine::saveBmp(image, path);
-    case 1: return engine::saveGif(image, path, s.rbGIFInterlace);
-    case 2: return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, false);
-    case 3: return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, true);
-    case 4: return engine::saveJpeg(image, path, s.sldJPGQuality);
+    case 0:
+        return engine::saveBmp(image, path);
+    case 1:
+        return engine::saveGif(image, path, s.rbGIFInterlace);
+    case 2:
+        return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, false);
+    case 3:
+        return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, true);
+    case 4:
+        return engine::saveJpeg(image, path, s.sldJPGQuality);
     case kFormatPdf: {
         const double w = engine::pdfWidthPoints(image);
         const double h = engine::pdfHeightPoints(image);
-        return engine::savePdf({image}, {engine::PdfPage{w, h, {{0, 0, 0, w, h}}}}, pdfInfo, s.sldPDFQuality, path);
+        return engine::savePdf({ image }, { engine::PdfPage { w, h, { { 0, 0, 0, w, h } } } },
+            pdfInfo, s.sldPDFQuality, path);
     }
-    case 6: return engine::savePng(image, path);
-    case 7: return engine::saveTga(image, path);
-    case kFormatTiff: return engine::saveTiff(image, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
-    case 9: return engine::saveIco(image, path);
-    case 10: return engine::saveWbmp(image, path);
-    case 11: return engine::saveExr(image, path, exrCompression(s.cboEXRCompression));
-    case 12: return engine::savePnm(image, path);
-    case 13: return engine::saveXpm(image, path);
-    default: return engine::Status::failure("unknown output format");
+    case 6:
+        return engine::savePng(image, path);
+    case 7:
+        return engine::saveTga(image, path);
+    case kFormatTiff:
+        return engine::saveTiff(
+            image, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
+    case 9:
+        return engine::saveIco(image, path);
+    case 10:
+        return engine::saveWbmp(image, path);
+    case 11:
+        return engine::saveExr(image, path, exrCompression(s.cboEXRCompression));
+    case 12:
+        return engine::savePnm(image, path);
+    case 13:
+        return engine::saveXpm(image, path);
+    default:
+        return engine::Status::failure("unknown output format");
     }
 }
 
@@ -115,8 +152,7 @@ void copyModificationTime(const QString& source, const QString& output)
         file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-class EngineWorker : public PageWorker
-{
+class EngineWorker : public PageWorker {
 public:
     bool open(const QString& source, int page, int, QString* reason) override
     {
@@ -134,8 +170,9 @@ public:
         return true;
     }
 
-    void applyChain(const QList<FilterEntry>& chain, const QString& source, const std::atomic<bool>& cancel,
-                    const std::function<void(const FilterEntry&)>& applying) override
+    void applyChain(const QList<FilterEntry>& chain, const QString& source,
+        const std::atomic<bool>& cancel,
+        const std::function<void(const FilterEntry&)>& applying) override
     {
         EngineTarget target(m_current);
         EngineTarget scratch;
@@ -162,7 +199,8 @@ public:
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
             if (size.width != image.width() || size.height != image.height()) {
-                const engine::Result<Image> resized = engine::resize(image, size.width, size.height);
+                const engine::Result<Image> resized
+                    = engine::resize(image, size.width, size.height);
                 if (!resized)
                     return fail(reason, resized.error());
                 image = *resized;
@@ -187,7 +225,8 @@ public:
             m_document.push_back(materialise(image));
             return true;
         }
-        const engine::Status saved = saveSingle(s, image, r.outputPath.toStdString(), pdfInfo(s, r.source));
+        const engine::Status saved
+            = saveSingle(s, image, r.outputPath.toStdString(), pdfInfo(s, r.source));
         if (!saved)
             return fail(reason, saved.error());
         if (s.chkAttributes)
@@ -203,17 +242,19 @@ public:
         engine::Status saved;
         switch (s.cboPhotoFormat) {
         case kFormatGif:
-            saved = engine::saveGifAnimation(m_document, std::vector<int>(m_document.size(), gifDelay(s)), 0, path);
+            saved = engine::saveGifAnimation(
+                m_document, std::vector<int>(m_document.size(), gifDelay(s)), 0, path);
             break;
         case kFormatTiff:
-            saved = engine::saveTiffPages(m_document, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
+            saved = engine::saveTiffPages(
+                m_document, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
             break;
         case kFormatPdf: {
             std::vector<engine::PdfPage> pages;
             for (int i = 0; i < static_cast<int>(m_document.size()); ++i) {
                 const double w = engine::pdfWidthPoints(m_document[i]);
                 const double h = engine::pdfHeightPoints(m_document[i]);
-                pages.push_back({w, h, {{i, 0, 0, w, h}}});
+                pages.push_back({ w, h, { { i, 0, 0, w, h } } });
             }
             saved = engine::savePdf(m_document, pages, m_pdfInfo, s.sldPDFQuality, path);
             break;
@@ -247,7 +288,7 @@ private:
         try {
             return Image(image.vips().copy_memory());
         } catch (const vips::VError&) {
-            return image;  // the saver reports the error
+            return image; // the saver reports the error
         }
     }
 
@@ -272,19 +313,21 @@ private:
     engine::PdfInfo m_pdfInfo;
 };
 
-}  // namespace
+} // namespace
 
 SaveSizing outputSize(const JobSettings& s, int W, int H)
 {
-    SaveSizing size{W, H, false};
+    SaveSizing size { W, H, false };
     if (s.cboResize == 0 || W <= 0 || H <= 0)
         return size;
     size.resize = true;
     int w = 0;
     int h = 0;
     if (s.rbPercent) {
-        w = static_cast<int>(roundHalfToEven(truncatedNumber(s.txtCustomWidth).value_or(0) / 100.0 * W));
-        h = static_cast<int>(roundHalfToEven(truncatedNumber(s.txtCustomHeight).value_or(0) / 100.0 * H));
+        w = static_cast<int>(
+            roundHalfToEven(truncatedNumber(s.txtCustomWidth).value_or(0) / 100.0 * W));
+        h = static_cast<int>(
+            roundHalfToEven(truncatedNumber(s.txtCustomHeight).value_or(0) / 100.0 * H));
     } else {
         w = truncatedNumber(s.txtCustomWidth).value_or(0);
         h = truncatedNumber(s.txtCustomHeight).value_or(0);
@@ -316,4 +359,4 @@ PageCounter enginePageCounter()
     };
 }
 
-}  // namespace kelbrin
+} // namespace kelbrin

@@ -18,4 +18,4 @@ struct SaveSizing {
 // The size the image is resized to (resize false for "Original Size").
 SaveSizing outputSize(const JobSettings& settings, int width, int height);
 
-}  // namespace kelbrin
+} // namespace kelbrin
