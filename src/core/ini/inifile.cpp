@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kelbrin {
 
 IniDocument loadIniFile(const QString& path)
@@ -12,7 +14,11 @@ IniDocument loadIniFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return IniDocument::parse(file.read(IniDocument::kMaxBytes));
+    // read what is there, up to the limit (reading the limit itself would
+    // reserve it whole for every small file)
+    const qint64 size = file.size();
+    return IniDocument::parse(size > 0 ? file.read(std::min<qint64>(size, IniDocument::kMaxBytes))
+                                       : file.read(IniDocument::kMaxBytes));
 }
 
 bool saveIniFile(const QString& path, const IniDocument& doc, QString* error)
