@@ -18,7 +18,7 @@ namespace kelbrin::test {
 
 class ScriptedDialogs : public gui::Dialogs {
 public:
-    enum class Kind { Message, OpenFiles, OpenFile, SaveFile, Folder, Colour };
+    enum class Kind { Message, OpenFiles, OpenFile, SaveFile, Folder, Colour, Overwrite };
 
     struct Question {
         Kind kind;
@@ -35,6 +35,7 @@ public:
     void answerSaveFile(const QString& file) { push(Kind::SaveFile, file); }
     void answerFolder(const QString& folder) { push(Kind::Folder, folder); }
     void answerColour(const QColor& colour) { push(Kind::Colour, colour); }
+    void answerOverwrite(OverwriteAnswer answer) { push(Kind::Overwrite, int(answer)); }
 
     // --- what was asked ---------------------------------------------------
     const QList<Question>& questions() const { return m_questions; }
@@ -74,6 +75,12 @@ public:
     {
         m_questions.append({ Kind::Folder, title, startFolder, {}, {} });
         return take(Kind::Folder, title).toString();
+    }
+    OverwriteAnswer overwrite(QWidget*, const QString& message) override
+    {
+        m_questions.append({ Kind::Overwrite, QStringLiteral("Overwrite existing file?"), message, {}, {} });
+        const QVariant answer = take(Kind::Overwrite, message);
+        return answer.isValid() ? OverwriteAnswer(answer.toInt()) : OverwriteAnswer::Abort;
     }
     std::optional<QColor> colour(QWidget*, const QString& title, const QColor& initial) override
     {

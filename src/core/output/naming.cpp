@@ -221,3 +221,23 @@ QString applyCaseOption(const JobSettings& settings, const QString& path)
 }
 
 } // namespace kelbrin
+
+namespace kelbrin {
+
+QString outputFormatName(int formatIndex)
+{
+    static const char* const kNames[] = {
+        "BMP - Microsoft Windows Bitmap",      "GIF - Graphics Interchange Format",
+        "JP2 - JPEG-2000 Format",              "J2C - JPEG-2000 Codestream",
+        "JPG - Joint Photographic Expert Group", "PDF - Portable Document Format",
+        "PNG - Portable Network Graphics Format", "TGA - Truevision Targa Image",
+        "TIF - Tagged Image Format",           "ICO - Windows Icon",
+        "WBMP - Wireless Bitmap",              "EXR - OpenEXR Format",
+        "PNM - Portable AnyMap",               "XPM - X Windows System Pixmap Format",
+    };
+    if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kNames)))
+        return {};
+    return QString::fromLatin1(kNames[formatIndex]);
+}
+
+}  // namespace kelbrin

@@ -74,3 +74,11 @@ OutputPath outputPathFor(
 QString applyCaseOption(const JobSettings& settings, const QString& path);
 
 } // namespace kelbrin
+
+namespace kelbrin {
+
+// The entries of the output format list, by format index
+// ("JPG - Joint Photographic Expert Group", ...); "" for any other index.
+QString outputFormatName(int formatIndex);
+
+}  // namespace kelbrin

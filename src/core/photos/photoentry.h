@@ -10,6 +10,7 @@ struct PhotoEntry {
     QString format;  // the extension in upper case, e.g. "JPG", "JPEG"
     QString status;  // "0 %", "100 %", "skip", "fail"
     QString path;    // the full path
+    QString statusReason;  // why the last run failed on it (the Status cell's tooltip)
 
     static PhotoEntry fromPath(const QString& path);
 

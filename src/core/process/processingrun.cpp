@@ -353,7 +353,6 @@ void ProcessingRun::State::work()
 RunSummary ProcessingRun::PhotoProcessingNow()
 {
     State& s = *d;
-    s.cancel = false;
     const int total = static_cast<int>(s.job.photos.size());
     if (s.services.observer)
         s.services.observer->progress(0, total);

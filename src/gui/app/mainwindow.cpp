@@ -4,12 +4,14 @@
 
 #include "core/app/appinfo.h"
 #include "core/photos/photopaths.h"
+#include "core/process/processingrun.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/artwork.h"
 #include "gui/app/commandids.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photodetails.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/process/processwindow.h"
 #include "gui/viewer/imageviewer.h"
 #include "gui/viewer/previewloader.h"
 
@@ -31,6 +33,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThread>
 #include <QTextStream>
 #include <QToolBar>
 #include <QUrl>
@@ -924,8 +927,42 @@ void MainWindow::OpenProjectFromCommandLine(const QString& commandLine)
     Q_UNUSED(commandLine)
 }
 
+Job MainWindow::currentJob() const
+{
+    Job job;
+    for (int row = 0; row < m_photos->rowCount(); ++row)
+        job.photos << m_photos->entry(row);
+    job.chain = m_chain;
+    job.settings = m_settings;
+    job.settings.txtOutputFolder = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
+    return job;
+}
+
 void MainWindow::ProcessPhotos()
 {
+    if (m_photos->rowCount() == 0) {
+        dialogs().warning(this, QString::fromLatin1(kProductName), QStringLiteral("Please add photo for processing!"));
+        ShowPhotoPage();
+        return;
+    }
+    ShowProcessStep();
+    const Job job = currentJob();
+    // the output folder is made, with its parents, before the run; when it
+    // cannot be made the run does not start
+    const QString folderError = prepareOutputFolder(job.settings);
+    if (!folderError.isEmpty()) {
+        dialogs().warning(this, QString::fromLatin1(kProductName), folderError);
+        return;
+    }
+    m_cmdFocus->setFocus();
+    ProcessWindow::Options options;
+    options.logFolder = m_logFolder;
+    options.workerCount = std::max(1, std::min(4, QThread::idealThreadCount()));
+    ProcessWindow window(job, options, this);
+    connect(&window, &ProcessWindow::rowStatusChanged, this,
+        [this](int row, const QString& status, const QString& reason) { m_photos->setStatus(row, status, reason); });
+    Q_EMIT processWindowOpened(&window);
+    window.exec();
 }
 
 void MainWindow::UpdatePhotoPreviewCombo()
@@ -938,6 +975,7 @@ void MainWindow::ClearChainPreview()
 
 void MainWindow::SetInitialJobState()
 {
+    m_settings = JobSettings::startupDefaults(defaultOutputFolder());
     setProjectPath(QString::fromLatin1(kUntitledProject));
     setModified(false);
 }

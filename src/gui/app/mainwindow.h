@@ -6,6 +6,7 @@
 //
 // The project, process, filter-page and output-page commands are entry points
 // here (virtual, doing nothing yet) that their own windows and modules fill.
+#include "core/app/job.h"
 #include "core/photos/photoentry.h"
 
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QActionGroup;
 class QGroupBox;
 class QLabel;
@@ -129,6 +131,15 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 
+    // --- the job as data ---------------------------------------------------------
+    // The option values of the output pages and token windows, and the filter
+    // chain; the pages show and edit them.
+    JobSettings& jobSettings() { return m_settings; }
+    const JobSettings& jobSettings() const { return m_settings; }
+    QList<FilterEntry>& chain() { return m_chain; }
+    // A snapshot of the whole job, for a run or a save.
+    Job currentJob() const;
+
     // --- the pages other windows fill -----------------------------------------
     QGroupBox* photoPage() const;
     QGroupBox* filterPage() const;
@@ -159,6 +170,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    // The processing window is about to run (tests drive it through this).
+    void processWindowOpened(QDialog* window);
     // The photo list changed (rows added or removed).
     void photoListChanged();
     // The detail labels and the preview show their final state.
@@ -185,6 +198,8 @@ private:
     void popUp(QMenu* menu, const QPoint& globalPos);
 
     std::unique_ptr<::Ui::MainWindow> ui;
+    JobSettings m_settings;
+    QList<FilterEntry> m_chain;
     PhotoListModel* m_photos = nullptr;
     PreviewLoader* m_previewLoader = nullptr;
     QLabel* m_statusLabel = nullptr;

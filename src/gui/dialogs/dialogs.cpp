@@ -1,5 +1,7 @@
 #include "gui/dialogs/dialogs.h"
 
+#include "gui/process/overwritedialog.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -121,6 +123,17 @@ std::optional<QColor> QtDialogs::colour(
 QString BrowseForFolder(QWidget* owner, const QString& title)
 {
     return dialogs().folder(owner, title, QDir::homePath());
+}
+
+} // namespace kelbrin::gui
+
+namespace kelbrin::gui {
+
+OverwriteAnswer Dialogs::overwrite(QWidget* parent, const QString& message)
+{
+    OverwriteDialog dialog(message, parent);
+    dialog.exec();
+    return dialog.answer();
 }
 
 } // namespace kelbrin::gui

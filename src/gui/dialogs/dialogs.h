@@ -4,6 +4,8 @@
 // with Qt's dialogs (QtDialogs); the tests install a scripted answerer.
 //
 // Called on the GUI thread only.
+#include "core/process/overwrite.h"
+
 #include <QColor>
 #include <QMessageBox>
 #include <QString>
@@ -45,6 +47,9 @@ public:
     virtual std::optional<QColor> colour(
         QWidget* parent, const QString& title, const QColor& initial)
         = 0;
+
+    // The overwrite question of a run (frmOverwrite): one of the five answers.
+    virtual OverwriteAnswer overwrite(QWidget* parent, const QString& message);
 
     // Conveniences over message().
     QMessageBox::StandardButton askYesNoCancel(

@@ -46,6 +46,8 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return cellText(e, index.column());
     case Qt::ToolTipRole:
+        if (index.column() == ColStatus && !e.statusReason.isEmpty())
+            return e.statusReason;
         return QDir::toNativeSeparators(e.path);
     default:
         return {};
@@ -129,13 +131,14 @@ void PhotoListModel::clear()
     endResetModel();
 }
 
-void PhotoListModel::setStatus(int row, const QString& status)
+void PhotoListModel::setStatus(int row, const QString& status, const QString& reason)
 {
     if (row < 0 || row >= m_entries.size())
         return;
     m_entries[row].status = status;
+    m_entries[row].statusReason = reason;
     const QModelIndex cell = index(row, ColStatus);
-    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
+    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole, Qt::ToolTipRole });
 }
 
 } // namespace kelbrin::gui

@@ -36,7 +36,7 @@ public:
     const PhotoEntry& entry(int row) const { return m_entries.at(row); }
     const QList<PhotoEntry>& entries() const { return m_entries; }
     // The processing run writes "100 %", "skip" or "fail" here.
-    void setStatus(int row, const QString& status);
+    void setStatus(int row, const QString& status, const QString& reason = {});
 
     // The cell text as the grid shows it, leading blanks included.
     static QString cellText(const PhotoEntry& entry, int column);

@@ -1,0 +1,279 @@
+#include "gui/process/processwindow.h"
+
+#include "core/output/naming.h"
+#include "core/photos/photopaths.h"
+#include "core/process/engineworker.h"
+#include "core/process/progress.h"
+#include "gui/dialogs/dialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kelbrin::gui {
+
+// Passes the run's events, made on its threads, to the window's thread.
+class ProcessWindow::Bridge : public RunObserver, public OverwriteResolver, public RunCompletionActions
+{
+public:
+    explicit Bridge(ProcessWindow* window)
+        : m_window(window)
+    {
+    }
+
+    void photoStarted(int row, const QString& source) override
+    {
+        post([w = m_window, row, source] { w->onPhotoStarted(row, source); });
+    }
+    void statusText(const QString& text) override
+    {
+        post([w = m_window, text] { w->m_status->setText(text); });
+    }
+    void rowStatus(int row, const QString& status, const QString& reason) override
+    {
+        post([w = m_window, row, status, reason] { Q_EMIT w->rowStatusChanged(row, status, reason); });
+    }
+    void progress(int done, int total) override
+    {
+        post([w = m_window, done, total] { w->onProgress(done, total); });
+    }
+    void finished(bool cancelled) override
+    {
+        post([w = m_window, cancelled] { w->onFinished(cancelled); });
+    }
+    OverwriteAnswer ask(const QString&, const QString& message) override
+    {
+        if (m_window->m_closing)
+            return OverwriteAnswer::Abort;
+        OverwriteAnswer answer = OverwriteAnswer::Abort;
+        // the run waits for the answer; the window's thread is never waiting
+        // for the run, so this cannot lock up
+        QMetaObject::invokeMethod(
+            m_window, [&] { answer = m_window->askOverwrite(message); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    void openFolder(const QString& folder) override
+    {
+        post([w = m_window, folder] { w->openFolder(folder); });
+    }
+    void playNotifySound() override
+    {
+        post([w = m_window] { w->playNotifySound(); });
+    }
+
+private:
+    template<class F>
+    void post(F f)
+    {
+        QMetaObject::invokeMethod(m_window, std::move(f), Qt::QueuedConnection);
+    }
+    ProcessWindow* m_window;
+};
+
+ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_job(std::move(job))
+    , m_options(std::move(options))
+    , m_bridge(std::make_unique<Bridge>(this))
+{
+    setObjectName(QStringLiteral("frmProcess"));
+    setWindowTitle(QStringLiteral("Processing..."));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(this);
+    auto* labels = new QVBoxLayout(box);
+    const auto label = [&](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text), box);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        labels->addWidget(l);
+        return l;
+    };
+    m_image = label("lbImage", "Processing Image: ");
+    m_totalFilter = label("lblTotalFilter", "Total Filters: ");
+    m_outputFormat = label("lblOutputFormat", "Output Format: ");
+    m_output = label("lblOutput", "Output Folder: ");
+    m_status = label("lblStatus", "Status: ");
+    layout->addWidget(box);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, std::max<int>(1, static_cast<int>(m_job.photos.size())));
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+
+    auto* bottom = new QGridLayout;
+    m_percentage = new QLabel(QStringLiteral("0 %"), this);
+    m_percentage->setObjectName(QStringLiteral("lblPercentage"));
+    m_percentage->setAlignment(Qt::AlignCenter);
+    m_totalProcess = new QLabel(QStringLiteral("1 / 1"), this);
+    m_totalProcess->setObjectName(QStringLiteral("lblTotalProcess"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    bottom->addWidget(m_percentage, 0, 1);
+    bottom->addWidget(m_totalProcess, 0, 2, Qt::AlignRight);
+    bottom->addWidget(m_cancel, 0, 3);
+    bottom->setColumnStretch(0, 1);
+    bottom->setColumnStretch(1, 1);
+    layout->addLayout(bottom);
+    connect(m_cancel, &QPushButton::clicked, this, &ProcessWindow::pressCancel);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(m_options.startDelayMs);
+    connect(m_timer, &QTimer::timeout, this, &ProcessWindow::startRun);
+
+    resize(464, 234);  // 6960 x 3510 twips
+}
+
+ProcessWindow::~ProcessWindow()
+{
+    m_closing = true;
+    if (m_run)
+        m_run->cancel();
+    if (m_thread) {
+        // answer any question the run is still asking, then let it end
+        while (!m_thread->isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void ProcessWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started && !m_timer->isActive())
+        m_timer->start();
+}
+
+void ProcessWindow::startRun()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_cancel->setEnabled(true);
+    m_cancel->setText(QStringLiteral("Cancel"));
+
+    RunServices services;
+    services.workers = m_options.workers ? m_options.workers : enginePageWorkers();
+    services.pageCounter = m_options.pageCounter ? m_options.pageCounter : enginePageCounter();
+    services.resolver = m_bridge.get();
+    services.observer = m_bridge.get();
+    services.completion = m_bridge.get();
+    services.workerCount = m_options.workerCount;
+    m_run = std::make_unique<ProcessingRun>(m_job, services);
+    m_thread = QThread::create([this] { m_summary = m_run->PhotoProcessingNow(); });
+    m_thread->start();
+}
+
+void ProcessWindow::onPhotoStarted(int, const QString& source)
+{
+    const JobSettings& s = m_job.settings;
+    m_image->setText(QStringLiteral("Processing Image: ") + GetFileName(source));
+    m_totalFilter->setText(QStringLiteral("Total Filters: ") + QString::number(CountTickedFilters(m_job.chain)));
+    m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.cboPhotoFormat));
+    m_output->setText(QStringLiteral("Output Folder: ")
+                      + (s.chkOutputSourceFolder ? QStringLiteral("Source photo's folder") : s.txtOutputFolder));
+}
+
+void ProcessWindow::onProgress(int done, int total)
+{
+    if (done == 0)
+        return;  // the window shows its load captions until a photo is done
+    m_progress->setMaximum(std::max(1, total));
+    m_progress->setValue(done);
+    m_percentage->setText(progressPercentText(done, total));
+    m_totalProcess->setText(progressCountText(done, total));
+}
+
+void ProcessWindow::onFinished(bool cancelled)
+{
+    if (m_thread)
+        m_thread->wait();
+    m_finished = true;
+    m_cancel->setText(QStringLiteral("Done"));
+    m_cancel->setEnabled(true);
+    const int total = static_cast<int>(m_job.photos.size());
+    m_progress->setValue(m_progress->maximum());
+    m_percentage->setText(QStringLiteral("100 %"));
+    m_totalProcess->setText(progressCountText(total, total));
+    Q_EMIT runFinished(cancelled);
+}
+
+void ProcessWindow::pressCancel()
+{
+    if (m_finished) {
+        accept();
+        return;
+    }
+    if (!m_run) {
+        // pressed before the run started: start it at once, cancelled
+        m_timer->stop();
+        startRun();
+    }
+    m_run->cancel();
+    m_cancel->setEnabled(false);
+}
+
+OverwriteAnswer ProcessWindow::askOverwrite(const QString& message)
+{
+    if (m_closing)
+        return OverwriteAnswer::Abort;
+    return dialogs().overwrite(this, message);
+}
+
+void ProcessWindow::openFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    Q_EMIT completionAction(QStringLiteral("open ") + folder);
+}
+
+void ProcessWindow::playNotifySound()
+{
+    const QString sound = m_options.logFolder + QStringLiteral("/notify.wav");
+    Q_EMIT completionAction(QStringLiteral("sound ") + sound);
+    if (!QFileInfo(sound).isFile())
+        return;  // silent when the sound is not installed
+    for (const char* player : {"paplay", "pw-play", "aplay"}) {
+        const QString program = QStandardPaths::findExecutable(QLatin1String(player));
+        if (!program.isEmpty()) {
+            QProcess::startDetached(program, {sound});
+            return;
+        }
+    }
+}
+
+void ProcessWindow::closeEvent(QCloseEvent* event)
+{
+    // no close box: only Done closes the window
+    if (!m_finished)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void ProcessWindow::reject()
+{
+    if (m_finished)
+        QDialog::reject();
+}
+
+}  // namespace kelbrin::gui
