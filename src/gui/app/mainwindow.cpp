@@ -94,25 +94,25 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // 1-2. The program folder and its start-up settings.
+    // The program folder and its start-up settings.
     m_programFolder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                       : options.programFolder;
     m_vista
         = ReadSetting(QStringLiteral("WinVista"), QStringLiteral("isVista")) == QLatin1String("1");
-    // 3. The application data folder.
+    // The application data folder.
     setLogPath();
-    // 5. The preview fits the photo to the viewer until the zoom menu says otherwise.
+    // The preview fits the photo to the viewer until the zoom menu says otherwise.
     ui->GdViewer1->setZoomMode(ImageViewer::ZoomFit);
-    // 6-7. Icons, commands, the photo grid, the status line.
+    // Icons, commands, the photo grid, the status line.
     setupIcons();
     setupStatusLine();
     setupCommands();
     setupPhotoPage();
     applyVistaLayout();
-    // 8. The caption.
+    // The caption.
     m_projectPath = QString::fromLatin1(kUntitledProject);
     setWindowTitle(windowCaption(m_projectPath));
-    // 10-12. Defaults, the initial job state, the photo page.
+    // Defaults, the initial job state, the photo page.
     SetDefaultOutputFolder();
     SetInitialJobState();
     ShowPhotoPage();
@@ -724,6 +724,7 @@ void MainWindow::UpdateTotal()
 
 void MainWindow::setBareDetailCaptions()
 {
+    ui->gbProperties->setToolTip(QString());
     ui->lblName->setText(QStringLiteral("Name:"));
     ui->lblFormat->setText(QStringLiteral("Format:"));
     ui->lblSize->setText(QStringLiteral("Size:"));
@@ -731,8 +732,10 @@ void MainWindow::setBareDetailCaptions()
     ui->lblLastModified->setText(QStringLiteral("Last Modified:"));
 }
 
-void MainWindow::setNotOpenedDetails(const PhotoEntry& entry)
+void MainWindow::setNotOpenedDetails(const PhotoEntry& entry, const QString& reason)
 {
+    // Why the photo could not be read, for whoever hovers over the details.
+    ui->gbProperties->setToolTip(reason);
     ui->lblName->setText(QStringLiteral("Name: ") + entry.name);
     ui->lblFormat->setText(QStringLiteral("Format: N/A"));
     ui->lblSize->setText(QStringLiteral("Size: N/A"));
@@ -787,10 +790,11 @@ void MainWindow::onPreviewLoaded(quint64 ticket, const QString& path, const Phot
     if (!preview.opened) {
         ui->GdViewer1->clear();
         m_previewImageSize = QSize();
-        setNotOpenedDetails(entry);
+        setNotOpenedDetails(entry, preview.error);
         Q_EMIT photoDetailsShown();
         return;
     }
+    ui->gbProperties->setToolTip(QString());
     m_previewImageSize = preview.fullSize;
     applyZoomChoice();
     ui->GdViewer1->displayImage(preview.image, preview.fullSize);

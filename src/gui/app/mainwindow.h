@@ -179,7 +179,7 @@ private:
     void afterPhotosAdded();
     void focusPhotoIfNone();
     void setBareDetailCaptions();
-    void setNotOpenedDetails(const PhotoEntry& entry);
+    void setNotOpenedDetails(const PhotoEntry& entry, const QString& reason);
     void applyZoomChoice();
     void onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
     void popUp(QMenu* menu, const QPoint& globalPos);
