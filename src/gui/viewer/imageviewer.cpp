@@ -174,6 +174,16 @@ void ImageViewer::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
+void ImageViewer::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here so that the release (the click) comes to this viewer too.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
 void ImageViewer::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
