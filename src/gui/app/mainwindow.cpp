@@ -165,6 +165,14 @@ void MainWindow::setLogPath()
     m_logFolder = QDir(base).filePath(QStringLiteral("Kelbrin"));
     // Making the folder may fail (it may exist already); nothing depends on it here.
     QDir().mkpath(m_logFolder);
+    // The end-of-run sound is played from this folder; it comes from the
+    // installed data the first time.
+    const QString sound = QDir(m_logFolder).filePath(QStringLiteral("notify.wav"));
+    if (!QFileInfo::exists(sound)) {
+        const QString shipped = dataFilePath(QStringLiteral("sounds/notify.wav"));
+        if (!shipped.isEmpty())
+            QFile::copy(shipped, sound);
+    }
 }
 
 QString MainWindow::defaultOutputFolder()
@@ -451,19 +459,25 @@ void MainWindow::OpenHelpFile()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-QString MainWindow::helpFilePath() const
+QString MainWindow::dataFilePath(const QString& relativePath) const
 {
+    // Next to the executable (the build tree), then the installed data folder.
     const QDir program(m_programFolder);
     const QString candidates[] = {
-        program.filePath(QStringLiteral("help.html")),
-        program.filePath(QStringLiteral("help/help.html")),
-        program.filePath(QStringLiteral("../share/kelbrin/help/help.html")),
+        program.filePath(relativePath),
+        program.filePath(QStringLiteral("../share/kelbrin/") + relativePath),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).canonicalFilePath();
     }
     return {};
+}
+
+QString MainWindow::helpFilePath() const
+{
+    const QString beside = dataFilePath(QStringLiteral("help.html"));
+    return beside.isEmpty() ? dataFilePath(QStringLiteral("help/help.html")) : beside;
 }
 
 void MainWindow::OpenOutputFolder()

@@ -78,9 +78,11 @@ public:
     int currentStep() const { return m_step; }
     void OpenHelpFile();
     void OpenOutputFolder();
-    // The help page: "help.html" in the program folder, or in the installed
-    // data folder next to it.
+    // The help page "help.html" of the application's data.
     QString helpFilePath() const;
+    // A file of the application's data (help page, sound): beside the
+    // executable or in the installed share/kelbrin folder; "" when missing.
+    QString dataFilePath(const QString& relativePath) const;
     void ShowAbout();
 
     // --- photo page -------------------------------------------------------------
