@@ -366,22 +366,22 @@ QPixmap productPicture(const QSize& size)
     // A fanned stack of photos on the right.
     for (int i = 0; i < 3; ++i) {
         p.save();
-        p.translate(size.width() * 0.74, h * 0.52);
+        p.translate(size.width() - h * 0.42, h * 0.5);
         p.rotate(-14 + 12 * i);
-        const double pw = h * 0.5;
+        const double pw = h * 0.46;
         drawPhoto(p, QRectF(-pw / 2, -pw * 0.38, pw, pw * 0.76),
             i == 2 ? QColor(Qt::white) : QColor(0xd8, 0xe2, 0xee));
         p.restore();
     }
     QFont title;
-    title.setPixelSize(int(h * 0.16));
+    title.setPixelSize(int(h * 0.14));
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
     const QRectF text(h * 0.12, h * 0.22, size.width() * 0.56, h * 0.22);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelbrin Pro"));
     QFont sub;
-    sub.setPixelSize(int(h * 0.065));
+    sub.setPixelSize(int(h * 0.06));
     p.setFont(sub);
     p.setPen(QColor(0xdc, 0xe8, 0xf8));
     p.drawText(QRectF(h * 0.12, h * 0.45, size.width() * 0.56, h * 0.2),

@@ -506,7 +506,7 @@ void MainWindow::setupPhotoPage()
     ui->lvPhoto->setModel(m_photos);
     QHeaderView* header = ui->lvPhoto->horizontalHeader();
     // The designed relative widths (1920, 900, 830, 3000 twips).
-    header->resizeSection(PhotoListModel::ColName, 150);
+    header->resizeSection(PhotoListModel::ColName, 170);
     header->resizeSection(PhotoListModel::ColFormat, 66);
     header->resizeSection(PhotoListModel::ColStatus, 62);
     header->resizeSection(PhotoListModel::ColPath, 200);
@@ -583,6 +583,11 @@ void MainWindow::setupPhotoPage()
     connect(ui->GdViewer1, &ImageViewer::rightClicked, this,
         [this](const QPoint& pos) { popUp(m_zoomMenu, pos); });
 
+    // Long names and dates wrap instead of running out of the box.
+    for (QLabel* label :
+        { ui->lblName, ui->lblFormat, ui->lblSize, ui->lblDimension, ui->lblLastModified })
+        label->setWordWrap(true);
+
     m_previewLoader = new PreviewLoader(this);
     connect(m_previewLoader, &PreviewLoader::loaded, this, &MainWindow::onPreviewLoaded);
 
@@ -637,10 +642,8 @@ void MainWindow::focusPhotoIfNone()
 {
     // The first photo gets the focus (not the selection), so its details show.
     QItemSelectionModel* selection = ui->lvPhoto->selectionModel();
-    if (!selection->currentIndex().isValid() && m_photos->rowCount() > 0) {
-        const QSignalBlocker blocker(selection);
+    if (!selection->currentIndex().isValid() && m_photos->rowCount() > 0)
         selection->setCurrentIndex(m_photos->index(0, 0), QItemSelectionModel::NoUpdate);
-    }
 }
 
 void MainWindow::AddPhotosByDialog()
