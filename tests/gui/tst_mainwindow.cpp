@@ -298,6 +298,16 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(
             QFileInfo(catcher.urls.first().toLocalFile()).fileName(), QStringLiteral("help.html"));
+
+        // Installed: the program in bin/, the page in share/kelbrin/help/.
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        const QString page = prefix.filePath("share/kelbrin/help/help.html");
+        QVERIFY(kelbrin::test::writeFile(page, "<html></html>"));
+        RecordingWindow installed(gui::MainWindow::Options { prefix.filePath("bin") });
+        installed.ExecuteCommand(gui::ID_HELP);
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.last().toLocalFile(), QFileInfo(page).canonicalFilePath());
         QDesktopServices::unsetUrlHandler("file");
     }
 

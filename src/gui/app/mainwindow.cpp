@@ -603,9 +603,8 @@ void MainWindow::popUp(QMenu* menu, const QPoint& globalPos)
 void MainWindow::AddRecord(const QString& strName, const QString& strFormat,
     const QString& strStatus, const QString& strPath)
 {
-    // Readers of the cells never see the grid's leading blanks.
-    m_photos->append(PhotoEntry {
-        strName.trimmed(), strFormat.trimmed(), strStatus.trimmed(), strPath.trimmed() });
+    // The values are held bare; the grid adds its leading blanks when it shows them.
+    m_photos->append(PhotoEntry { strName, strFormat, strStatus, strPath });
 }
 
 void MainWindow::addPhotoPaths(const QStringList& paths)
