@@ -236,6 +236,8 @@ private Q_SLOTS:
     void largePhotoIsShownFromADisplaySizedRendering()
     {
         RecordingWindow window(gui::MainWindow::Options { m_program.path() });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         add(window, image("huge.jpg", QSize(6000, 4000)));
         QVERIFY(show(window, 0));
         QCOMPARE(viewer(window)->imageSize(), QSize(6000, 4000));
@@ -243,6 +245,15 @@ private Q_SLOTS:
         QVERIFY(viewer(window)->image().width() < 6000);
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblDimension"))->text(),
             QStringLiteral("Dimensions: 6000 x 4000"));
+
+        // Zoomed in beyond the rendering, a sharper one replaces it.
+        const int before = viewer(window)->image().width();
+        auto* zoomIn = window.findChild<QAction*>(QStringLiteral("mnuZoomin"));
+        for (int i = 0; i < 12; ++i)
+            zoomIn->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer(window)->image().width() > before, 20000);
+        QCOMPARE(viewer(window)->imageSize(), QSize(6000, 4000));
+        QCOMPARE(viewer(window)->zoomMode(), int(gui::ImageViewer::ZoomCustom));
     }
 
     void newestPreviewRequestWins()

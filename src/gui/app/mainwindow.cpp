@@ -46,6 +46,7 @@ constexpr int kMinHeightVista = 592; // 8880 twips
 constexpr int kVistaMargin = 9; // 130 twips
 constexpr int kSmallImageLimit = 210; // below this in both directions: own size
 constexpr int kPreviewRendering = 1024; // the longest side read for the preview
+constexpr int kSharpestRendering = 4096; // the longest side read when zoomed in
 
 const char* const kStepTexts[] = {
     "",
@@ -590,6 +591,9 @@ void MainWindow::setupPhotoPage()
 
     m_previewLoader = new PreviewLoader(this);
     connect(m_previewLoader, &PreviewLoader::loaded, this, &MainWindow::onPreviewLoaded);
+    m_sharpLoader = new PreviewLoader(this);
+    connect(m_sharpLoader, &PreviewLoader::loaded, this, &MainWindow::onSharperPreviewLoaded);
+    connect(ui->GdViewer1, &ImageViewer::zoomChanged, this, &MainWindow::sharpenPreviewIfNeeded);
 
     UpdateTotal();
     setBareDetailCaptions();
@@ -774,6 +778,9 @@ void MainWindow::SetSelectedPhotoDetails()
     m_previewLoader->cancel();
     m_detailsTicket = 0;
     m_previewImageSize = QSize();
+    m_previewPath.clear();
+    m_sharpLoader->cancel();
+    m_sharpTicket = 0;
     const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
     if (!current.isValid() || current.row() >= m_photos->rowCount()) {
         Q_EMIT photoDetailsShown();
@@ -812,6 +819,8 @@ void MainWindow::onPreviewLoaded(quint64 ticket, const QString& path, const Phot
     }
     ui->gbProperties->setToolTip(QString());
     m_previewImageSize = preview.fullSize;
+    m_previewPath = path;
+    m_sharpRequested = preview.image.size();
     applyZoomChoice();
     ui->GdViewer1->displayImage(preview.image, preview.fullSize);
 
@@ -833,7 +842,39 @@ void MainWindow::ClearPhotoPreview()
     m_previewLoader->cancel();
     m_detailsTicket = 0;
     m_previewImageSize = QSize();
+    m_previewPath.clear();
+    m_sharpLoader->cancel();
+    m_sharpTicket = 0;
     ui->GdViewer1->clear();
+}
+
+void MainWindow::sharpenPreviewIfNeeded()
+{
+    // Zoomed in beyond the rendering's own pixels: read a larger one, up to the
+    // photo's full size, and swap it in when it is ready.
+    ImageViewer* viewer = ui->GdViewer1;
+    if (m_previewPath.isEmpty() || !viewer->hasImage())
+        return;
+    const QSize full = viewer->imageSize();
+    const QSize drawn = viewer->imageRect().size() * viewer->devicePixelRatioF();
+    const QSize have = viewer->image().size();
+    if (drawn.width() <= have.width() * 5 / 4 || have.width() >= full.width())
+        return;
+    const QSize wanted
+        = (drawn * 3 / 2).boundedTo(full).boundedTo(QSize(kSharpestRendering, kSharpestRendering));
+    if (wanted.width() <= m_sharpRequested.width())
+        return;
+    m_sharpRequested = wanted;
+    m_sharpTicket = m_sharpLoader->request(m_previewPath, 0, wanted);
+}
+
+void MainWindow::onSharperPreviewLoaded(
+    quint64 ticket, const QString& path, const PhotoPreview& preview)
+{
+    if (ticket != m_sharpTicket || path != m_previewPath || !preview.opened)
+        return;
+    m_sharpTicket = 0;
+    ui->GdViewer1->replaceRendering(preview.image);
 }
 
 bool MainWindow::isPreviewLoading() const

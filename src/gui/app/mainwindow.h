@@ -184,11 +184,14 @@ private:
     void setNotOpenedDetails(const PhotoEntry& entry, const QString& reason);
     void applyZoomChoice();
     void onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
+    void sharpenPreviewIfNeeded();
+    void onSharperPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
     void popUp(QMenu* menu, const QPoint& globalPos);
 
     std::unique_ptr<::Ui::MainWindow> ui;
     PhotoListModel* m_photos = nullptr;
     PreviewLoader* m_previewLoader = nullptr;
+    PreviewLoader* m_sharpLoader = nullptr; // larger renderings for zooming in
     QLabel* m_statusLabel = nullptr;
     QLabel* m_helpLabel = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -212,6 +215,9 @@ private:
 
     quint64 m_detailsTicket = 0;
     QSize m_previewImageSize;
+    QString m_previewPath;
+    quint64 m_sharpTicket = 0;
+    QSize m_sharpRequested;
 };
 
 } // namespace kelbrin::gui
