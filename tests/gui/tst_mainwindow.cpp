@@ -93,6 +93,36 @@ private Q_SLOTS:
         QCOMPARE(second.strLogFolder(), window.strLogFolder());
     }
 
+    void gridTakesTheExtraRoom()
+    {
+        RecordingWindow window(options());
+        window.resize(800, 563);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        auto* grid = child<QWidget>(&window, "lvPhoto");
+        auto* side = child<QWidget>(&window, "PhotoSide");
+        auto* wizard = child<QWidget>(&window, "PicWizard");
+        auto* add = child<QWidget>(&window, "cmdAdd");
+        auto* page = child<QWidget>(&window, "gbPhoto");
+        const QSize gridBefore = grid->size();
+        const int sideWidth = side->width();
+        const int wizardWidth = wizard->width();
+        const int addToBottom = page->height() - add->geometry().bottom();
+        const int sideToRight = page->width() - side->geometry().right();
+
+        window.resize(1200, 863);
+        QTest::qWait(20);
+        QCOMPARE(grid->width(), gridBefore.width() + 400);
+        QCOMPARE(grid->height(), gridBefore.height() + 300);
+        QCOMPARE(side->width(), sideWidth);
+        QCOMPARE(wizard->width(), wizardWidth);
+        QCOMPARE(page->height() - add->geometry().bottom(), addToBottom);
+        // The preview column stays at the page's right edge.
+        QCOMPARE(page->width() - side->geometry().right(), sideToRight);
+        QVERIFY(side->geometry().left() > grid->geometry().right());
+    }
+
     void wizardButtonCaptions_data()
     {
         QTest::addColumn<QString>("button");
