@@ -158,6 +158,15 @@ private Q_SLOTS:
         RecordingWindow window(gui::MainWindow::Options { m_program.path() });
         add(window, image("a.png", QSize(40, 30)));
         QVERIFY(show(window, 0));
+        add(window, image("b.png", QSize(40, 30)));
+        // Removing every row by selection leaves no preview behind either.
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
+        grid->selectAll();
+        window.RemoveSelected();
+        QCOMPARE(window.photoModel()->rowCount(), 0);
+        QVERIFY(!viewer(window)->hasImage());
+        add(window, image("a.png", QSize(40, 30)));
+        QVERIFY(show(window, 0));
         window.RemoveAll();
         QCOMPARE(labels(window),
             (QStringList { "Name:", "Format:", "Size:", "Dimensions:", "Last Modified:" }));

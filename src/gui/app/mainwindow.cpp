@@ -766,9 +766,8 @@ void MainWindow::setNotOpenedDetails(const PhotoEntry& entry, const QString& rea
 void MainWindow::SetSelectedPhotoDetails()
 {
     if (m_photos->rowCount() == 0) {
-        // The viewer keeps what it shows; Remove All clears it.
-        m_previewLoader->cancel();
-        m_detailsTicket = 0;
+        // No photo left: the preview of a removed photo must not stay behind.
+        ClearPhotoPreview();
         setBareDetailCaptions();
         Q_EMIT photoDetailsShown();
         return;

@@ -195,7 +195,6 @@ private:
     QLabel* m_statusLabel = nullptr;
     QLabel* m_helpLabel = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLineEdit* m_cmdFocus = nullptr;
 
     QActionGroup* m_stepGroup = nullptr;
     QMenu* m_addMenu = nullptr;
