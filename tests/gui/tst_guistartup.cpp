@@ -24,8 +24,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, upForMs);
         const QString exe = qEnvironmentVariable("KELBRIN_EXE");
-        if (exe.isEmpty())
-            QSKIP("KELBRIN_EXE is not set");
+        if (exe.isEmpty() || !QFileInfo(exe).isExecutable())
+            QSKIP("the kelbrin executable is not built");
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
