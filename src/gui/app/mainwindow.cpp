@@ -317,8 +317,7 @@ void MainWindow::setupCommands()
     tools->addAction(outputFolder);
     tools->addSeparator();
     tools->addAction(help);
-    for (QAction* action : { newProject, openProject, save, outputFolder, help })
-        action->setIconText(action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    // Short words under the tool bar's pictures.
     newProject->setIconText(tr("New"));
     openProject->setIconText(tr("Open"));
     save->setIconText(tr("Save"));
