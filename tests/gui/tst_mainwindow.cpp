@@ -112,8 +112,7 @@ private Q_SLOTS:
         const int sideToRight = page->width() - side->geometry().right();
 
         window.resize(1200, 863);
-        QTest::qWait(20);
-        QCOMPARE(grid->width(), gridBefore.width() + 400);
+        QTRY_COMPARE(grid->width(), gridBefore.width() + 400);
         QCOMPARE(grid->height(), gridBefore.height() + 300);
         QCOMPARE(side->width(), sideWidth);
         QCOMPARE(wizard->width(), wizardWidth);
