@@ -651,12 +651,15 @@ void MainWindow::focusPhotoIfNone()
 void MainWindow::AddPhotosByDialog()
 {
     setModified(true);
-    static QString lastFolder;
+    // The dialog opens where photos were last taken from, at first in the
+    // user's pictures folder.
+    if (m_lastPhotoFolder.isEmpty())
+        m_lastPhotoFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QStringList files = dialogs().openFileNames(
-        this, tr("Select Photo(s)"), lastFolder, toQtNameFilters(photoDialogFilter()));
+        this, tr("Select Photo(s)"), m_lastPhotoFolder, toQtNameFilters(photoDialogFilter()));
     if (files.isEmpty())
         return;
-    lastFolder = QFileInfo(files.first()).absolutePath();
+    m_lastPhotoFolder = QFileInfo(files.first()).absolutePath();
     addPhotoPaths(files);
     afterPhotosAdded();
 }

@@ -205,6 +205,7 @@ private:
     QAction* m_zoomFullAspect = nullptr;
 
     QString m_programFolder;
+    QString m_lastPhotoFolder;
     QString m_logFolder;
     bool m_vista = false;
     int m_step = 1;
