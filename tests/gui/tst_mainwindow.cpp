@@ -93,6 +93,35 @@ private Q_SLOTS:
         QCOMPARE(second.strLogFolder(), window.strLogFolder());
     }
 
+    void gridTakesTheExtraRoom()
+    {
+        RecordingWindow window(options());
+        window.resize(800, 563);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        auto* grid = child<QWidget>(&window, "lvPhoto");
+        auto* side = child<QWidget>(&window, "PhotoSide");
+        auto* wizard = child<QWidget>(&window, "PicWizard");
+        auto* add = child<QWidget>(&window, "cmdAdd");
+        auto* page = child<QWidget>(&window, "gbPhoto");
+        const QSize gridBefore = grid->size();
+        const int sideWidth = side->width();
+        const int wizardWidth = wizard->width();
+        const int addToBottom = page->height() - add->geometry().bottom();
+        const int sideToRight = page->width() - side->geometry().right();
+
+        window.resize(1200, 863);
+        QTRY_COMPARE(grid->width(), gridBefore.width() + 400);
+        QCOMPARE(grid->height(), gridBefore.height() + 300);
+        QCOMPARE(side->width(), sideWidth);
+        QCOMPARE(wizard->width(), wizardWidth);
+        QCOMPARE(page->height() - add->geometry().bottom(), addToBottom);
+        // The preview column stays at the page's right edge.
+        QCOMPARE(page->width() - side->geometry().right(), sideToRight);
+        QVERIFY(side->geometry().left() > grid->geometry().right());
+    }
+
     void wizardButtonCaptions_data()
     {
         QTest::addColumn<QString>("button");
@@ -298,6 +327,16 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(
             QFileInfo(catcher.urls.first().toLocalFile()).fileName(), QStringLiteral("help.html"));
+
+        // Installed: the program in bin/, the page in share/kelbrin/help/.
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        const QString page = prefix.filePath("share/kelbrin/help/help.html");
+        QVERIFY(kelbrin::test::writeFile(page, "<html></html>"));
+        RecordingWindow installed(gui::MainWindow::Options { prefix.filePath("bin") });
+        installed.ExecuteCommand(gui::ID_HELP);
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.last().toLocalFile(), QFileInfo(page).canonicalFilePath());
         QDesktopServices::unsetUrlHandler("file");
     }
 

@@ -20,7 +20,7 @@ bool writeTestImage(const QString& path, const QSize& size)
         VImage red = x * (255.0 / std::max(1, size.width() - 1));
         VImage green = y * (255.0 / std::max(1, size.height() - 1));
         VImage blue = (x + y) * (255.0 / std::max(1, size.width() + size.height() - 2));
-        VImage rgb = red.bandjoin({ green, blue }).cast(VIPS_FORMAT_UCHAR);
+        VImage rgb = VImage::bandjoin(std::vector<VImage> { red, green, blue }).cast(VIPS_FORMAT_UCHAR);
         rgb = rgb.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         rgb.write_to_file(QFile::encodeName(path).constData());
         return true;

@@ -1,6 +1,7 @@
 #include "gui/app/artwork.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -310,6 +311,15 @@ const char* themeName(Art art)
     }
 }
 
+// A pixmap of `size` logical pixels, as sharp as the screen's pixels.
+QPixmap canvas(const QSize& size)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
 QPixmap drawPixmap(Art art, int size, qreal dpr)
 {
     QPixmap pixmap(QSize(size, size) * dpr);
@@ -354,34 +364,34 @@ QIcon artIcon(Art art)
 
 QPixmap productPicture(const QSize& size)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvas(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient bg(0, 0, size.width(), size.height());
     bg.setColorAt(0, QColor(0x16, 0x3a, 0x6b));
     bg.setColorAt(1, QColor(0x2f, 0x7a, 0xc8));
-    p.fillRect(pixmap.rect(), bg);
+    p.fillRect(QRect(QPoint(), size), bg);
     const double h = size.height();
     // A fanned stack of photos on the right.
     for (int i = 0; i < 3; ++i) {
         p.save();
-        p.translate(size.width() * 0.74, h * 0.52);
+        p.translate(size.width() - h * 0.42, h * 0.5);
         p.rotate(-14 + 12 * i);
-        const double pw = h * 0.5;
+        const double pw = h * 0.46;
         drawPhoto(p, QRectF(-pw / 2, -pw * 0.38, pw, pw * 0.76),
             i == 2 ? QColor(Qt::white) : QColor(0xd8, 0xe2, 0xee));
         p.restore();
     }
     QFont title;
-    title.setPixelSize(int(h * 0.16));
+    title.setPixelSize(int(h * 0.14));
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
     const QRectF text(h * 0.12, h * 0.22, size.width() * 0.56, h * 0.22);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelbrin Pro"));
     QFont sub;
-    sub.setPixelSize(int(h * 0.065));
+    sub.setPixelSize(int(h * 0.06));
     p.setFont(sub);
     p.setPen(QColor(0xdc, 0xe8, 0xf8));
     p.drawText(QRectF(h * 0.12, h * 0.45, size.width() * 0.56, h * 0.2),
@@ -392,7 +402,7 @@ QPixmap productPicture(const QSize& size)
 
 QPixmap wizardPicture(const QSize& size)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvas(size);
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -411,7 +421,7 @@ QPixmap wizardPicture(const QSize& size)
 
 QPixmap logoPicture(const QSize& size)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvas(size);
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

@@ -49,6 +49,7 @@ constexpr int kMinHeightVista = 592; // 8880 twips
 constexpr int kVistaMargin = 9; // 130 twips
 constexpr int kSmallImageLimit = 210; // below this in both directions: own size
 constexpr int kPreviewRendering = 1024; // the longest side read for the preview
+constexpr int kSharpestRendering = 4096; // the longest side read when zoomed in
 
 const char* const kStepTexts[] = {
     "",
@@ -97,25 +98,25 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // 1-2. The program folder and its start-up settings.
+    // The program folder and its start-up settings.
     m_programFolder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                       : options.programFolder;
     m_vista
         = ReadSetting(QStringLiteral("WinVista"), QStringLiteral("isVista")) == QLatin1String("1");
-    // 3. The application data folder.
+    // The application data folder.
     setLogPath();
-    // 5. The preview fits the photo to the viewer until the zoom menu says otherwise.
+    // The preview fits the photo to the viewer until the zoom menu says otherwise.
     ui->GdViewer1->setZoomMode(ImageViewer::ZoomFit);
-    // 6-7. Icons, commands, the photo grid, the status line.
+    // Icons, commands, the photo grid, the status line.
     setupIcons();
     setupStatusLine();
     setupCommands();
     setupPhotoPage();
     applyVistaLayout();
-    // 8. The caption.
+    // The caption.
     m_projectPath = QString::fromLatin1(kUntitledProject);
     setWindowTitle(windowCaption(m_projectPath));
-    // 10-12. Defaults, the initial job state, the photo page.
+    // Defaults, the initial job state, the photo page.
     SetDefaultOutputFolder();
     SetInitialJobState();
     ShowPhotoPage();
@@ -168,6 +169,14 @@ void MainWindow::setLogPath()
     m_logFolder = QDir(base).filePath(QStringLiteral("Kelbrin"));
     // Making the folder may fail (it may exist already); nothing depends on it here.
     QDir().mkpath(m_logFolder);
+    // The end-of-run sound is played from this folder; it comes from the
+    // installed data the first time.
+    const QString sound = QDir(m_logFolder).filePath(QStringLiteral("notify.wav"));
+    if (!QFileInfo::exists(sound)) {
+        const QString shipped = dataFilePath(QStringLiteral("sounds/notify.wav"));
+        if (!shipped.isEmpty())
+            QFile::copy(shipped, sound);
+    }
 }
 
 QString MainWindow::defaultOutputFolder()
@@ -311,8 +320,7 @@ void MainWindow::setupCommands()
     tools->addAction(outputFolder);
     tools->addSeparator();
     tools->addAction(help);
-    for (QAction* action : { newProject, openProject, save, outputFolder, help })
-        action->setIconText(action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    // Short words under the tool bar's pictures.
     newProject->setIconText(tr("New"));
     openProject->setIconText(tr("Open"));
     save->setIconText(tr("Save"));
@@ -454,19 +462,25 @@ void MainWindow::OpenHelpFile()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-QString MainWindow::helpFilePath() const
+QString MainWindow::dataFilePath(const QString& relativePath) const
 {
+    // Next to the executable (the build tree), then the installed data folder.
     const QDir program(m_programFolder);
     const QString candidates[] = {
-        program.filePath(QStringLiteral("help.html")),
-        program.filePath(QStringLiteral("help/help.html")),
-        program.filePath(QStringLiteral("../share/kelbrin/help/help.html")),
+        program.filePath(relativePath),
+        program.filePath(QStringLiteral("../share/kelbrin/") + relativePath),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).canonicalFilePath();
     }
     return {};
+}
+
+QString MainWindow::helpFilePath() const
+{
+    const QString beside = dataFilePath(QStringLiteral("help.html"));
+    return beside.isEmpty() ? dataFilePath(QStringLiteral("help/help.html")) : beside;
 }
 
 void MainWindow::OpenOutputFolder()
@@ -495,7 +509,7 @@ void MainWindow::setupPhotoPage()
     ui->lvPhoto->setModel(m_photos);
     QHeaderView* header = ui->lvPhoto->horizontalHeader();
     // The designed relative widths (1920, 900, 830, 3000 twips).
-    header->resizeSection(PhotoListModel::ColName, 150);
+    header->resizeSection(PhotoListModel::ColName, 170);
     header->resizeSection(PhotoListModel::ColFormat, 66);
     header->resizeSection(PhotoListModel::ColStatus, 62);
     header->resizeSection(PhotoListModel::ColPath, 200);
@@ -572,8 +586,16 @@ void MainWindow::setupPhotoPage()
     connect(ui->GdViewer1, &ImageViewer::rightClicked, this,
         [this](const QPoint& pos) { popUp(m_zoomMenu, pos); });
 
+    // Long names and dates wrap instead of running out of the box.
+    for (QLabel* label :
+        { ui->lblName, ui->lblFormat, ui->lblSize, ui->lblDimension, ui->lblLastModified })
+        label->setWordWrap(true);
+
     m_previewLoader = new PreviewLoader(this);
     connect(m_previewLoader, &PreviewLoader::loaded, this, &MainWindow::onPreviewLoaded);
+    m_sharpLoader = new PreviewLoader(this);
+    connect(m_sharpLoader, &PreviewLoader::loaded, this, &MainWindow::onSharperPreviewLoaded);
+    connect(ui->GdViewer1, &ImageViewer::zoomChanged, this, &MainWindow::sharpenPreviewIfNeeded);
 
     UpdateTotal();
     setBareDetailCaptions();
@@ -587,9 +609,8 @@ void MainWindow::popUp(QMenu* menu, const QPoint& globalPos)
 void MainWindow::AddRecord(const QString& strName, const QString& strFormat,
     const QString& strStatus, const QString& strPath)
 {
-    // Readers of the cells never see the grid's leading blanks.
-    m_photos->append(PhotoEntry {
-        strName.trimmed(), strFormat.trimmed(), strStatus.trimmed(), strPath.trimmed() });
+    // The values are held bare; the grid adds its leading blanks when it shows them.
+    m_photos->append(PhotoEntry { strName, strFormat, strStatus, strPath });
 }
 
 void MainWindow::addPhotoPaths(const QStringList& paths)
@@ -626,21 +647,22 @@ void MainWindow::focusPhotoIfNone()
 {
     // The first photo gets the focus (not the selection), so its details show.
     QItemSelectionModel* selection = ui->lvPhoto->selectionModel();
-    if (!selection->currentIndex().isValid() && m_photos->rowCount() > 0) {
-        const QSignalBlocker blocker(selection);
+    if (!selection->currentIndex().isValid() && m_photos->rowCount() > 0)
         selection->setCurrentIndex(m_photos->index(0, 0), QItemSelectionModel::NoUpdate);
-    }
 }
 
 void MainWindow::AddPhotosByDialog()
 {
     setModified(true);
-    static QString lastFolder;
+    // The dialog opens where photos were last taken from, at first in the
+    // user's pictures folder.
+    if (m_lastPhotoFolder.isEmpty())
+        m_lastPhotoFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QStringList files = dialogs().openFileNames(
-        this, tr("Select Photo(s)"), lastFolder, toQtNameFilters(photoDialogFilter()));
+        this, tr("Select Photo(s)"), m_lastPhotoFolder, toQtNameFilters(photoDialogFilter()));
     if (files.isEmpty())
         return;
-    lastFolder = QFileInfo(files.first()).absolutePath();
+    m_lastPhotoFolder = QFileInfo(files.first()).absolutePath();
     addPhotoPaths(files);
     afterPhotosAdded();
 }
@@ -727,6 +749,7 @@ void MainWindow::UpdateTotal()
 
 void MainWindow::setBareDetailCaptions()
 {
+    ui->gbProperties->setToolTip(QString());
     ui->lblName->setText(QStringLiteral("Name:"));
     ui->lblFormat->setText(QStringLiteral("Format:"));
     ui->lblSize->setText(QStringLiteral("Size:"));
@@ -734,8 +757,10 @@ void MainWindow::setBareDetailCaptions()
     ui->lblLastModified->setText(QStringLiteral("Last Modified:"));
 }
 
-void MainWindow::setNotOpenedDetails(const PhotoEntry& entry)
+void MainWindow::setNotOpenedDetails(const PhotoEntry& entry, const QString& reason)
 {
+    // Why the photo could not be read, for whoever hovers over the details.
+    ui->gbProperties->setToolTip(reason);
     ui->lblName->setText(QStringLiteral("Name: ") + entry.name);
     ui->lblFormat->setText(QStringLiteral("Format: N/A"));
     ui->lblSize->setText(QStringLiteral("Size: N/A"));
@@ -746,9 +771,8 @@ void MainWindow::setNotOpenedDetails(const PhotoEntry& entry)
 void MainWindow::SetSelectedPhotoDetails()
 {
     if (m_photos->rowCount() == 0) {
-        // The viewer keeps what it shows; Remove All clears it.
-        m_previewLoader->cancel();
-        m_detailsTicket = 0;
+        // No photo left: the preview of a removed photo must not stay behind.
+        ClearPhotoPreview();
         setBareDetailCaptions();
         Q_EMIT photoDetailsShown();
         return;
@@ -758,6 +782,9 @@ void MainWindow::SetSelectedPhotoDetails()
     m_previewLoader->cancel();
     m_detailsTicket = 0;
     m_previewImageSize = QSize();
+    m_previewPath.clear();
+    m_sharpLoader->cancel();
+    m_sharpTicket = 0;
     const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
     if (!current.isValid() || current.row() >= m_photos->rowCount()) {
         Q_EMIT photoDetailsShown();
@@ -790,11 +817,14 @@ void MainWindow::onPreviewLoaded(quint64 ticket, const QString& path, const Phot
     if (!preview.opened) {
         ui->GdViewer1->clear();
         m_previewImageSize = QSize();
-        setNotOpenedDetails(entry);
+        setNotOpenedDetails(entry, preview.error);
         Q_EMIT photoDetailsShown();
         return;
     }
+    ui->gbProperties->setToolTip(QString());
     m_previewImageSize = preview.fullSize;
+    m_previewPath = path;
+    m_sharpRequested = preview.image.size();
     applyZoomChoice();
     ui->GdViewer1->displayImage(preview.image, preview.fullSize);
 
@@ -816,7 +846,39 @@ void MainWindow::ClearPhotoPreview()
     m_previewLoader->cancel();
     m_detailsTicket = 0;
     m_previewImageSize = QSize();
+    m_previewPath.clear();
+    m_sharpLoader->cancel();
+    m_sharpTicket = 0;
     ui->GdViewer1->clear();
+}
+
+void MainWindow::sharpenPreviewIfNeeded()
+{
+    // Zoomed in beyond the rendering's own pixels: read a larger one, up to the
+    // photo's full size, and swap it in when it is ready.
+    ImageViewer* viewer = ui->GdViewer1;
+    if (m_previewPath.isEmpty() || !viewer->hasImage())
+        return;
+    const QSize full = viewer->imageSize();
+    const QSize drawn = viewer->imageRect().size() * viewer->devicePixelRatioF();
+    const QSize have = viewer->image().size();
+    if (drawn.width() <= have.width() * 5 / 4 || have.width() >= full.width())
+        return;
+    const QSize wanted
+        = (drawn * 3 / 2).boundedTo(full).boundedTo(QSize(kSharpestRendering, kSharpestRendering));
+    if (wanted.width() <= m_sharpRequested.width())
+        return;
+    m_sharpRequested = wanted;
+    m_sharpTicket = m_sharpLoader->request(m_previewPath, 0, wanted);
+}
+
+void MainWindow::onSharperPreviewLoaded(
+    quint64 ticket, const QString& path, const PhotoPreview& preview)
+{
+    if (ticket != m_sharpTicket || path != m_previewPath || !preview.opened)
+        return;
+    m_sharpTicket = 0;
+    ui->GdViewer1->replaceRendering(preview.image);
 }
 
 bool MainWindow::isPreviewLoading() const
@@ -954,7 +1016,6 @@ void MainWindow::ProcessPhotos()
         dialogs().warning(this, QString::fromLatin1(kProductName), folderError);
         return;
     }
-    m_cmdFocus->setFocus();
     ProcessWindow::Options options;
     options.logFolder = m_logFolder;
     options.workerCount = std::max(1, std::min(4, QThread::idealThreadCount()));

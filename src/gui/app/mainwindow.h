@@ -80,9 +80,11 @@ public:
     int currentStep() const { return m_step; }
     void OpenHelpFile();
     void OpenOutputFolder();
-    // The help page: "help.html" in the program folder, or in the installed
-    // data folder next to it.
+    // The help page "help.html" of the application's data.
     QString helpFilePath() const;
+    // A file of the application's data (help page, sound): beside the
+    // executable or in the installed share/kelbrin folder; "" when missing.
+    QString dataFilePath(const QString& relativePath) const;
     void ShowAbout();
 
     // --- photo page -------------------------------------------------------------
@@ -192,9 +194,11 @@ private:
     void afterPhotosAdded();
     void focusPhotoIfNone();
     void setBareDetailCaptions();
-    void setNotOpenedDetails(const PhotoEntry& entry);
+    void setNotOpenedDetails(const PhotoEntry& entry, const QString& reason);
     void applyZoomChoice();
     void onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
+    void sharpenPreviewIfNeeded();
+    void onSharperPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
     void popUp(QMenu* menu, const QPoint& globalPos);
 
     std::unique_ptr<::Ui::MainWindow> ui;
@@ -202,10 +206,10 @@ private:
     QList<FilterEntry> m_chain;
     PhotoListModel* m_photos = nullptr;
     PreviewLoader* m_previewLoader = nullptr;
+    PreviewLoader* m_sharpLoader = nullptr; // larger renderings for zooming in
     QLabel* m_statusLabel = nullptr;
     QLabel* m_helpLabel = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLineEdit* m_cmdFocus = nullptr;
 
     QActionGroup* m_stepGroup = nullptr;
     QMenu* m_addMenu = nullptr;
@@ -216,6 +220,7 @@ private:
     QAction* m_zoomFullAspect = nullptr;
 
     QString m_programFolder;
+    QString m_lastPhotoFolder;
     QString m_logFolder;
     bool m_vista = false;
     int m_step = 1;
@@ -225,6 +230,9 @@ private:
 
     quint64 m_detailsTicket = 0;
     QSize m_previewImageSize;
+    QString m_previewPath;
+    quint64 m_sharpTicket = 0;
+    QSize m_sharpRequested;
 };
 
 } // namespace kelbrin::gui

@@ -21,7 +21,9 @@ QString formatLastModified(const QDateTime& time, const QLocale& locale)
 {
     if (!time.isValid())
         return {};
-    return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 } // namespace kelbrin::gui

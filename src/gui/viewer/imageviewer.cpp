@@ -45,6 +45,15 @@ void ImageViewer::displayImage(const QImage& rendering, const QSize& fullSize)
     viewport()->update();
 }
 
+void ImageViewer::replaceRendering(const QImage& rendering)
+{
+    if (m_image.isNull() || rendering.isNull())
+        return;
+    m_image = rendering;
+    m_scaled = QPixmap();
+    viewport()->update();
+}
+
 void ImageViewer::clear()
 {
     m_image = QImage();
@@ -172,6 +181,18 @@ void ImageViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    if (!m_image.isNull())
+        Q_EMIT zoomChanged();
+}
+
+void ImageViewer::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here so that the release (the click) comes to this viewer too.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
 }
 
 void ImageViewer::mouseReleaseEvent(QMouseEvent* event)

@@ -24,6 +24,8 @@ public:
     // Shows `rendering` as the image of a photo of `fullSize` pixels (the
     // rendering's own size when fullSize is empty).
     void displayImage(const QImage& rendering, const QSize& fullSize = QSize());
+    // Swaps in a sharper rendering of the photo shown, keeping the zoom.
+    void replaceRendering(const QImage& rendering);
     // Empties the viewer.
     void clear();
 
@@ -46,11 +48,13 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The right mouse button was released over the viewer.
     void rightClicked(const QPoint& globalPos);
+    // The zoom or the viewer's size changed.
     void zoomChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QSize sizeHint() const override;

@@ -32,11 +32,10 @@ vips::VImage toDisplayForm(vips::VImage image)
                 image.bands() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W);
         image = image.cast(VIPS_FORMAT_UCHAR);
     }
-    if (image.bands() == 1)
-        image = image.bandjoin({ image, image });
-    else if (image.bands() == 2)
-        image = image.extract_band(0).bandjoin({ image.extract_band(0), image.extract_band(0) });
-    else if (image.bands() > 3)
+    if (image.bands() < 3) {
+        const vips::VImage grey = image.extract_band(0);
+        image = vips::VImage::bandjoin(std::vector<vips::VImage> { grey, grey, grey });
+    } else if (image.bands() > 3)
         image = image.extract_band(0, vips::VImage::option()->set("n", 3));
     return image;
 }
@@ -117,6 +116,8 @@ PhotoPreview loadPreview(const QString& path, int page, const QSize& maxSize)
         preview.opened = false;
         preview.image = QImage();
         preview.error = QString::fromUtf8(error.what()).trimmed();
+        if (preview.error.contains(QLatin1String("not in a known format")))
+            preview.error = QStringLiteral("The file is not a photo in a format that can be read.");
         vips_error_clear();
     }
     return preview;

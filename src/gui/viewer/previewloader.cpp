@@ -15,6 +15,12 @@ QThreadPool& previewPool()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(2);
+        // Previews still being read when the application ends are waited for
+        // (not started ones are dropped) before the application goes away.
+        qAddPostRoutine([] {
+            previewPool().clear();
+            previewPool().waitForDone();
+        });
         return p;
     }();
     return *pool;
@@ -44,8 +50,11 @@ quint64 PreviewLoader::request(const QString& path, int page, const QSize& maxSi
         const bool wanted = latest->load() == ticket;
         if (wanted)
             preview = loadPreview(path, page, maxSize);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, latest, ticket, path, preview = std::move(preview)] {
                 if (!self)
                     return;

@@ -1,0 +1,364 @@
+// The photo page: adding photos by dialog, folder and drop, removing them, the
+// pop-up menus, the total and the modified flag.
+#include "core/photos/photopaths.h"
+#include "gui/app/mainwindow.h"
+#include "gui/photos/photolistmodel.h"
+#include "support/guitestsupport.h"
+#include "support/recordingwindow.h"
+#include "support/scripteddialogs.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using kelbrin::test::RecordingWindow;
+using kelbrin::test::ScriptedDialogs;
+namespace gui = kelbrin::gui;
+
+class PhotoPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_program;
+    QTemporaryDir m_files;
+
+    gui::MainWindow::Options options() const { return { m_program.path() }; }
+
+    // A file of `bytes` bytes (contents do not matter for adding).
+    QString file(const QString& name, int bytes = 10)
+    {
+        const QString path = m_files.filePath(name);
+        kelbrin::test::writeFile(path, QByteArray(bytes, 'x'));
+        return path;
+    }
+
+    static QStringList names(const gui::MainWindow& window)
+    {
+        QStringList result;
+        for (const kelbrin::PhotoEntry& e : window.photoModel()->entries())
+            result << e.name + QLatin1Char('.') + e.format.toLower();
+        return result;
+    }
+
+    static QString total(const gui::MainWindow& window)
+    {
+        return window.findChild<QLabel*>(QStringLiteral("lblTotal"))->text();
+    }
+
+    static QTableView* grid(const gui::MainWindow& window)
+    {
+        return window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
+    }
+
+    static void select(const gui::MainWindow& window, const QList<int>& rows)
+    {
+        QItemSelectionModel* selection = grid(window)->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(window.photoModel()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+private Q_SLOTS:
+    void addByDialog()
+    {
+        const QStringList chosen = {
+            file("one.jpg"),
+            file("empty.jpg", 0),
+            file("notes.txt"),
+            file("clip.cine"),
+            file("LOUD.JPG"),
+            file("scan.jfif"),
+            file("fax.jbig2"),
+            file("one.jpg"), // the same photo twice gives two rows
+            file("holiday.2024.final.png"),
+            m_files.filePath("gone.jpg"),
+        };
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerFiles(chosen);
+        RecordingWindow window(options());
+        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        window.findChild<QAction*>(QStringLiteral("mnuAddPhoto"))->trigger();
+
+        QCOMPARE(answers.questions().size(), 1);
+        const auto& question = answers.questions().first();
+        QCOMPARE(question.kind, ScriptedDialogs::Kind::OpenFiles);
+        QCOMPARE(question.title, QStringLiteral("Select Photo(s)"));
+        QCOMPARE(question.nameFilters, kelbrin::toQtNameFilters(kelbrin::photoDialogFilter()));
+        QCOMPARE(question.nameFilters.size(), 85);
+
+        QCOMPARE(names(window),
+            (QStringList {
+                "one.jpg", "LOUD.jpg", "scan.jfif", "fax.jbig2", "one.jpg", "holiday.png" }));
+        QCOMPARE(total(window), QStringLiteral("Total: 6"));
+        QVERIFY(window.isModified());
+        QCOMPARE(changed.size(), 1);
+
+        // The cells as the grid shows them, and as they are held.
+        gui::PhotoListModel* model = window.photoModel();
+        const int row = 5;
+        QCOMPARE(model->data(model->index(row, 0)).toString(), QStringLiteral("  holiday"));
+        QCOMPARE(model->data(model->index(row, 1)).toString(), QStringLiteral(" PNG"));
+        QCOMPARE(model->data(model->index(row, 2)).toString(), QStringLiteral(" 0 %"));
+        QCOMPARE(model->data(model->index(row, 3)).toString(),
+            QLatin1Char(' ') + m_files.filePath("holiday.2024.final.png"));
+        QCOMPARE(model->entry(row).path, m_files.filePath("holiday.2024.final.png"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Path"));
+        QCOMPARE(model->entry(1).format, QStringLiteral("JPG"));
+    }
+
+    void cancelledDialogStillMarksModified()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerFiles({});
+        answers.answerFolder(QString());
+        RecordingWindow window(options());
+        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        window.AddPhotosByDialog();
+        QVERIFY(window.isModified());
+        window.setModified(false);
+        window.findChild<QAction*>(QStringLiteral("mnuAddFolder"))->trigger();
+        QVERIFY(window.isModified());
+        QCOMPARE(answers.questions().last().title, QStringLiteral("Select folder"));
+        QCOMPARE(window.photoModel()->rowCount(), 0);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    void addFolder()
+    {
+        QTemporaryDir folder;
+        auto make = [&](const QString& name, int bytes = 10) {
+            kelbrin::test::writeFile(folder.filePath(name), QByteArray(bytes, 'x'));
+        };
+        make("b.jpg");
+        make("C.PNG");
+        make("a.tif");
+        make("Apple.gif");
+        make(".hidden.jpg");
+        make("zero.jpg", 0);
+        make("readme.txt");
+        make("clip.cine");
+        make("sub/inner.jpg");
+        QDir(folder.path()).mkdir("folder.jpg");
+
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerFolder(folder.path());
+        RecordingWindow window(options());
+        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        window.AddFolder();
+        QCOMPARE(names(window), (QStringList { "a.tif", "Apple.gif", "b.jpg", "C.png" }));
+        QCOMPARE(window.photoModel()->entry(0).path, folder.filePath("a.tif"));
+        QCOMPARE(total(window), QStringLiteral("Total: 4"));
+        QCOMPARE(changed.size(), 1);
+
+        // A folder of unsupported files adds nothing but still runs the follow-up;
+        // an empty folder stops before it.
+        QTemporaryDir unsupported;
+        kelbrin::test::writeFile(unsupported.filePath("notes.txt"), "x");
+        QTemporaryDir empty;
+        answers.answerFolder(unsupported.path());
+        answers.answerFolder(empty.path());
+        window.AddFolder();
+        QCOMPARE(changed.size(), 2);
+        window.AddFolder();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(window.photoModel()->rowCount(), 4);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    void largeFolderGoesInInBatches()
+    {
+        QTemporaryDir folder;
+        const int count = 5000;
+        for (int i = 0; i < count; ++i)
+            kelbrin::test::writeFile(
+                folder.filePath(QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'))), "x");
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerFolder(folder.path());
+        RecordingWindow window(options());
+        QSignalSpy inserted(window.photoModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(window.photoModel(), &QAbstractItemModel::modelReset);
+        window.AddFolder();
+        QCOMPARE(window.photoModel()->rowCount(), count);
+        QCOMPARE(total(window), QStringLiteral("Total: 5000"));
+        // Rows arrive in a few batches, never one insertion per file.
+        QVERIFY2(inserted.size() <= 50, qPrintable(QString::number(inserted.size())));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(window.photoModel()->entry(0).name, QStringLiteral("p00000"));
+        QCOMPARE(window.photoModel()->entry(count - 1).name, QStringLiteral("p04999"));
+    }
+
+    void dropOnTheGrid()
+    {
+        QTemporaryDir folder;
+        kelbrin::test::writeFile(folder.filePath("inner.jpg"), "x");
+        const QList<QUrl> urls = {
+            QUrl::fromLocalFile(file("drop1.jpg")),
+            QUrl::fromLocalFile(folder.path()), // folders are not opened
+            QUrl::fromLocalFile(file("dropzero.jpg", 0)),
+            QUrl::fromLocalFile(file("drop.doc")),
+            QUrl::fromLocalFile(file("DROP2.TIFF")),
+            QUrl(QStringLiteral("https://example.org/remote.jpg")),
+        };
+        RecordingWindow window(options());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* viewport = grid(window)->viewport();
+
+        auto drop = [&](QMimeData* data) {
+            const QPoint at = viewport->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &dropEvent);
+        };
+        QMimeData files;
+        files.setUrls(urls);
+        drop(&files);
+        QCOMPARE(names(window), (QStringList { "drop1.jpg", "DROP2.tiff" }));
+        QCOMPARE(total(window), QStringLiteral("Total: 2"));
+        QVERIFY(window.isModified());
+
+        // A drop that brings no photo (a folder only) still marks the project
+        // modified and runs the follow-up.
+        window.setModified(false);
+        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        QMimeData onlyFolder;
+        onlyFolder.setUrls({ QUrl::fromLocalFile(folder.path()) });
+        drop(&onlyFolder);
+        QCOMPARE(window.photoModel()->rowCount(), 2);
+        QVERIFY(window.isModified());
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void removing_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("one row, not selected") << 1 << QList<int> {} << QStringList {};
+        QTest::newRow("one row, selected") << 1 << QList<int> { 0 } << QStringList {};
+        QTest::newRow("two rows, none selected")
+            << 2 << QList<int> {} << QStringList { "p0", "p1" };
+        QTest::newRow("scattered selection")
+            << 5 << QList<int> { 0, 2, 3 } << QStringList { "p1", "p4" };
+        QTest::newRow("all selected") << 3 << QList<int> { 0, 1, 2 } << QStringList {};
+        QTest::newRow("empty grid") << 0 << QList<int> {} << QStringList {};
+    }
+    void removing()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, left);
+        // Through the menu entry, then through the Delete key.
+        for (int way = 0; way < 2; ++way) {
+            RecordingWindow window(options());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            for (int i = 0; i < rows; ++i)
+                window.AddRecord(QStringLiteral("p%1").arg(i), "JPG", "0 %",
+                    file(QStringLiteral("p%1.jpg").arg(i)));
+            window.UpdateTotal();
+            select(window, selected);
+            window.setModified(false);
+            if (way == 0) {
+                window.findChild<QAction*>(QStringLiteral("mnuRemoveSelected"))->trigger();
+            } else {
+                grid(window)->setFocus();
+                QTest::keyClick(grid(window), Qt::Key_Delete);
+            }
+            QStringList remaining;
+            for (const auto& e : window.photoModel()->entries())
+                remaining << e.name;
+            QCOMPARE(remaining, left);
+            QCOMPARE(total(window), QStringLiteral("Total: %1").arg(left.size()));
+            QVERIFY(window.isModified());
+        }
+    }
+
+    void removeAll()
+    {
+        RecordingWindow window(options());
+        window.findChild<QAction*>(QStringLiteral("mnuRemoveAll"))->trigger();
+        QCOMPARE(total(window), QStringLiteral("Total: 0"));
+        QVERIFY(window.isModified());
+
+        for (int i = 0; i < 3; ++i)
+            window.AddRecord(
+                QStringLiteral("p%1").arg(i), "JPG", "0 %", file(QStringLiteral("p%1.jpg").arg(i)));
+        window.setModified(false);
+        window.RemoveAll();
+        QCOMPARE(window.photoModel()->rowCount(), 0);
+        QCOMPARE(total(window), QStringLiteral("Total: 0"));
+        QVERIFY(window.isModified());
+        QCOMPARE(
+            window.findChild<QLabel*>(QStringLiteral("lblName"))->text(), QStringLiteral("Name:"));
+    }
+
+    void popUpMenus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("add") << "mnuADd" << QStringList { "Add Photo(s)", "Add Folder" };
+        QTest::newRow("remove") << "mnuRemove" << QStringList { "Remove\tDel", "Remove All" };
+        QTest::newRow("grid") << "mnuRightClick"
+                              << QStringList { "Add Photo(s)", "Add Folder", "-", "Remove\tDel",
+                                     "Remove All", "-", "Process Photo(s)" };
+        QTest::newRow("zoom") << "mnuPhotoPreviewMenu"
+                              << QStringList { "Zoom In", "Zoom Out", "-", "Zoom Full",
+                                     "Zoom Full (aspect ratio)" };
+    }
+    void popUpMenus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, entries);
+        RecordingWindow window(options());
+        auto* m = window.findChild<QMenu*>(menu);
+        QVERIFY(m);
+        QStringList seen;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator())
+                seen << QStringLiteral("-");
+            else if (!a->shortcut().isEmpty())
+                seen << a->text() + QLatin1Char('\t') + a->shortcut().toString();
+            else
+                seen << a->text();
+        }
+        QCOMPARE(seen, entries);
+        // The buttons open their menus.
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdAdd"))->menu(),
+            window.findChild<QMenu*>(QStringLiteral("mnuADd")));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRemove"))->menu(),
+            window.findChild<QMenu*>(QStringLiteral("mnuRemove")));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRemove"))->toolTip(),
+            QStringLiteral("Remove Photo(s)"));
+    }
+
+    void gridShape()
+    {
+        RecordingWindow window(options());
+        QTableView* view = grid(window);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(view->acceptDrops());
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(view->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive);
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(PhotoPageTest)
+#include "tst_photopage.moc"

@@ -1,0 +1,88 @@
+// Not a test of behaviour: saves PNG pictures of the main window for the
+// README. Runs only when KELBRIN_SCREENSHOT_DIR names the folder to write to
+// (scripts/screenshots.sh sets it); KELBRIN_SCREENSHOT_PHOTOS may list photos
+// to add, separated by ":".
+#include "gui/app/aboutdialog.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/splashwindow.h"
+#include "gui/photos/photolistmodel.h"
+#include "support/guitestsupport.h"
+#include "support/scripteddialogs.h"
+
+#include <QAbstractItemView>
+#include <QTemporaryDir>
+
+namespace gui = kelbrin::gui;
+
+class Screenshots : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_folder;
+
+    void save(QWidget* widget, const QString& name)
+    {
+        const QString path = QDir(m_folder).filePath(name);
+        QVERIFY2(widget->grab().save(path), qPrintable(path));
+        qInfo("wrote %s", qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = qEnvironmentVariable("KELBRIN_SCREENSHOT_DIR");
+        if (m_folder.isEmpty())
+            QSKIP("KELBRIN_SCREENSHOT_DIR is not set");
+        QDir().mkpath(m_folder);
+    }
+
+    void photoPage()
+    {
+        QTemporaryDir scratch;
+        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
+                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (photos.isEmpty()) {
+            for (const char* name : { "harbour.jpg", "meadow.png", "tower.tif" }) {
+                const QString path = scratch.filePath(QLatin1String(name));
+                QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
+                photos << path;
+            }
+        }
+
+        kelbrin::test::ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow window;
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        save(&window, QStringLiteral("photo-page-empty.png"));
+
+        answers.answerFiles(photos);
+        window.AddPhotosByDialog();
+        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("lvPhoto"));
+        grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isPreviewLoading(), 20000);
+        QTest::qWait(100);
+        save(&window, QStringLiteral("photo-page.png"));
+
+        window.resize(800, 563);
+        QTest::qWait(100);
+        save(&window, QStringLiteral("photo-page-small.png"));
+    }
+
+    void aboutAndSplash()
+    {
+        gui::AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        save(&about, QStringLiteral("about.png"));
+        gui::SplashWindow splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        save(&splash, QStringLiteral("splash.png"));
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(Screenshots)
+#include "tst_screenshots.moc"
