@@ -28,11 +28,11 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
         const char* tip;
         OverwriteAnswer answer;
     } kButtons[] = {
-        {"cmdYes", "&Yes", "Yes", OverwriteAnswer::Yes},
-        {"cmdYesAll", "&Yes to All", "Yes to All", OverwriteAnswer::YesAll},
-        {"cmdSkip", "&Skip", "Skip File", OverwriteAnswer::Skip},
-        {"cmdSkipAll", "&Skip All", "Skip All", OverwriteAnswer::SkipAll},
-        {"cmdAbort", "&Abort", "Abort", OverwriteAnswer::Abort},
+        { "cmdYes", "&Yes", "Yes", OverwriteAnswer::Yes },
+        { "cmdYesAll", "&Yes to All", "Yes to All", OverwriteAnswer::YesAll },
+        { "cmdSkip", "&Skip", "Skip File", OverwriteAnswer::Skip },
+        { "cmdSkipAll", "&Skip All", "Skip All", OverwriteAnswer::SkipAll },
+        { "cmdAbort", "&Abort", "Abort", OverwriteAnswer::Abort },
     };
     for (const auto& b : kButtons) {
         auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
@@ -50,4 +50,4 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(448, 87)));
 }
 
-}  // namespace kelbrin::gui
+} // namespace kelbrin::gui

@@ -9,8 +9,7 @@ class QLabel;
 
 namespace kelbrin::gui {
 
-class OverwriteDialog : public QDialog
-{
+class OverwriteDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OverwriteDialog(const QString& message, QWidget* parent = nullptr);
@@ -18,10 +17,10 @@ public:
     OverwriteAnswer answer() const { return m_answer; }
 
 protected:
-    void reject() override {}  // Escape does not answer
+    void reject() override { } // Escape does not answer
 
 private:
     OverwriteAnswer m_answer = OverwriteAnswer::Skip;
 };
 
-}  // namespace kelbrin::gui
+} // namespace kelbrin::gui

@@ -26,8 +26,9 @@
 namespace kelbrin::gui {
 
 // Passes the run's events, made on its threads, to the window's thread.
-class ProcessWindow::Bridge : public RunObserver, public OverwriteResolver, public RunCompletionActions
-{
+class ProcessWindow::Bridge : public RunObserver,
+                              public OverwriteResolver,
+                              public RunCompletionActions {
 public:
     explicit Bridge(ProcessWindow* window)
         : m_window(window)
@@ -44,7 +45,9 @@ public:
     }
     void rowStatus(int row, const QString& status, const QString& reason) override
     {
-        post([w = m_window, row, status, reason] { Q_EMIT w->rowStatusChanged(row, status, reason); });
+        post([w = m_window, row, status, reason] {
+            Q_EMIT w->rowStatusChanged(row, status, reason);
+        });
     }
     void progress(int done, int total) override
     {
@@ -62,7 +65,8 @@ public:
         // the run waits for the answer; the window's thread is never waiting
         // for the run, so this cannot lock up
         QMetaObject::invokeMethod(
-            m_window, [&] { answer = m_window->askOverwrite(message); }, Qt::BlockingQueuedConnection);
+            m_window, [&] { answer = m_window->askOverwrite(message); },
+            Qt::BlockingQueuedConnection);
         return answer;
     }
     void openFolder(const QString& folder) override
@@ -75,8 +79,7 @@ public:
     }
 
 private:
-    template<class F>
-    void post(F f)
+    template<class F> void post(F f)
     {
         QMetaObject::invokeMethod(m_window, std::move(f), Qt::QueuedConnection);
     }
@@ -139,7 +142,7 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     m_timer->setInterval(m_options.startDelayMs);
     connect(m_timer, &QTimer::timeout, this, &ProcessWindow::startRun);
 
-    resize(464, 234);  // 6960 x 3510 twips
+    resize(464, 234); // 6960 x 3510 twips
 }
 
 ProcessWindow::~ProcessWindow()
@@ -187,16 +190,17 @@ void ProcessWindow::onPhotoStarted(int, const QString& source)
 {
     const JobSettings& s = m_job.settings;
     m_image->setText(QStringLiteral("Processing Image: ") + GetFileName(source));
-    m_totalFilter->setText(QStringLiteral("Total Filters: ") + QString::number(CountTickedFilters(m_job.chain)));
+    m_totalFilter->setText(
+        QStringLiteral("Total Filters: ") + QString::number(CountTickedFilters(m_job.chain)));
     m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.cboPhotoFormat));
     m_output->setText(QStringLiteral("Output Folder: ")
-                      + (s.chkOutputSourceFolder ? QStringLiteral("Source photo's folder") : s.txtOutputFolder));
+        + (s.chkOutputSourceFolder ? QStringLiteral("Source photo's folder") : s.txtOutputFolder));
 }
 
 void ProcessWindow::onProgress(int done, int total)
 {
     if (done == 0)
-        return;  // the window shows its load captions until a photo is done
+        return; // the window shows its load captions until a photo is done
     m_progress->setMaximum(std::max(1, total));
     m_progress->setValue(done);
     m_percentage->setText(progressPercentText(done, total));
@@ -251,11 +255,11 @@ void ProcessWindow::playNotifySound()
     const QString sound = m_options.logFolder + QStringLiteral("/notify.wav");
     Q_EMIT completionAction(QStringLiteral("sound ") + sound);
     if (!QFileInfo(sound).isFile())
-        return;  // silent when the sound is not installed
-    for (const char* player : {"paplay", "pw-play", "aplay"}) {
+        return; // silent when the sound is not installed
+    for (const char* player : { "paplay", "pw-play", "aplay" }) {
         const QString program = QStandardPaths::findExecutable(QLatin1String(player));
         if (!program.isEmpty()) {
-            QProcess::startDetached(program, {sound});
+            QProcess::startDetached(program, { sound });
             return;
         }
     }
@@ -276,4 +280,4 @@ void ProcessWindow::reject()
         QDialog::reject();
 }
 
-}  // namespace kelbrin::gui
+} // namespace kelbrin::gui

@@ -23,12 +23,11 @@ class QTimer;
 
 namespace kelbrin::gui {
 
-class ProcessWindow : public QDialog
-{
+class ProcessWindow : public QDialog {
     Q_OBJECT
 public:
     struct Options {
-        QString logFolder;  // the application data folder, for "notify.wav"
+        QString logFolder; // the application data folder, for "notify.wav"
         int startDelayMs = 1000;
         int workerCount = 2;
         // the run's workers and page counter; the engine's by default
@@ -78,7 +77,7 @@ private:
     RunSummary m_summary;
     bool m_started = false;
     bool m_finished = false;
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_closing { false };
 
     QLabel* m_image = nullptr;
     QLabel* m_totalFilter = nullptr;
@@ -91,4 +90,4 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-}  // namespace kelbrin::gui
+} // namespace kelbrin::gui
