@@ -29,26 +29,34 @@ VImage squareRank(const VImage& colour, int r, bool maximum)
 
 Image applyDilate(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        return pixels::join(squareRank(colour, radius(image), true), alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        return pixels::join(squareRank(colour, radius(source), true), alpha);
     });
 }
 
 Image applyErode(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        return pixels::join(squareRank(colour, radius(image), false), alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        return pixels::join(squareRank(colour, radius(source), false), alpha);
     });
 }
 
 Image applyDespeckle(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const int n = std::min(image.width(), image.height()) >= 2000 ? 5 : 3;
-        return pixels::join(colour.rank(n, n, n * n / 2), alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        // The exact 3 x 3 median from sorted triples: sort each row's three
+        // neighbours, then the median is the median of the largest of the
+        // three smallest, the median of the middles, and the smallest of the
+        // three largest. Six cheap rank passes instead of one slow one.
+        const VImage low = colour.rank(3, 1, 0), middle = colour.rank(3, 1, 1),
+                     high = colour.rank(3, 1, 2);
+        return pixels::join(
+            VImage::bandrank({ low.rank(1, 3, 2), middle.rank(1, 3, 1), high.rank(1, 3, 0) },
+                VImage::option()->set("index", 1)),
+            alpha);
     });
 }
 
