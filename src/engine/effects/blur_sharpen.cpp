@@ -32,8 +32,8 @@ Image applySmooth(const Image& image)
 {
     return pixels::rendered(image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const VImage blurred = pixels::wideBlur(colour, 1.2 * pixels::scaleUnit(source))
-                                   .copy_memory(); // read twice below
+        const VImage blurred
+            = gaussian(colour, 1.2 * pixels::scaleUnit(source)).copy_memory(); // read twice below
         const VImage difference = (colour - blurred).abs().bandmean().cast(VIPS_FORMAT_UCHAR);
         // Weight of the blur (0..255): full within 4 levels of the blur, none
         // from 28 on (an edge).

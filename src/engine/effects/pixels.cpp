@@ -116,25 +116,22 @@ VImage smoothMap(
 
 VImage wideBlur(const VImage& colour, double sigma)
 {
-    const int k = static_cast<int>(sigma / 1.5);
+    const auto integer = VImage::option()->set("precision", VIPS_PRECISION_INTEGER);
+    const int k = static_cast<int>(sigma / 3.0);
     if (k < 2 || colour.width() < 4 * k || colour.height() < 4 * k)
-        return colour.gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
-    // Block i of the shrunk copy covers pixels k i .. k i + k - 1 and stands for
-    // its centre, k i + (k - 1) / 2; the enlargement maps it back there.
+        return colour.gaussblur(sigma, integer);
+    // Average k x k blocks, blur the small image, enlarge each block back in
+    // place (block i covers pixels k i .. k i + k - 1 before and after) and
+    // soften the block edges with a short blur at full size.
     const int w = colour.width(), h = colour.height();
     const int across = (w + k - 1) / k, down = (h + k - 1) / k;
     const VImage padded = colour.embed(
         0, 0, across * k, down * k, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     const VImage small = padded.shrink(k, k).gaussblur(
         sigma / k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
-    const double offset = (k - 1) / (2.0 * k);
-    return small.affine({ double(k), 0.0, 0.0, double(k) },
-        VImage::option()
-            ->set("interpolate", vips::VInterpolate::new_from_name("bilinear"))
-            ->set("oarea", std::vector<int> { 0, 0, w, h })
-            ->set("idx", offset)
-            ->set("idy", offset)
-            ->set("extend", VIPS_EXTEND_COPY));
+    return small.zoom(k, k)
+        .extract_area(0, 0, w, h)
+        .gaussblur(0.6 * k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
 }
 
 VImage noise(int width, int height, int bands, double sigma, std::uint32_t seed)

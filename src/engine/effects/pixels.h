@@ -96,8 +96,8 @@ vips::VImage smoothMap(int width, int height,
     const std::function<vips::VImage(const vips::VImage& x, const vips::VImage& y)>& positions);
 
 // A gaussian-like blur of radius sigma for wide radii: a box-shrunk copy is
-// blurred and enlarged back (bilinear). Close to gaussblur, several times
-// faster from sigma 3 on; below that it is gaussblur.
+// blurred, enlarged back and softened. Close to gaussblur and several times
+// faster from sigma 6 on; below that it is gaussblur.
 vips::VImage wideBlur(const vips::VImage& colour, double sigma);
 
 // Gaussian noise of mean 0 and the given sigma (bands independent), made
