@@ -77,7 +77,7 @@ Image applySoften(const Image& image, int level)
         return image;
     return pixels::rendered(image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const VImage blurred = pixels::wideBlur(colour, 2.0 * pixels::scaleUnit(source));
+        const VImage blurred = pixels::wideBlur(colour, 4.0 * pixels::scaleUnit(source));
         // The level as a blend weight (0..255) for every pixel.
         const VImage weight
             = VImage::black(colour.width(), colour.height())

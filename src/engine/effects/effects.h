@@ -61,8 +61,9 @@ Image applySharpen(const Image& image);
 // Edge enhancement: adds 1.5 x the detail at a scale of u pixels, but only
 // where that detail is strong (edges), not in flat or finely textured areas.
 Image applyEdgeEnhance(const Image& image);
-// Blend towards a wide blur (radius about 2 u, see pixels::wideBlur): level 0
-// (unchanged) .. 100 (the blur), linear in between.
+// Soft focus: a blend towards a wide blur (radius about 4 u, see
+// pixels::wideBlur) by the level: 0 unchanged .. 100 the blur, linear in
+// between.
 Image applySoften(const Image& image, int level);
 
 // --- Morphology (morphology.cpp) --------------------------------------------
