@@ -244,6 +244,20 @@ private Q_SLOTS:
             > 45);
     }
 
+    void everyOperation_handlesTinyImages()
+    {
+        for (const auto& [w, h] : { std::pair { 1, 1 }, std::pair { 2, 1 }, std::pair { 1, 3 } }) {
+            const Image in = picture(w, h);
+            QVERIFY(wellFormed(rotateByAngle(in, 33)));
+            QVERIFY(wellFormed(rotateFlip(in, 5)));
+            QVERIFY(wellFormed(addBorder(in, 2, { 1, 2, 3, 255 })));
+            QVERIFY(samePixels(removeBorder(in), in));
+            QVERIFY(wellFormed(applyHorizontalWave(in, 10, 3)));
+            QVERIFY(wellFormed(applyVerticalWave(in, 10, 3)));
+            QVERIFY(cropImage(in, 0, 0, 2, 2).ok());
+        }
+    }
+
     void waves_settings()
     {
         const Image in = picture();
