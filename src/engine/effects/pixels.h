@@ -4,6 +4,7 @@
 #include "engine/image.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -25,14 +26,15 @@ Image join(const vips::VImage& colour, const std::optional<vips::VImage>& alpha)
 // The same for a result that holds all bands (a distortion moves alpha too).
 Image finish(const vips::VImage& all);
 
-// Runs an operation; when libvips throws, the input comes back unchanged.
+// Runs an operation; when it fails (libvips throws, or memory runs out), the
+// input comes back unchanged.
 template<class F> Image guarded(const Image& input, F&& operation)
 {
     if (input.isNull())
         return input;
     try {
         return std::forward<F>(operation)();
-    } catch (const vips::VError&) {
+    } catch (const std::exception&) {
         return input;
     }
 }
@@ -48,7 +50,7 @@ template<class F> Image rendered(const Image& input, F&& operation)
         return input;
     try {
         return std::forward<F>(operation)(Image(input.vips().copy_memory()));
-    } catch (const vips::VError&) {
+    } catch (const std::exception&) {
         return input;
     }
 }
