@@ -84,7 +84,7 @@ Image applyDespeckle(const Image& image);
 // colour; the chain always passes mid grey (128, 128, 128).
 Image applyEmboss(const Image& image, Colour base);
 // A lit bas-relief of the photo: the colours stay, shaded by the same top-left
-// light as emboss, a little stronger.
+// light as emboss at three times its strength, so the relief reads on colour.
 Image applyRelief(const Image& image);
 // A watery look: the photo smoothed into soft patches (a wide blur of 3 u),
 // its shapes lit like wet glass by a relief of that smoothed image, and a
