@@ -10,10 +10,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <thread>
 
 using namespace kelbrin::engine;
 using namespace kelbrin::test::fx;
@@ -243,6 +245,29 @@ private Q_SLOTS:
         QCOMPARE(onClear.bands(), 4);
         QCOMPARE(pixel(onClear, 7, 7), (std::vector<double> { 255, 0, 0, 255 }));
         QCOMPARE(pixel(onClear, 20, 20)[3], 0.0);
+    }
+
+    void draw_fromSeveralThreadsAtOnce()
+    {
+        // Runs and previews draw on worker threads: each must get the same
+        // pixels as a draw on this thread.
+        const Image page = picture(240, 60);
+        const Font font { "Liberation Sans", 22, true, false };
+        const auto expected = bytes(
+            drawText(page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true));
+        std::atomic<int> mismatches { 0 };
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 4; ++t)
+            workers.emplace_back([&] {
+                for (int i = 0; i < 10; ++i)
+                    if (bytes(drawText(
+                            page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true))
+                        != expected)
+                        ++mismatches;
+            });
+        for (auto& worker : workers)
+            worker.join();
+        QCOMPARE(mismatches.load(), 0);
     }
 
     void fontFamilies_sortedUniqueAndDrawable()
