@@ -1,8 +1,12 @@
 // Times every filter kind (typical setting, see kinds.h) on a 24 MP photo held
-// in memory and prints one line per kind: seconds and megapixels per second.
-//   kelbrin_bench_effects [PHOTO] [--threads N]
+// in memory and prints one line per kind: the processor time it took (all
+// threads of the process; with one libvips thread that is one core's work, and
+// it does not grow when other programs share the machine), the elapsed time,
+// and megapixels per processor second.
+//   kelbrin_bench_effects [PHOTO] [--threads N] [--only TEXT]
 // Without a photo a generated 6000 x 4000 picture is used; a photo is resized
-// to 6000 x 4000. libvips runs on one thread unless --threads says otherwise.
+// to 6000 x 4000. libvips runs on one thread unless --threads says otherwise;
+// --only times the kinds whose name contains TEXT.
 #include "kinds.h"
 
 #include "engine/engine.h"
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 using kelbrin::engine::Image;
@@ -20,9 +25,12 @@ int main(int argc, char** argv)
 {
     std::string photo;
     int threads = 1;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
         else
             photo = argv[i];
     }
@@ -50,17 +58,22 @@ int main(int argc, char** argv)
                      .copy_memory();
         const Image image(source);
         const double megapixels = double(image.width()) * image.height() / 1e6;
-        std::printf("%-28s %8s %8s   (%dx%d, %d thread%s)\n", "kind", "seconds", "MP/s",
-            image.width(), image.height(), threads, threads == 1 ? "" : "s");
+        std::printf("%-32s %8s %8s %8s   (%dx%d, %d thread%s)\n", "kind", "cpu s", "wall s",
+            "MP/cpu s", image.width(), image.height(), threads, threads == 1 ? "" : "s");
         for (const auto& kind : kelbrin::bench::allKinds()) {
+            if (!only.empty() && kind.name.find(only) == std::string::npos)
+                continue;
             const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpuStart = std::clock();
             const Image out = kind.apply(image);
             size_t size = 0;
             void* pixels = out.vips().write_to_memory(&size); // computes every pixel
             g_free(pixels);
+            const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
             const double seconds
                 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::printf("%-28s %8.2f %8.1f\n", kind.name.c_str(), seconds, megapixels / seconds);
+            std::printf(
+                "%-32s %8.2f %8.2f %8.1f\n", kind.name.c_str(), cpu, seconds, megapixels / cpu);
             std::fflush(stdout);
         }
     } catch (const vips::VError& e) {

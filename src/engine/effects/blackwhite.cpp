@@ -89,8 +89,8 @@ Image convertToBlackAndWhite(const Image& image, int mode)
 {
     if (mode < 1 || mode > 3)
         return image;
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         VImage bw;
         switch (mode) {

@@ -4,6 +4,8 @@
 #include "engine/effects/pixels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kelbrin::engine {
 
@@ -20,47 +22,51 @@ VImage gaussian(const VImage& colour, double sigma)
 
 Image applyBlur(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        return pixels::join(gaussian(colour, 0.8 * pixels::scaleUnit(image)), alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        return pixels::join(gaussian(colour, 0.8 * pixels::scaleUnit(source)), alpha);
     });
 }
 
 Image applySmooth(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage blurred = gaussian(colour, 1.2 * pixels::scaleUnit(image));
-        const VImage difference = (colour - blurred).abs().bandmean();
-        // Weight of the blur: 1 where the pixel is within 4 of the blur, falling
-        // to 0 at a difference of 28 (an edge). cast() clips to 0..255.
-        const VImage weight = (255.0 - (difference - 4.0) * (255.0 / 24.0))
-                                  .cast(VIPS_FORMAT_UCHAR)
-                                  .linear(1.0 / 255.0, 0.0);
-        return pixels::join(colour + (blurred - colour) * weight, alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage blurred
+            = gaussian(colour, 1.2 * pixels::scaleUnit(source)).copy_memory(); // read twice below
+        const VImage difference = (colour - blurred).abs().bandmean().cast(VIPS_FORMAT_UCHAR);
+        // Weight of the blur (0..255): full within 4 levels of the blur, none
+        // from 28 on (an edge).
+        const VImage weight = difference.maplut(pixels::lookupTable(
+            1, [](int d, int) { return pixels::toByte(255.0 - (d - 4) * (255.0 / 24.0)); }));
+        return pixels::join(
+            weight.ifthenelse(blurred, colour, VImage::option()->set("blend", true)), alpha);
     });
 }
 
 Image applySharpen(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage blurred = gaussian(colour, 0.8 * pixels::scaleUnit(image));
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage blurred = gaussian(colour, 0.8 * pixels::scaleUnit(source));
         return pixels::join(colour * 1.8 - blurred * 0.8, alpha);
     });
 }
 
 Image applyEdgeEnhance(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage detail = colour - gaussian(colour, pixels::scaleUnit(image));
-        // Only strong detail counts as an edge: a weight from 0 at a mean
-        // difference of 3 to 1 at 11.
-        const VImage weight = ((detail.abs().bandmean() - 3.0) * (255.0 / 8.0))
-                                  .cast(VIPS_FORMAT_UCHAR)
-                                  .linear(1.5 / 255.0, 0.0);
-        return pixels::join(colour + detail * weight, alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage blurred
+            = gaussian(colour, pixels::scaleUnit(source)).copy_memory(); // read twice below
+        // The colour plus 1.5 x its detail, used only where the detail is
+        // strong: a weight from 0 at a mean detail of 3 to full at 11.
+        const VImage enhanced = (colour * 2.5 - blurred * 1.5 + 0.5).cast(VIPS_FORMAT_UCHAR);
+        const VImage detail = (colour - blurred).abs().bandmean().cast(VIPS_FORMAT_UCHAR);
+        const VImage weight = detail.maplut(pixels::lookupTable(
+            1, [](int d, int) { return pixels::toByte((d - 3) * (255.0 / 8.0)); }));
+        return pixels::join(
+            weight.ifthenelse(enhanced, colour, VImage::option()->set("blend", true)), alpha);
     });
 }
 
@@ -69,11 +75,16 @@ Image applySoften(const Image& image, int level)
     const int clamped = std::clamp(level, 0, 100);
     if (clamped == 0)
         return image;
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage blurred = gaussian(colour, 2.0 * pixels::scaleUnit(image));
-        const double a = clamped / 100.0;
-        return pixels::join(colour * (1.0 - a) + blurred * a, alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage blurred = pixels::wideBlur(colour, 4.0 * pixels::scaleUnit(source));
+        // The level as a blend weight (0..255) for every pixel.
+        const VImage weight
+            = VImage::black(colour.width(), colour.height())
+                  .new_from_image(std::vector<double> { std::round(clamped * 2.55) })
+                  .cast(VIPS_FORMAT_UCHAR);
+        return pixels::join(
+            weight.ifthenelse(blurred, colour, VImage::option()->set("blend", true)), alpha);
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace kelbrin::engine {
 
@@ -15,8 +17,8 @@ namespace {
 // Applies one curve (per band) to the colour bands through a lookup table.
 template<class F> Image mapColour(const Image& image, F&& curve)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage lut = pixels::lookupTable(3, curve);
         return pixels::join(colour.maplut(lut), alpha);
     });
@@ -31,8 +33,8 @@ double clamp01(double v)
 
 Image applyGrayscale(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         return pixels::join(VImage::bandjoin({ grey, grey, grey }), alpha);
     });
@@ -40,16 +42,16 @@ Image applyGrayscale(const Image& image)
 
 Image applyNegative(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         return pixels::join(colour.invert(), alpha);
     });
 }
 
 Image applySepia(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage matrix = VImage::new_matrixv(3, 3, //
             0.393, 0.769, 0.189, //
             0.349, 0.686, 0.168, //
@@ -60,8 +62,8 @@ Image applySepia(const Image& image)
 
 Image applyFire(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         const VImage palette = pixels::lookupTable(3, [](int i, int band) {
             const double t = i / 255.0;
@@ -80,8 +82,8 @@ Image applyFire(const Image& image)
 
 Image applyRedEyeCorrection(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
         const VImage r = colour.extract_band(0).cast(VIPS_FORMAT_FLOAT);
         const VImage g = colour.extract_band(1);
         const VImage b = colour.extract_band(2);
@@ -132,19 +134,30 @@ Image adjustHueSaturation(const Image& image, float hue, float saturation, float
     const double h = bounded(hue), s = bounded(saturation), l = bounded(luminosity);
     if (h == 0 && s == 0 && l == 0)
         return image;
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage lch = colour.colourspace(VIPS_INTERPRETATION_LCH,
-            VImage::option()->set("source_space", VIPS_INTERPRETATION_sRGB));
-        // Lightening mixes towards white, which also takes the colour out.
-        const double towardsWhite = l / 100.0;
-        const VImage lightness = lch[0].linear(1.0 - towardsWhite, l);
-        const VImage chroma = lch[1] * ((1.0 + s / 100.0) * (1.0 - towardsWhite));
-        const VImage angle = (lch[2] + h * 3.6).remainder_const({ 360.0 });
-        const VImage adjusted
-            = VImage::bandjoin({ lightness, chroma, angle })
-                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_LCH));
-        return pixels::join(adjusted.colourspace(VIPS_INTERPRETATION_sRGB), alpha);
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        constexpr double wr = 0.213, wg = 0.715, wb = 0.072;
+        const double angle = h * 3.6 * std::numbers::pi / 180.0;
+        const double c = std::cos(angle), n = std::sin(angle);
+        const double rotate[3][3] = {
+            { wr + c * (1 - wr) - n * wr, wg - c * wg - n * wg, wb - c * wb + n * (1 - wb) },
+            { wr - c * wr + n * 0.143, wg + c * (1 - wg) + n * 0.140, wb - c * wb - n * 0.283 },
+            { wr - c * wr - n * (1 - wr), wg - c * wg + n * wg, wb + c * (1 - wb) + n * wb },
+        };
+        const double k = 1.0 + s / 100.0;
+        const double saturate[3][3] = {
+            { wr + (1 - wr) * k, wg - wg * k, wb - wb * k },
+            { wr - wr * k, wg + (1 - wg) * k, wb - wb * k },
+            { wr - wr * k, wg - wg * k, wb + (1 - wb) * k },
+        };
+        std::vector<double> m(9, 0.0);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int t = 0; t < 3; ++t)
+                    m[static_cast<size_t>(i * 3 + j)] += saturate[i][t] * rotate[t][j];
+        const double t = l / 100.0;
+        const VImage matrix = VImage::new_matrix(3, 3, m.data(), 9);
+        return pixels::join(colour.recomb(matrix).linear(1.0 - t, 255.0 * t), alpha);
     });
 }
 

@@ -14,6 +14,9 @@
 //   are the classic 3 x 3 filters.
 // - Random effects (noise, diffuse) draw their randomness from a seed made of
 //   the image's own pixels, so the same input always gives the same output.
+// - Each effect renders its input into memory before it works (see
+//   pixels::rendered), so repeated passes and long chains cost the sum of
+//   their steps; the effect's own result is lazy, like every engine result.
 // - Nothing throws; if libvips fails, the input comes back unchanged.
 // - Levels outside their documented range are clamped to it.
 #include "engine/image.h"
@@ -49,17 +52,18 @@ Image withinArea(const Image& image, const std::optional<Area>& area,
 
 // Gaussian blur, sigma 0.8 u (a soft 3 x 3 blur on small images).
 Image applyBlur(const Image& image);
-// Edge-preserving smoothing: blends each pixel towards a gaussian blur (sigma
-// 1.2 u) by how little it differs from it, so flat areas and fine noise are
-// smoothed while edges stay crisp.
+// Edge-preserving smoothing: blends each pixel towards a blur (radius 1.2 u)
+// by how little it differs from it (fully within 4 levels, not at all from 28
+// on), so flat areas and fine noise are smoothed while edges stay crisp.
 Image applySmooth(const Image& image);
 // Unsharp mask: adds 0.8 x the difference from a gaussian blur of sigma 0.8 u.
 Image applySharpen(const Image& image);
 // Edge enhancement: adds 1.5 x the detail at a scale of u pixels, but only
 // where that detail is strong (edges), not in flat or finely textured areas.
 Image applyEdgeEnhance(const Image& image);
-// Blend towards a gaussian blur of sigma 2 u: level 0 (unchanged) .. 100 (the
-// blur), linear in between.
+// Soft focus: a blend towards a wide blur (radius about 4 u, see
+// pixels::wideBlur) by the level: 0 unchanged .. 100 the blur, linear in
+// between.
 Image applySoften(const Image& image, int level);
 
 // --- Morphology (morphology.cpp) --------------------------------------------
@@ -68,8 +72,9 @@ Image applySoften(const Image& image, int level);
 Image applyDilate(const Image& image);
 // Greyscale erosion: the minimum over the same square; dark areas grow.
 Image applyErode(const Image& image);
-// Median of the 3 x 3 neighbourhood (5 x 5 from 2000 pixels on the short
-// side): removes isolated specks while keeping edges.
+// Median of the 3 x 3 neighbourhood: removes isolated specks (sensor noise,
+// dust, JPEG ringing) while keeping edges. It works at pixel scale on every
+// image size, as specks are a pixel or two whatever the resolution.
 Image applyDespeckle(const Image& image);
 
 // --- Relief family (relief.cpp) -----------------------------------------------
@@ -79,9 +84,9 @@ Image applyDespeckle(const Image& image);
 // colour; the chain always passes mid grey (128, 128, 128).
 Image applyEmboss(const Image& image, Colour base);
 // A lit bas-relief of the photo: the colours stay, shaded by the same top-left
-// light as emboss, a little stronger.
+// light as emboss at three times its strength, so the relief reads on colour.
 Image applyRelief(const Image& image);
-// A watery look: the photo smoothed into soft patches (gaussian sigma 2 u),
+// A watery look: the photo smoothed into soft patches (a wide blur of 3 u),
 // its shapes lit like wet glass by a relief of that smoothed image, and a
 // slight cool blue-green cast.
 Image applyAqua(const Image& image);
@@ -114,12 +119,15 @@ Image adjustGamma(const Image& image, int level);
 // Adds red, green and blue (-255 .. 255 each) to their bands, clipped.
 Image adjustColorBalance(const Image& image, int red, int green, int blue);
 // Hue, saturation and luminosity, each 0 .. 100 where 0 leaves that property
-// unchanged (the chain skips the filter when all three are 0):
-// - hue turns the hue angle (CIE LCh) by hue x 3.6 degrees (100 = a full turn);
-// - saturation multiplies the chroma by 1 + saturation / 100 (100 doubles it);
-// - luminosity mixes the colour towards white by that percentage
-//   (L' = L + (100 - L) x t, C' = C x (1 - t), t = luminosity / 100; 100
-//   gives white).
+// unchanged (the chain skips the filter when all three are 0). All three are
+// one 3 x 3 colour matrix around the grey axis (luma weights 0.213, 0.715,
+// 0.072, as in the common hue-rotate and saturate colour matrices):
+// - hue turns the hue by hue x 3.6 degrees (33 turns red to green, 100 is a
+//   full turn, back to the original), keeping the luma;
+// - saturation scales the distance from grey by 1 + saturation / 100 (100
+//   doubles it), keeping the luma;
+// - luminosity mixes the result towards white by that percentage (100 gives
+//   white).
 Image adjustHueSaturation(const Image& image, float hue, float saturation, float luminosity);
 
 // --- Stylise (stylise.cpp) --------------------------------------------------------
@@ -133,7 +141,9 @@ Image applyScanLine(const Image& image);
 
 // --- Noise and scatter (noise.cpp) ----------------------------------------------
 // Adds gaussian noise (sigma 14 per band, independent per band) seeded from
-// the image's pixels.
+// the image's pixels; on photos wider or taller than about 500 pixels the
+// noise pattern is built from repeated tiles of coprime sizes (see
+// pixels::noise), which keeps it cheap without a visible period.
 Image applyNoise(const Image& image);
 // Random scatter: each pixel is replaced by one from a random offset of about
 // 1.5 u pixels (gaussian), seeded from the image's pixels.

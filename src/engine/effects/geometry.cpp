@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -112,25 +113,64 @@ Image addBorder(const Image& image, int width, Colour colour)
 Image removeBorder(const Image& image)
 {
     return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const int w = image.width(), h = image.height();
-        const std::vector<double> corners[4] = { colour.getpoint(0, 0), colour.getpoint(w - 1, 0),
-            colour.getpoint(0, h - 1), colour.getpoint(w - 1, h - 1) };
+        // Scanned in memory from each edge inwards; the crop is then taken from
+        // that same memory copy, so the pixels are computed once.
+        const VImage pixels = image.vips().copy_memory();
+        const int w = pixels.width(), h = pixels.height(), bands = pixels.bands();
+        const auto* data = static_cast<const std::uint8_t*>(pixels.data());
+        auto at = [&](int x, int y) {
+            return data
+                + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x))
+                * static_cast<size_t>(bands);
+        };
         // A frame surrounds the picture: all four corners share its colour.
-        std::vector<double> mean(3, 0.0);
-        for (const auto& corner : corners)
-            for (size_t b = 0; b < 3; ++b)
-                mean[b] += corner[b] / 4.0;
-        for (const auto& corner : corners)
-            for (size_t b = 0; b < 3; ++b)
-                if (std::abs(corner[b] - mean[b]) > 24.0)
+        const std::uint8_t* corners[4] = { at(0, 0), at(w - 1, 0), at(0, h - 1), at(w - 1, h - 1) };
+        double frame[3] = { 0, 0, 0 };
+        for (const auto* corner : corners)
+            for (int b = 0; b < 3; ++b)
+                frame[b] += corner[b] / 4.0;
+        for (const auto* corner : corners)
+            for (int b = 0; b < 3; ++b)
+                if (std::abs(corner[b] - frame[b]) > 24.0)
                     return image;
-        int top = 0, width = 0, height = 0;
-        const int left = colour.find_trim(&top, &width, &height,
-            VImage::option()->set("threshold", 20.0)->set("background", mean));
-        if (width <= 0 || height <= 0 || (width == w && height == h))
+        auto framePixel = [&](int x, int y) {
+            const std::uint8_t* p = at(x, y);
+            for (int b = 0; b < 3; ++b)
+                if (std::abs(p[b] - frame[b]) > 20.0)
+                    return false;
+            return true;
+        };
+        // A line belongs to the frame when at most one pixel in 200 differs
+        // from the frame's colour (JPEG noise near the picture's edge).
+        auto frameRow = [&](int y, int x0, int x1) {
+            int off = 0;
+            for (int x = x0; x < x1; ++x)
+                off += framePixel(x, y) ? 0 : 1;
+            return off * 200 <= x1 - x0;
+        };
+        auto frameColumn = [&](int x, int y0, int y1) {
+            int off = 0;
+            for (int y = y0; y < y1; ++y)
+                off += framePixel(x, y) ? 0 : 1;
+            return off * 200 <= y1 - y0;
+        };
+        int top = 0;
+        while (top < h && frameRow(top, 0, w))
+            ++top;
+        if (top == h)
+            return image; // all frame: nothing would be left
+        int bottom = h;
+        while (bottom > top && frameRow(bottom - 1, 0, w))
+            --bottom;
+        int left = 0;
+        while (left < w && frameColumn(left, top, bottom))
+            ++left;
+        int right = w;
+        while (right > left && frameColumn(right - 1, top, bottom))
+            --right;
+        if (left >= right || (top == 0 && left == 0 && bottom == h && right == w))
             return image;
-        return Image(image.vips().extract_area(left, top, width, height));
+        return Image(pixels.extract_area(left, top, right - left, bottom - top));
     });
 }
 
@@ -143,15 +183,16 @@ Image wave(const Image& image, int width, int height, bool alongWidth)
     const double wavelength = std::max(4, width);
     const double amplitude = height;
     return pixels::guarded(image, [&] {
-        const VImage xy = VImage::xyz(image.width(), image.height()).cast(VIPS_FORMAT_FLOAT);
-        const VImage x = xy[0], y = xy[1];
-        // sin() works in degrees.
-        if (alongWidth) {
-            const VImage shift = (x * (360.0 / wavelength)).sin() * amplitude;
-            return pixels::remap(image, x, y - shift);
-        }
-        const VImage shift = (y * (360.0 / wavelength)).sin() * amplitude;
-        return pixels::remap(image, x - shift, y);
+        const int w = image.width(), h = image.height();
+        const VImage xy = VImage::xyz(w, h).cast(VIPS_FORMAT_FLOAT);
+        // The shift depends on one coordinate only: computed for one row (or
+        // column) and repeated. sin() works in degrees.
+        const VImage ramp = alongWidth ? VImage::xyz(w, 1)[0] : VImage::xyz(1, h)[1];
+        const VImage line = (ramp.cast(VIPS_FORMAT_FLOAT) * (360.0 / wavelength)).sin() * amplitude;
+        const VImage shift = alongWidth ? line.replicate(1, h) : line.replicate(w, 1);
+        const VImage map
+            = alongWidth ? xy[0].bandjoin(xy[1] - shift) : (xy[0] - shift).bandjoin(xy[1]);
+        return pixels::remap(image, map, static_cast<int>(std::ceil(std::abs(amplitude))) + 2);
     });
 }
 

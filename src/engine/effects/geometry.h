@@ -34,9 +34,10 @@ Image rotateFlip(const Image& image, int code);
 Image addBorder(const Image& image, int width, Colour colour);
 
 // Removes a uniform frame: when the four corner pixels agree (within 24 per
-// band), every outer row and column that matches their mean colour (within a
-// tolerance of 20, after a light median against JPEG noise) is cut away. A
-// photo without such a frame, or one that is all frame, comes back unchanged.
+// band), every outer row and column whose pixels match their mean colour
+// (within 20 per band; one pixel in 200 may differ, for JPEG noise) is cut
+// away, from each side independently. A photo without such a frame, or one
+// that is all frame, comes back unchanged.
 Image removeBorder(const Image& image);
 
 // Sine waves, keeping the image's size; the edges that waves pull in are

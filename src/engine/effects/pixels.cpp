@@ -81,23 +81,82 @@ std::uint32_t contentSeed(const VImage& image)
     return hash;
 }
 
-// Reflects positions into 0 .. size - 1: ... 2 1 0 1 2 ... size-2 size-1 size-2 ...
-static VImage reflect(const VImage& position, int size)
+Image remap(const Image& image, const VImage& map, int margin, bool nearest)
 {
-    if (size <= 1)
-        return position * 0.0;
-    const double last = size - 1;
-    const VImage folded = position.abs().remainder_const({ 2.0 * last });
-    return (folded > last).ifthenelse(2.0 * last - folded, folded);
-}
-
-Image remap(const Image& image, const VImage& sourceX, const VImage& sourceY, bool nearest)
-{
-    const VImage index = reflect(sourceX, image.width()).bandjoin(reflect(sourceY, image.height()));
-    const VImage out = image.vips().mapim(index,
+    const VImage& in = image.vips();
+    const VImage source = margin > 0
+        ? in.embed(margin, margin, in.width() + 2 * margin, in.height() + 2 * margin,
+            VImage::option()->set("extend", VIPS_EXTEND_MIRROR))
+        : in;
+    const VImage index = margin > 0 ? map + double(margin) : map;
+    const VImage out = source.mapim(index,
         VImage::option()->set(
             "interpolate", vips::VInterpolate::new_from_name(nearest ? "nearest" : "bilinear")));
     return finish(out);
+}
+
+VImage smoothMap(
+    int width, int height, const std::function<VImage(const VImage& x, const VImage& y)>& positions)
+{
+    constexpr int step = 4;
+    // Grid point (i, j) lies at output pixel (step (i - 1), step (j - 1)): one
+    // point before the image and at least one after, so every pixel lies
+    // between grid points.
+    const int across = (width + step - 1) / step + 2, down = (height + step - 1) / step + 2;
+    const VImage grid = VImage::xyz(across, down).cast(VIPS_FORMAT_FLOAT);
+    const VImage coarse = positions((grid[0] - 1.0) * step, (grid[1] - 1.0) * step);
+    return coarse.affine({ double(step), 0.0, 0.0, double(step) },
+        VImage::option()
+            ->set("interpolate", vips::VInterpolate::new_from_name("bilinear"))
+            ->set("oarea", std::vector<int> { 0, 0, width, height })
+            ->set("idx", -1.0)
+            ->set("idy", -1.0)
+            ->set("extend", VIPS_EXTEND_COPY));
+}
+
+VImage wideBlur(const VImage& colour, double sigma)
+{
+    const auto integer = VImage::option()->set("precision", VIPS_PRECISION_INTEGER);
+    const int k = static_cast<int>(sigma / 3.0);
+    if (k < 2 || colour.width() < 4 * k || colour.height() < 4 * k)
+        return colour.gaussblur(sigma, integer);
+    // Average k x k blocks, blur the small image, enlarge each block back in
+    // place (block i covers pixels k i .. k i + k - 1 before and after) and
+    // soften the block edges with a short blur at full size.
+    const int w = colour.width(), h = colour.height();
+    const int across = (w + k - 1) / k, down = (h + k - 1) / k;
+    const VImage padded = colour.embed(
+        0, 0, across * k, down * k, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    const VImage small = padded.shrink(k, k).gaussblur(
+        sigma / k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    return small.zoom(k, k)
+        .extract_area(0, 0, w, h)
+        .gaussblur(0.6 * k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+}
+
+VImage noise(int width, int height, int bands, double sigma, std::uint32_t seed)
+{
+    VImage sum;
+    const int sizes[2] = { 509, 521 };
+    for (int t = 0; t < 2; ++t) {
+        const int size = sizes[t];
+        std::vector<VImage> planes;
+        for (int b = 0; b < bands; ++b) {
+            const std::uint32_t s = seed * 2654435761u + static_cast<std::uint32_t>(t * 16 + b + 1);
+            planes.push_back(VImage::gaussnoise(std::min(width, size), std::min(height, size),
+                VImage::option()
+                    ->set("sigma", sigma / std::sqrt(2.0))
+                    ->set("mean", 0.0)
+                    ->set("seed", static_cast<int>(s & 0x7fffffffu))));
+        }
+        // Made once in memory, then repeated over the image.
+        const VImage tile = VImage::bandjoin(planes).copy_memory();
+        const VImage plane = tile.replicate((width + tile.width() - 1) / tile.width(),
+                                     (height + tile.height() - 1) / tile.height())
+                                 .extract_area(0, 0, width, height);
+        sum = t == 0 ? plane : sum + plane;
+    }
+    return sum;
 }
 
 std::uint8_t toByte(double value)

@@ -4,6 +4,8 @@
 #include "engine/image.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -24,14 +26,31 @@ Image join(const vips::VImage& colour, const std::optional<vips::VImage>& alpha)
 // The same for a result that holds all bands (a distortion moves alpha too).
 Image finish(const vips::VImage& all);
 
-// Runs an operation; when libvips throws, the input comes back unchanged.
+// Runs an operation; when it fails (libvips throws, or memory runs out), the
+// input comes back unchanged.
 template<class F> Image guarded(const Image& input, F&& operation)
 {
     if (input.isNull())
         return input;
     try {
         return std::forward<F>(operation)();
-    } catch (const vips::VError&) {
+    } catch (const std::exception&) {
+        return input;
+    }
+}
+
+// The same for an effect: the operation gets the input rendered into memory
+// (nothing to do when it already is). Effects read their input several times
+// (blur and original, colour and alpha, a seed and the pixels); from a lazy
+// input each read would recompute everything upstream, and repeated passes
+// would multiply that work. Rendered once, a chain costs the sum of its steps.
+template<class F> Image rendered(const Image& input, F&& operation)
+{
+    if (input.isNull())
+        return input;
+    try {
+        return std::forward<F>(operation)(Image(input.vips().copy_memory()));
+    } catch (const std::exception&) {
         return input;
     }
 }
@@ -64,13 +83,29 @@ template<class F> vips::VImage lookupTable(int bands, F&& entry)
     return vips::VImage(lut);
 }
 
-// Resamples the image (all bands; bilinear, or nearest pixel) through a map of
-// source positions:
-// output pixel (x, y) shows the source at (sourceX(x, y), sourceY(x, y)).
-// Positions outside the image are reflected back into it, as in a mirror
-// placed along each edge.
-Image remap(const Image& image, const vips::VImage& sourceX, const vips::VImage& sourceY,
-    bool nearest = false);
+// Resamples the image (all bands; bilinear, or nearest pixel) through a map:
+// a 2-band float image whose pixel (x, y) holds the source position that
+// output pixel (x, y) shows. Source positions up to `margin` pixels outside
+// the image see the image mirrored along its edges.
+Image remap(const Image& image, const vips::VImage& map, int margin, bool nearest = false);
+
+// A map of source positions that varies smoothly, computed on a grid of every
+// fourth pixel and interpolated in between (bilinear; exact on the grid
+// points): `positions(x, y)` gets float images of output coordinates and
+// returns the 2-band map for them. The interpolation error of a smooth map is
+// far below a pixel; the work shrinks sixteenfold.
+vips::VImage smoothMap(int width, int height,
+    const std::function<vips::VImage(const vips::VImage& x, const vips::VImage& y)>& positions);
+
+// A gaussian-like blur of radius sigma for wide radii: a box-shrunk copy is
+// blurred, enlarged back and softened. Close to gaussblur and several times
+// faster from sigma 6 on; below that it is gaussblur.
+vips::VImage wideBlur(const vips::VImage& colour, double sigma);
+
+// Gaussian noise of mean 0 and the given sigma (bands independent), made
+// from the seed: two noise tiles of coprime sizes, repeated and summed, so it
+// costs little at any size and shows no visible period.
+vips::VImage noise(int width, int height, int bands, double sigma, std::uint32_t seed);
 
 // Clamps and rounds a double to a byte.
 std::uint8_t toByte(double value);

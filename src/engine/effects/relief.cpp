@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace kelbrin::engine {
 
@@ -21,17 +20,17 @@ namespace {
 // spread to (2s+1) x (2s+1). Positive on slopes that face the light.
 VImage lighting(const VImage& luma, int s)
 {
-    const int n = 2 * s + 1;
-    std::vector<double> kernel(static_cast<size_t>(n * n), 0.0);
-    auto at = [&](int x, int y) -> double& { return kernel[static_cast<size_t>(y * n + x)]; };
-    at(0, 0) = -1;
-    at(s, 0) = -1;
-    at(0, s) = -1;
-    at(2 * s, s) = 1;
-    at(s, 2 * s) = 1;
-    at(2 * s, 2 * s) = 1;
-    VImage mask = VImage::new_matrix(n, n, kernel.data(), n * n);
-    return luma.conv(mask, VImage::option()->set("precision", VIPS_PRECISION_FLOAT));
+    // The six taps as shifted views of the edge-extended luma, which is
+    // rendered once since all six read it (in quarter levels: whole levels
+    // would show as steps in the shading of smooth areas).
+    const int w = luma.width(), h = luma.height();
+    const VImage quarters = (luma * 4.0 + 0.5).cast(VIPS_FORMAT_USHORT).copy_memory();
+    const VImage extended = quarters.embed(
+        s, s, w + 2 * s, h + 2 * s, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    auto at = [&](int dx, int dy) { return extended.extract_area(s + dx, s + dy, w, h); };
+    const VImage lit = at(s, 0) + at(0, s) + at(s, s);
+    const VImage shaded = at(-s, -s) + at(0, -s) + at(-s, 0);
+    return (lit - shaded) * 0.25;
 }
 
 int step(const Image& image)
@@ -52,9 +51,9 @@ VImage softLuma(const Image& image, const VImage& colour)
 
 Image applyEmboss(const Image& image, Colour base)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage light = lighting(softLuma(image, colour), step(image));
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage light = lighting(softLuma(source, colour), step(source));
         const VImage grey = VImage::bandjoin({ light, light, light });
         return pixels::join(
             grey + std::vector<double> { double(base.r), double(base.g), double(base.b) }, alpha);
@@ -63,20 +62,19 @@ Image applyEmboss(const Image& image, Colour base)
 
 Image applyRelief(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const VImage light = lighting(softLuma(image, colour), step(image));
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const VImage light = lighting(softLuma(source, colour), step(source));
         return pixels::join(colour + light * 3.0, alpha);
     });
 }
 
 Image applyAqua(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const double u = pixels::scaleUnit(image);
-        const VImage smooth
-            = colour.gaussblur(3.0 * u, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const double u = pixels::scaleUnit(source);
+        const VImage smooth = pixels::wideBlur(colour, 3.0 * u).copy_memory(); // read twice below
         const VImage light
             = lighting(pixels::luma(smooth), std::max(1, static_cast<int>(std::lround(1.5 * u))));
         // Glassy highlights on slopes facing the light, a gentle shade on the

@@ -12,13 +12,13 @@ using vips::VImage;
 
 Image applyPixelize(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const int w = image.width(), h = image.height();
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const int w = source.width(), h = source.height();
         const int block = std::max(2, static_cast<int>(std::lround(std::max(w, h) / 80.0)));
         const int across = (w + block - 1) / block, down = (h + block - 1) / block;
         // Extend to whole blocks, average each block (an integer shrink is a box
-        // mean), enlarge each mean back to a block and cut to the image.
+        // mean), enlarge each mean back to a block and cut to the source.
         const VImage padded = colour.embed(
             0, 0, across * block, down * block, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const VImage means = padded.shrink(block, block);
@@ -29,9 +29,9 @@ Image applyPixelize(const Image& image)
 
 Image applyScanLine(const Image& image)
 {
-    return pixels::guarded(image, [&] {
-        const auto [colour, alpha] = pixels::split(image);
-        const int w = image.width(), h = image.height();
+    return pixels::rendered(image, [&](const Image& source) {
+        const auto [colour, alpha] = pixels::split(source);
+        const int w = source.width(), h = source.height();
         const int t = std::max(1, static_cast<int>(std::lround(std::min(w, h) / 1000.0)));
         // One period of the pattern: t light rows, then t darkened rows.
         std::vector<std::uint8_t> period(static_cast<size_t>(2 * t), 0);

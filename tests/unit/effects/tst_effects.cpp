@@ -225,6 +225,15 @@ private Q_SLOTS:
         // A block bigger than the neighbourhood survives.
         const Image block = withRect(grey, 5, 5, 6, 6, { 255, 255, 255 });
         QCOMPARE(pixel(applyDespeckle(block), 8, 8)[0], 255.0);
+        // It is the exact 3 x 3 median of every band.
+        const Image in = picture(53, 41, true);
+        const VImage expected
+            = in.vips().extract_band(0, VImage::option()->set("n", 3)).rank(3, 3, 4);
+        const VImage got = applyDespeckle(in).vips();
+        QCOMPARE((got.extract_area(1, 1, 51, 39).extract_band(0, VImage::option()->set("n", 3))
+                     == expected.extract_area(1, 1, 51, 39))
+                     .min(),
+            255.0);
     }
 
     void emboss_flatAreasTakeTheBaseColour()
