@@ -68,6 +68,7 @@ void removeField(vips::VImage& image, const char* field);
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TiffCompression compression, int jpegQuality);
 Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream);
+Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint64_t pixelLimit);
 Status writeExr(const Image& image, const std::string& path, ExrCompression compression);
 
 } // namespace kelbrin::engine::internal

@@ -394,11 +394,19 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
 Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, const LoadOptions& o)
 {
     const std::string name = d.magick.empty() ? path : d.magick + ":" + path;
-    vips::VImage x = vips::VImage::magickload(name.c_str(),
-        vips::VImage::option()
-            ->set("page", o.page)
-            ->set("n", 1)
-            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    vips::VImage x;
+    try {
+        x = vips::VImage::magickload(name.c_str(),
+            vips::VImage::option()
+                ->set("page", o.page)
+                ->set("n", 1)
+                ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    } catch (const vips::VError& e) {
+        if (std::string(e.what()).find("unsupported colorspace") == std::string::npos)
+            throw;
+        vips_error_clear();
+        return internal::readWithMagick(name, o.page, pixelLimit());
+    }
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
