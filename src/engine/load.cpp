@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Route { Vips, Raw, Emf, Magick };
+enum class Route { Vips, Raw, Emf, Magick, Ilbm, Koala };
 
 struct Decision {
     Route route = Route::Vips;
@@ -87,9 +87,9 @@ struct Undecodable {
     const char* reason;
 };
 constexpr std::array kUndecodable = {
-    Undecodable { "iff", "no IFF/ILBM decoder is available" },
-    Undecodable { "lbm", "no IFF/ILBM decoder is available" },
-    Undecodable { "koa", "no KOALA decoder is available" },
+    Undecodable { "iff", "not an IFF picture (ILBM or PBM)" },
+    Undecodable { "lbm", "not an IFF picture (ILBM or PBM)" },
+    Undecodable { "koa", "not a Koala Painter picture" },
     Undecodable { "jbig2", "no JBIG2 decoder is available" },
 };
 
@@ -167,6 +167,10 @@ Result<Decision> decide(const std::string& path)
         return Decision { Route::Emf, {}, {} };
     if (isJbig2(head))
         return Result<Decision>::failure("JBIG2 images cannot be decoded (no decoder available)");
+    if (internal::isIlbm(head))
+        return Decision { Route::Ilbm, {}, {} };
+    if (ext == "koa" && internal::isKoala(size))
+        return Decision { Route::Koala, {}, {} };
     if (kRawExtensions.count(ext))
         return Decision { Route::Raw, {}, {} };
 
@@ -531,6 +535,14 @@ Result<vips::VImage> loadEmf(const std::string& path, const LoadOptions& o)
     return x;
 }
 
+Result<vips::VImage> loadOwn(const std::string& path, Route route, const LoadOptions& o)
+{
+    if (o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
+    return route == Route::Ilbm ? internal::readIlbm(path, pixelLimit())
+                                : internal::readKoala(path);
+}
+
 std::string fieldText(const vips::VImage& x, const char* field)
 {
     if (x.get_typeof(field) == VIPS_TYPE_REF_STRING || x.get_typeof(field) == G_TYPE_STRING)
@@ -565,6 +577,10 @@ Result<Image> load(const std::string& path, const LoadOptions& options)
             break;
         case Route::Emf:
             decoded = loadEmf(path, options);
+            break;
+        case Route::Ilbm:
+        case Route::Koala:
+            decoded = loadOwn(path, d->route, options);
             break;
         }
         if (!decoded)
@@ -602,6 +618,16 @@ Result<DocumentInfo> inspect(const std::string& path)
             Result<vips::VImage> r = loadRaw(path, LoadOptions {}, &info);
             if (!r)
                 return fail(r.error());
+            return info;
+        }
+        case Route::Ilbm:
+        case Route::Koala: {
+            info.decoder = d->route == Route::Ilbm ? "ilbm" : "koala";
+            Result<vips::VImage> r = loadOwn(path, d->route, LoadOptions {});
+            if (!r)
+                return fail(r.error());
+            info.width = r->width();
+            info.height = r->height();
             return info;
         }
         case Route::Emf: {

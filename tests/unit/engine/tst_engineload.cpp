@@ -123,6 +123,9 @@ private Q_SLOTS:
             { "ras", "im:sun" },
             { "sgi", "im:sgi" },
             { "dng", "dng" },
+            { "iff", "ilbm" },
+            { "lbm", "ilbm-24" },
+            { "koa", "koala" },
             // Other camera-raw extensions reach LibRaw, which reads the content.
             { "nef", "dng" },
             { "cr2", "dng" },
@@ -158,7 +161,24 @@ private Q_SLOTS:
             made = test::writeFile(file, test::makeEmf(kW, kH));
         else if (maker == "wmf")
             made = test::writeFile(file, test::makeWmf(kW, kH));
-        else if (maker == "dng")
+        else if (maker == "ilbm" || maker == "ilbm-24") {
+            int code = 0;
+            const QByteArray ilbm = run("ppmtoilbm",
+                maker == "ilbm" ? QStringList { "-maxplanes", "8", m_ppm }
+                                : QStringList { "-24force", m_ppm },
+                &code);
+            made = code == 0 && test::writeFile(file, ilbm);
+        } else if (maker == "koala") {
+            QByteArray koala(10003, '\0');
+            koala[0] = 0x00;
+            koala[1] = 0x60;
+            for (int i = 2; i < 8002; ++i)
+                koala[i] = char(i * 37);
+            for (int i = 8002; i < 10002; ++i)
+                koala[i] = char(i * 11);
+            koala[10002] = 6;
+            made = test::writeFile(file, koala);
+        } else if (maker == "dng")
             made = test::writeDng(file, kW, kH);
         else if (maker == "cairo") {
             const engine::Image picture = test::makePicture(kW, kH);
@@ -175,6 +195,32 @@ private Q_SLOTS:
         const auto loaded = engine::load(file.toStdString());
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         const engine::Image& img = *loaded;
+
+        // The hand-written decoders give the picture back (ppmtoilbm may
+        // reduce colours).
+        if (maker.startsWith("ilbm")) {
+            const auto base = engine::load(m_png.toStdString());
+            const double diff = test::meanDifference(img, *base);
+            QVERIFY2(diff >= 0 && diff < 6, qPrintable(QString::number(diff)));
+        }
+
+        // Damaged copies of the same file fail with a message or load what
+        // they hold; they never bring the process down.
+        const QByteArray bytes = test::readFile(file);
+        for (double cut : { 0.9, 0.5, 0.1 }) {
+            const QString damaged = path("cut-" + QString::number(cut) + "." + extension);
+            QVERIFY(test::writeFile(damaged, bytes.left(qMax<qsizetype>(1, bytes.size() * cut))));
+            const auto result = engine::load(damaged.toStdString());
+            if (!result.ok())
+                QVERIFY(!result.error().empty());
+        }
+        QByteArray scrambled = bytes;
+        for (qsizetype i = scrambled.size() / 3; i < scrambled.size(); i += 7)
+            scrambled[i] = char(scrambled[i] ^ 0x5a);
+        QVERIFY(test::writeFile(path("scrambled." + extension), scrambled));
+        const auto result = engine::load(path("scrambled." + extension).toStdString());
+        if (!result.ok())
+            QVERIFY(!result.error().empty());
         QVERIFY(img.width() > 0 && img.height() > 0);
         QVERIFY(img.bands() == 3 || img.bands() == 4);
         QCOMPARE(img.vips().format(), VIPS_FORMAT_UCHAR);
