@@ -325,6 +325,20 @@ private Q_SLOTS:
         QVERIFY(engine::load(m_png.toStdString()).ok());
     }
 
+    void ourImageMagickPolicyIsInForce()
+    {
+        // Debian's policy refuses images wider than 16,000 pixels; ours does not.
+        QVERIFY(!engine::magickPolicyFolder().empty());
+        const QString wide = path("wide.tga");
+        vips::VImage strip = vips::VImage::black(17000, 4).bandjoin_const({ 128, 200 });
+        strip = strip.cast(VIPS_FORMAT_UCHAR)
+                    .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        strip.magicksave(wide.toUtf8().constData(), vips::VImage::option()->set("format", "TGA"));
+        const auto loaded = engine::load(wide.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), 17000);
+    }
+
     void exifOrientationIsAppliedAndReset()
     {
         const QString file = path("portrait.jpg");
