@@ -352,6 +352,14 @@ vips::VImage finish(vips::VImage x)
                    ->set("xres", xres)
                    ->set("yres", yres)
                    ->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // A grey or CMYK source's profile does not describe RGB pixels: keep only
+    // an RGB profile (CMYK sources were converted through theirs already).
+    if (x.get_typeof("icc-profile-data") == VIPS_TYPE_BLOB) {
+        size_t length = 0;
+        const auto* icc = static_cast<const char*>(x.get_blob("icc-profile-data", &length));
+        if (length < 20 || std::string(icc + 16, 4) != "RGB ")
+            x.remove("icc-profile-data");
+    }
     // One page per image from here on; the upright image's orientation is 1.
     for (const char* field : { "page-height", "n-pages", "orientation", "resolution-unit" })
         if (x.get_typeof(field) != 0)
