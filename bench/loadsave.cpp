@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
         };
     };
     const std::string out = (dir / "out").string();
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         { "libjpeg-turbo floor: JPEG decode + encode q75",
             [&] { return jpegFloor(jpg, out + "-floor.jpg", 75); } },
         { "engine JPEG -> JPEG q75 (decoded on load)",
@@ -187,15 +188,37 @@ int main(int argc, char** argv)
             loadSave(tif, false,
                 [&](const Image& i) { return saveTiff(i, out + ".tif", TiffCompression::Lzw); }) },
     };
+    // Two photos in flight on two threads, as the batch runs them: the time
+    // for the pair, halved, is the cost per photo.
+    auto pair = [&](const std::string& in, const char* ext,
+                    std::function<Status(const Image&, const std::string&)> save) {
+        return [=]() {
+            bool ok[2] = { false, false };
+            std::thread t[2];
+            for (int k = 0; k < 2; ++k)
+                t[k] = std::thread([&, k] {
+                    LoadOptions o;
+                    o.decodeNow = false;
+                    auto img = load(in, o);
+                    ok[k] = img.ok() && save(*img, out + "-t" + std::to_string(k) + ext).ok();
+                });
+            t[0].join();
+            t[1].join();
+            return ok[0] && ok[1];
+        };
+    };
+    cases.push_back({ "engine JPEG -> JPEG q75, 2 at once (per photo)",
+        pair(jpg, ".jpg",
+            [](const Image& i, const std::string& p) { return saveJpeg(i, p, 75); }) });
     std::vector<std::vector<double>> times(cases.size());
     for (int r = 0; r < rounds; ++r) // interleaved, so that drift hits every case alike
         for (std::size_t i = 0; i < cases.size(); ++i)
             times[i].push_back(timeIt(cases[i].run));
     const double floor = median(times[0]);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const double m = median(times[i]);
+        const double m = median(times[i]) / (i + 1 == cases.size() ? 2.0 : 1.0);
         std::printf("%-48s %7.3f s", cases[i].name, m);
-        if (i > 0 && i < 3)
+        if (i > 0 && (i < 3 || i + 1 == cases.size()))
             std::printf("   (%.2f x floor)", m / floor);
         std::printf("\n");
     }
