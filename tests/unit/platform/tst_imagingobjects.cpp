@@ -29,6 +29,7 @@ private:
     QString m_tif; // 3 pages
     QString m_gif; // 4 frames
     QString m_pdf; // 3 pages with texts
+    QString m_tga;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -45,6 +46,9 @@ private Q_SLOTS:
         run(test::imConvert(), { m_jpg, m_jpg, m_jpg, m_tif }, &code);
         QCOMPARE(code, 0);
         run(test::imConvert(), { m_jpg, m_jpg, m_jpg, m_jpg, m_gif }, &code);
+        QCOMPARE(code, 0);
+        m_tga = path("photo.tga");
+        run(test::imConvert(), {m_jpg, m_tga}, &code);
         QCOMPARE(code, 0);
         m_pdf = path("three.pdf");
         const engine::Image page = engine::withResolution(test::makePicture(220, 110), 110, 110);
@@ -287,8 +291,10 @@ private Q_SLOTS:
         auto worker = [this](int id, bool* good) {
             ImagingEngine imaging;
             *good = true;
+            // JPEG through libvips, TGA through ImageMagick, TIFF pages.
+            const QString sources[] = {m_jpg, m_tga, m_tif};
             for (int i = 0; i < 15 && *good; ++i) {
-                imaging.loadImageFromFile(m_jpg);
+                imaging.loadImageFromFile(sources[(i + id) % 3]);
                 imaging.resizeToWidthKeepRatio(200 + id, 7);
                 imaging.convertTo24BitRGB();
                 imaging.saveAsJpeg(path(QString("t%1.jpg").arg(id)), 80);
