@@ -419,6 +419,20 @@ Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, cons
         vips_error_clear();
         return internal::readWithMagick(name, o.page, pixelLimit());
     }
+    // An icon file holds one picture in several sizes: show the largest.
+    if ((d.magick == "ICO" || d.magick == "CUR") && o.page == 0 && x.get_typeof("n-pages") != 0) {
+        const int count = std::min(x.get_int("n-pages"), 64);
+        for (int page = 1; page < count; ++page) {
+            vips::VImage other = vips::VImage::magickload(name.c_str(),
+                vips::VImage::option()
+                    ->set("page", page)
+                    ->set("n", 1)
+                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+            if (static_cast<long>(other.width()) * other.height()
+                > static_cast<long>(x.width()) * x.height())
+                x = other;
+        }
+    }
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)

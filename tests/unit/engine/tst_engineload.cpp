@@ -339,6 +339,16 @@ private Q_SLOTS:
         QCOMPARE(loaded->width(), 17000);
     }
 
+    void iconShowsItsLargestSize()
+    {
+        const QString ico = path("sizes.ico");
+        QVERIFY(convertTo(m_png, ico, { "-define", "icon:auto-resize=16,48,32" }));
+        QCOMPARE(test::identify(ico, "%w,"), QString("16,48,32,"));
+        const auto loaded = engine::load(ico.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), 48);
+    }
+
     void exifOrientationIsAppliedAndReset()
     {
         const QString file = path("portrait.jpg");
