@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace kelbrin::engine {
 
@@ -182,11 +183,21 @@ Result<Decision> decide(const std::string& path)
 
     if (head.rfind("BM", 0) == 0) // a Windows bitmap under any of its names
         return Decision { Route::Magick, {}, "BMP" };
+    const MagickFormat* byName = nullptr;
     for (const MagickFormat& m : kMagickFormats)
         if (ext == m.extension)
-            return Decision { Route::Magick, {}, m.format };
-    if (loader == "VipsForeignLoadMagickFile")
+            byName = &m;
+    if (loader == "VipsForeignLoadMagickFile") {
+        // ImageMagick recognised the content: let it decide, except for the
+        // formats it reads reliably only when told (icons and cursors share
+        // one reader that wants to know which; the rest have no signature).
+        const std::string_view told[] = { "ICO", "CUR", "JBIG", "WBMP", "WMF", "FAX" };
+        if (byName && std::find(std::begin(told), std::end(told), byName->format) != std::end(told))
+            return Decision { Route::Magick, {}, byName->format };
         return Decision { Route::Magick, {}, {} };
+    }
+    if (byName)
+        return Decision { Route::Magick, {}, byName->format };
     if (ext == "emf")
         return Result<Decision>::failure("not an EMF file");
     for (const Undecodable& u : kUndecodable)

@@ -235,6 +235,12 @@ private Q_SLOTS:
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         QCOMPARE(loaded->bands(), 4); // alpha kept
         QCOMPARE(loaded->width(), kW);
+        // The same for formats only ImageMagick reads: a PSD named ".tga".
+        const QString psd = path("really-a-psd.tga");
+        QVERIFY(convertTo(m_png, "psd:" + psd));
+        const auto fromPsd = engine::load(psd.toStdString());
+        QVERIFY2(fromPsd.ok(), fromPsd.error().c_str());
+        QCOMPARE(fromPsd->width(), kW);
     }
 
     void badInputFailsWithMessage_data()
