@@ -21,22 +21,6 @@ std::string nativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Runs an operation body so that nothing escapes it.
-template<class F>
-void guarded(
-    ImagingEngine* self, F&& f, bool (ImagingEngine::*failHook)(ImagingStatus, const std::string&))
-{
-    try {
-        f();
-    } catch (const std::bad_alloc&) {
-        (self->*failHook)(StatusGenericError, std::string("not enough memory"));
-    } catch (const std::exception& e) {
-        (self->*failHook)(StatusGenericError, std::string(e.what()));
-    } catch (...) {
-        (self->*failHook)(StatusGenericError, std::string("unexpected failure"));
-    }
-}
-
 std::optional<engine::TiffCompression> tiffCompression(qint32 code)
 {
     switch (code) {
@@ -79,7 +63,19 @@ std::optional<engine::ExrCompression> exrCompression(qint32 code)
 
 } // namespace
 
-#define KELBRIN_GUARD(body) guarded(this, [&]() body, &ImagingEngine::fail)
+// Runs an operation body so that nothing escapes it.
+template<class F> void ImagingEngine::guard(F&& body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        fail(StatusGenericError, std::string("not enough memory"));
+    } catch (const std::exception& e) {
+        fail(StatusGenericError, std::string(e.what()));
+    } catch (...) {
+        fail(StatusGenericError, std::string("unexpected failure"));
+    }
+}
 
 ImagingEngine::ImagingEngine() = default;
 
@@ -135,7 +131,7 @@ void ImagingEngine::replaceCurrent(const engine::Image& image)
 qint32 ImagingEngine::loadImageFromFile(const QString& path)
 {
     qint32 handle = 0;
-    KELBRIN_GUARD({
+    guard([&] {
         const std::string file = nativePath(path);
         auto loaded = engine::load(file);
         if (!loaded) {
@@ -157,7 +153,7 @@ qint32 ImagingEngine::loadImageFromFile(const QString& path)
 
 void ImagingEngine::adoptImageHandle(qint32 handle)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         std::optional<HeldImage> held = ImageRegistry::instance().image(handle);
         if (!held) {
             fail(StatusNoImage, QStringLiteral("the handle names no image"));
@@ -171,7 +167,7 @@ void ImagingEngine::adoptImageHandle(qint32 handle)
 qint32 ImagingEngine::cloneImage(qint32 handle)
 {
     qint32 copy = 0;
-    KELBRIN_GUARD({
+    guard([&] {
         std::optional<HeldImage> held = ImageRegistry::instance().image(handle);
         if (!held) {
             fail(StatusNoImage, QStringLiteral("the handle names no image"));
@@ -227,7 +223,7 @@ qint32 ImagingEngine::pageCount(qint32 handle)
 
 void ImagingEngine::selectPage(qint32 handle, qint32 page)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         std::optional<HeldImage> held = ImageRegistry::instance().image(handle);
         if (!held) {
             fail(StatusNoImage, QStringLiteral("the handle names no image"));
@@ -319,7 +315,7 @@ void ImagingEngine::setVerticalResolution(float dpi)
 
 void ImagingEngine::resizeImage(qint32 width, qint32 height, qint32)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -330,7 +326,7 @@ void ImagingEngine::resizeImage(qint32 width, qint32 height, qint32)
 
 void ImagingEngine::resizeToWidthKeepRatio(qint32 width, qint32)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -341,7 +337,7 @@ void ImagingEngine::resizeToWidthKeepRatio(qint32 width, qint32)
 
 void ImagingEngine::resizeToHeightKeepRatio(qint32 height, qint32)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -352,7 +348,7 @@ void ImagingEngine::resizeToHeightKeepRatio(qint32 height, qint32)
 
 void ImagingEngine::convertTo1Bit()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -363,7 +359,7 @@ void ImagingEngine::convertTo1Bit()
 
 void ImagingEngine::convertTo8BitGray()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         if (auto img = current())
             replaceCurrent(engine::toGray8(*img));
     });
@@ -371,7 +367,7 @@ void ImagingEngine::convertTo8BitGray()
 
 void ImagingEngine::convertTo8BitPalette()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -382,7 +378,7 @@ void ImagingEngine::convertTo8BitPalette()
 
 void ImagingEngine::convertTo24BitRGB()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         if (auto img = current())
             replaceCurrent(engine::toRgb24(*img));
     });
@@ -390,7 +386,7 @@ void ImagingEngine::convertTo24BitRGB()
 
 void ImagingEngine::convertTo32BitARGB()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         if (auto img = current())
             replaceCurrent(engine::toArgb32(*img));
     });
@@ -398,7 +394,7 @@ void ImagingEngine::convertTo32BitARGB()
 
 void ImagingEngine::clearImageTags()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         if (auto img = current())
             replaceCurrent(engine::withoutTags(*img));
     });
@@ -408,7 +404,7 @@ void ImagingEngine::clearImageTags()
 
 template<class Save> void ImagingEngine::save(const QString& path, Save&& saveFn)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         auto img = current();
         if (!img)
             return;
@@ -591,7 +587,7 @@ void ImagingEngine::setGifAnimationOption(qint32 documentHandle, qint32 value)
 
 void ImagingEngine::saveMultiFrameGif(qint32 documentHandle, const QString& path)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         HeldDocument copy;
         if (!ImageRegistry::instance().withDocument(
                 documentHandle, HeldDocument::Kind::Gif, [&](HeldDocument& doc) { copy = doc; })) {
@@ -633,7 +629,7 @@ void ImagingEngine::addTiffPage(qint32 documentHandle, qint32 imageHandle)
 
 void ImagingEngine::saveMultiPageTiff(qint32 documentHandle, const QString& path, qint32 code)
 {
-    KELBRIN_GUARD({
+    guard([&] {
         const auto compression = tiffCompression(code);
         if (!compression && (code < 1 || code > 100)) {
             fail(StatusInvalidParameter,
@@ -779,7 +775,7 @@ void ImagingEngine::endPdfPage()
 
 void ImagingEngine::endPdfDocument()
 {
-    KELBRIN_GUARD({
+    guard([&] {
         if (!m_pdf) {
             fail(StatusInvalidParameter, QStringLiteral("no PDF document has been begun"));
             return;

@@ -154,6 +154,7 @@ private:
     void replaceCurrent(const engine::Image& image);
     qint32 pageCount(qint32 handle);
     void selectPage(qint32 handle, qint32 page);
+    template<class F> void guard(F&& body);
     template<class Save> void save(const QString& path, Save&& save);
 
     struct Pdf {
