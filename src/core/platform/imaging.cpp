@@ -648,6 +648,26 @@ void ImagingEngine::saveMultiPageTiff(qint32 documentHandle, const QString& path
     });
 }
 
+void ImagingEngine::saveMultiPageTiffJpeg(
+    qint32 documentHandle, const QString& path, qint32 quality)
+{
+    if (quality < 1 || quality > 100) {
+        fail(StatusInvalidParameter, QStringLiteral("the JPEG quality must be 1 to 100"));
+        return;
+    }
+    guard([&] {
+        HeldDocument copy;
+        if (!ImageRegistry::instance().withDocument(
+                documentHandle, HeldDocument::Kind::Tiff, [&](HeldDocument& doc) { copy = doc; })) {
+            fail(StatusInvalidParameter, QStringLiteral("no such TIFF document"));
+            return;
+        }
+        const engine::Status s = engine::saveTiffPages(
+            copy.pages, nativePath(path), engine::TiffCompression::Jpeg, quality);
+        s ? (void)ok() : (void)fail(StatusCannotSave, s.error());
+    });
+}
+
 void ImagingEngine::endMultiPageTiff()
 {
     ok();

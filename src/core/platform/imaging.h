@@ -121,6 +121,8 @@ public:
     // code as saveAsTiff; any other value from 1 to 100 writes JPEG pages at
     // that quality (the run passes the TIFF quality for its "JPEG" entry).
     void saveMultiPageTiff(qint32 documentHandle, const QString& path, qint32 code);
+    // JPEG pages at a quality 1..100, without the ambiguity of qualities 2 to 6.
+    void saveMultiPageTiffJpeg(qint32 documentHandle, const QString& path, qint32 quality);
     // Nothing to finish: documents are freed by releaseImage.
     void endMultiPageTiff();
 

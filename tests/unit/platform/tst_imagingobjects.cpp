@@ -48,7 +48,7 @@ private Q_SLOTS:
         run(test::imConvert(), { m_jpg, m_jpg, m_jpg, m_jpg, m_gif }, &code);
         QCOMPARE(code, 0);
         m_tga = path("photo.tga");
-        run(test::imConvert(), {m_jpg, m_tga}, &code);
+        run(test::imConvert(), { m_jpg, m_tga }, &code);
         QCOMPARE(code, 0);
         m_pdf = path("three.pdf");
         const engine::Image page = engine::withResolution(test::makePicture(220, 110), 110, 110);
@@ -251,6 +251,14 @@ private Q_SLOTS:
         imaging.endMultiPageTiff();
         const QString info = QString::fromUtf8(run("tiffinfo", { tif }));
         QCOMPARE(info.count("Compression Scheme: JPEG"), 3);
+        // Quality 5 through the explicit call is JPEG, not PackBits.
+        tiffDoc = imaging.beginMultiPageTiff(imaging.loadImageFromFile(m_jpg));
+        imaging.saveMultiPageTiffJpeg(tiffDoc, path("q5.tif"), 5);
+        QCOMPARE(imaging.imagingStatus(), 0);
+        imaging.releaseImage(tiffDoc);
+        imaging.closeImage();
+        QVERIFY(QString::fromUtf8(run("tiffinfo", { path("q5.tif") }))
+                    .contains("Compression Scheme: JPEG"));
 
         // PDF: three pages from a 3-page PDF source, texts passed on.
         ViewerModel viewer;
@@ -292,7 +300,7 @@ private Q_SLOTS:
             ImagingEngine imaging;
             *good = true;
             // JPEG through libvips, TGA through ImageMagick, TIFF pages.
-            const QString sources[] = {m_jpg, m_tga, m_tif};
+            const QString sources[] = { m_jpg, m_tga, m_tif };
             for (int i = 0; i < 15 && *good; ++i) {
                 imaging.loadImageFromFile(sources[(i + id) % 3]);
                 imaging.resizeToWidthKeepRatio(200 + id, 7);
