@@ -1,9 +1,13 @@
 #include "cli/cli.h"
 #include "engine/engine.h"
 #include "gui/app/mainwindow.h"
+#include "gui/app/splashwindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -15,14 +19,46 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelbrin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelbrin Pro"));
     QApplication::setApplicationVersion(QStringLiteral(KELBRIN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kelbrin"));
     if (!engineReady) {
         QMessageBox::critical(nullptr, QStringLiteral("Kelbrin Pro"),
-                              QStringLiteral("The imaging engine could not start:\n%1")
-                                  .arg(QString::fromStdString(engineError)));
+            QStringLiteral("The imaging engine could not start:\n%1")
+                .arg(QString::fromStdString(engineError)));
         return 1;
     }
-    kelbrin::gui::MainWindow window;
-    window.show();
+
+    // The first argument that is not an option names a project to open.
+    bool splash = true;
+    QString project;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--no-splash"))
+            splash = false;
+        else if (project.isEmpty() && !args.at(i).startsWith(QLatin1String("--")))
+            project = args.at(i);
+    }
+
+    std::unique_ptr<kelbrin::gui::MainWindow> window;
+    auto showMainWindow = [&] {
+        window = std::make_unique<kelbrin::gui::MainWindow>();
+        window->show();
+        if (!project.isEmpty())
+            window->OpenProjectFromCommandLine(project);
+    };
+
+    std::unique_ptr<kelbrin::gui::SplashWindow> splashWindow;
+    if (splash) {
+        splashWindow = std::make_unique<kelbrin::gui::SplashWindow>();
+        splashWindow->show();
+        QApplication::processEvents();
+        QTimer::singleShot(kelbrin::gui::kSplashMilliseconds, [&] {
+            showMainWindow();
+            splashWindow->finish(window.get());
+        });
+    } else {
+        showMainWindow();
+    }
     return app.exec();
 }

@@ -1,50 +1,245 @@
 #include "cli/cli.h"
 
 #include "core/app/appinfo.h"
+#include "core/ini/mdini.h"
+#include "core/process/engineworker.h"
+#include "core/process/processingrun.h"
+#include "core/process/progress.h"
+#include "core/project/projectfile.h"
 #include "engine/engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QTextStream>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace kelbrin::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: kelbrin [PROJECT.kbpj]\n"
-    "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
-    "       kelbrin --help | --version\n"
-    "\n"
-    "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
-    "project file named on the command line is opened in that window.\n"
-    "\n"
-    "Options:\n"
-    "  --process FILE      run the project FILE without a window: every photo and\n"
-    "                      page is opened, filtered, resized and saved as the\n"
-    "                      project says. One line per photo or page goes to\n"
-    "                      standard output (\"<source>: 100 %\", \"<source>: skip\",\n"
-    "                      \"<source>: fail: <reason>\"); progress goes to standard\n"
-    "                      error.\n"
-    "  --overwrite=MODE    what to do when an output file already exists and the\n"
-    "                      project asks to be prompted: \"ask\" (the default) asks on\n"
-    "                      the terminal, or skips when standard input is not a\n"
-    "                      terminal; \"yes-all\" replaces every existing file;\n"
-    "                      \"skip-all\" keeps every existing file.\n"
-    "  --quiet             no progress on standard error.\n"
-    "  --no-splash         start the window without the splash screen.\n"
-    "  --help              show this text.\n"
-    "  --version           show the version.\n"
-    "\n"
-    "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
-    "failed, or the run was aborted; 2 for a bad command line or a project that\n"
-    "cannot be read.\n";
+const char* const kUsage
+    = "Usage: kelbrin [PROJECT.kbpj]\n"
+      "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
+      "       kelbrin --help | --version\n"
+      "\n"
+      "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
+      "project file named on the command line is opened in that window.\n"
+      "\n"
+      "Options:\n"
+      "  --process FILE      run the project FILE without a window: every photo and\n"
+      "                      page is opened, filtered, resized and saved as the\n"
+      "                      project says. One line per photo or page goes to\n"
+      "                      standard output (\"<source>: 100 %\", \"<source>: skip\",\n"
+      "                      \"<source>: fail: <reason>\"; pages of a multi-page\n"
+      "                      source read \"<source> (page 2/3): ...\"). Progress goes\n"
+      "                      to standard error. Ctrl+C cancels after the photo in\n"
+      "                      hand. Opening the output folder and the notify sound\n"
+      "                      are not done in this mode.\n"
+      "  --overwrite=MODE    what to do when an output file already exists and the\n"
+      "                      project asks to be prompted (\"Prompt to replace\n"
+      "                      existing files\"): \"ask\" (the default) asks on the\n"
+      "                      terminal, and skips when standard input is not a\n"
+      "                      terminal; \"yes-all\" replaces every existing file;\n"
+      "                      \"skip-all\" keeps every existing file. Without the\n"
+      "                      prompt option in the project, files are replaced.\n"
+      "  --quiet             no progress on standard error.\n"
+      "  --no-splash         start the window without the splash screen.\n"
+      "  --help              show this text.\n"
+      "  --version           show the version.\n"
+      "\n"
+      "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
+      "failed, the run was aborted or cancelled, or the output folder cannot be\n"
+      "made; 2 for a bad command line or a project that cannot be read.\n";
 
-bool is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+enum class OverwriteMode { Ask, YesAll, SkipAll };
 
-}  // namespace
+struct Options {
+    QString project;
+    OverwriteMode overwrite = OverwriteMode::Ask;
+    bool quiet = false;
+};
+
+bool is(const char* arg, const char* name)
+{
+    return std::strcmp(arg, name) == 0;
+}
+
+// The run in progress, for Ctrl+C.
+std::atomic<ProcessingRun*> g_run { nullptr };
+
+void onInterrupt(int)
+{
+    if (ProcessingRun* run = g_run.load())
+        run->cancel();
+}
+
+class TerminalResolver : public OverwriteResolver {
+public:
+    TerminalResolver(OverwriteMode mode, QMutex& outputMutex)
+        : m_mode(mode)
+        , m_mutex(outputMutex)
+    {
+    }
+
+    OverwriteAnswer ask(const QString&, const QString& message) override
+    {
+        if (m_mode == OverwriteMode::YesAll)
+            return OverwriteAnswer::YesAll;
+        if (m_mode == OverwriteMode::SkipAll || !isatty(STDIN_FILENO))
+            return OverwriteAnswer::SkipAll;
+        QMutexLocker lock(&m_mutex);
+        for (;;) {
+            std::cerr << message.toStdString() << "\n"
+                      << "[y] Yes  [a] Yes to All  [s] Skip  [k] Skip All  [x] Abort: "
+                      << std::flush;
+            std::string line;
+            if (!std::getline(std::cin, line))
+                return OverwriteAnswer::Abort;
+            const QString answer = QString::fromStdString(line).trimmed().toLower();
+            if (answer == QLatin1String("y") || answer == QLatin1String("yes"))
+                return OverwriteAnswer::Yes;
+            if (answer == QLatin1String("a") || answer == QLatin1String("yes to all"))
+                return OverwriteAnswer::YesAll;
+            if (answer == QLatin1String("s") || answer == QLatin1String("skip"))
+                return OverwriteAnswer::Skip;
+            if (answer == QLatin1String("k") || answer == QLatin1String("skip all"))
+                return OverwriteAnswer::SkipAll;
+            if (answer == QLatin1String("x") || answer == QLatin1String("abort"))
+                return OverwriteAnswer::Abort;
+        }
+    }
+
+private:
+    OverwriteMode m_mode;
+    QMutex& m_mutex;
+};
+
+class ConsoleObserver : public RunObserver {
+public:
+    ConsoleObserver(bool quiet, QMutex& outputMutex)
+        : m_quiet(quiet)
+        , m_mutex(outputMutex)
+    {
+    }
+
+    void pageDone(
+        int, const QString& source, int page, const QString& status, const QString& reason) override
+    {
+        QString line = source;
+        if (page > 0)
+            line += QStringLiteral(" (page %1)").arg(page);
+        line += QStringLiteral(": ") + status;
+        if (!reason.isEmpty())
+            line += QStringLiteral(": ") + reason;
+        QMutexLocker lock(&m_mutex);
+        std::cout << line.toStdString() << std::endl;
+    }
+
+    void progress(int done, int total) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_quiet || total == 0 || done == m_lastDone)
+            return;
+        m_lastDone = done;
+        std::cerr << kelbrin::progressCountText(done, total).toStdString() << "  "
+                  << kelbrin::progressPercentText(done, total).toStdString() << std::endl;
+    }
+
+    void statusText(const QString& text) override
+    {
+        if (m_quiet || !text.endsWith(QLatin1Char('.'))
+            || !text.startsWith(QLatin1String("Status: C")))
+            return;
+        QMutexLocker lock(&m_mutex);
+        std::cerr << text.toStdString() << std::endl; // "Status: Completed." / "Status: Cancelled."
+    }
+
+private:
+    bool m_quiet;
+    QMutex& m_mutex;
+    int m_lastDone = -1;
+};
+
+int usageError(const QString& message)
+{
+    std::cerr << "kelbrin: " << message.toStdString() << "\n"
+              << "Try 'kelbrin --help'.\n";
+    return 2;
+}
+
+int runProject(const Options& options)
+{
+    std::string engineError;
+    if (!engine::initialise("kelbrin", &engineError)) {
+        std::cerr << "kelbrin: the imaging engine could not start: " << engineError << "\n";
+        return 2;
+    }
+    mdINI::setMissingFileHandler([](const QString& title, const QString& text) {
+        std::cerr << "kelbrin: " << title.toStdString() << ": "
+                  << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
+                  << "\n";
+    });
+
+    const QString path = QFileInfo(options.project).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        std::cerr << "kelbrin: " << options.project.toStdString() << ": no such project file\n";
+        return 2;
+    }
+    Job job;
+    job.settings = JobSettings::startupDefaults(QDir::homePath() + QStringLiteral("/Kelbrin"));
+    const ProjectReadResult read = ReadProjectFile(path, job);
+    if (!read.complete) {
+        std::cerr << "kelbrin: " << options.project.toStdString() << ": the project cannot be read"
+                  << (read.stoppedAt.isEmpty() ? std::string()
+                                               : " (at " + read.stoppedAt.toStdString() + ")")
+                  << "\n";
+        return 2;
+    }
+    if (job.photos.isEmpty()) {
+        std::cerr << "kelbrin: the project has no photos to process\n";
+        return 1;
+    }
+    const QString folderError = prepareOutputFolder(job.settings);
+    if (!folderError.isEmpty()) {
+        std::cerr << "kelbrin: " << folderError.toStdString() << "\n";
+        return 1;
+    }
+
+    QMutex outputMutex;
+    TerminalResolver resolver(options.overwrite, outputMutex);
+    ConsoleObserver observer(options.quiet, outputMutex);
+    RunServices services;
+    services.workers = enginePageWorkers();
+    services.pageCounter = enginePageCounter();
+    services.resolver = &resolver;
+    services.observer = &observer;
+    services.workerCount = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    // the cores go to photos, one pipeline each
+    engine::setConcurrency(1);
+
+    ProcessingRun run(job, services);
+    g_run = &run;
+    std::signal(SIGINT, onInterrupt);
+    const RunSummary summary = run.PhotoProcessingNow();
+    std::signal(SIGINT, SIG_DFL);
+    g_run = nullptr;
+    return summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0 : 1;
+}
+
+} // namespace
 
 bool wantsCommandLine(int argc, char** argv)
 {
@@ -59,20 +254,50 @@ bool wantsCommandLine(int argc, char** argv)
 int run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << kUsage;
+        std::cout << kUsage;
         return 0;
     }
     if (args.contains(QStringLiteral("--version"))) {
-        out << "kelbrin " << KELBRIN_VERSION << " (libvips "
-            << QString::fromStdString(engine::libraryVersion()) << ", Qt " << qVersion() << ")\n";
+        std::cout << "kelbrin " << KELBRIN_VERSION << " (libvips " << engine::libraryVersion()
+                  << ", Qt " << qVersion() << ")\n";
         return 0;
     }
-    err << "kelbrin: the batch run is not available in this build\n";
-    return 2;
+
+    Options options;
+    bool haveProcess = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--process")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--process needs a project file"));
+            options.project = args[++i];
+            haveProcess = true;
+        } else if (a.startsWith(QLatin1String("--process="))) {
+            options.project = a.mid(10);
+            haveProcess = true;
+        } else if (a.startsWith(QLatin1String("--overwrite="))) {
+            const QString mode = a.mid(12);
+            if (mode == QLatin1String("ask"))
+                options.overwrite = OverwriteMode::Ask;
+            else if (mode == QLatin1String("yes-all"))
+                options.overwrite = OverwriteMode::YesAll;
+            else if (mode == QLatin1String("skip-all"))
+                options.overwrite = OverwriteMode::SkipAll;
+            else
+                return usageError(QStringLiteral("unknown --overwrite mode \"%1\"").arg(mode));
+        } else if (a == QLatin1String("--quiet")) {
+            options.quiet = true;
+        } else if (a == QLatin1String("--no-splash")) {
+            // a window option; harmless here
+        } else {
+            return usageError(QStringLiteral("unexpected argument \"%1\"").arg(a));
+        }
+    }
+    if (!haveProcess || options.project.isEmpty())
+        return usageError(QStringLiteral("--process needs a project file"));
+    return runProject(options);
 }
 
-}  // namespace kelbrin::cli
+} // namespace kelbrin::cli

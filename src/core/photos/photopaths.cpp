@@ -113,16 +113,18 @@ const char* const kFormatLabels[] = {
     "XBM - X-Bitmap Format (*.xbm)",
 };
 
-const char* const kCommonPatternsHead = "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; *.pdd;";
-const char* const kCommonPatternsTail =
-    "*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; *.tiff;*.ico; *.icon;*.wbmp; "
-    "*.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; *.ppm;*.xpm";
+const char* const kCommonPatternsHead
+    = "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; *.pdd;";
+const char* const kCommonPatternsTail
+    = "*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; *.tiff;*.ico; *.icon;*.wbmp; "
+      "*.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; *.ppm;*.xpm";
 
 QString buildFilter(bool withPdf)
 {
     QStringList parts;
     parts << QStringLiteral("Common Photo Formats ")
-          << QString::fromLatin1(kCommonPatternsHead) + (withPdf ? QStringLiteral("*.pdf;") : QString())
+          << QString::fromLatin1(kCommonPatternsHead)
+            + (withPdf ? QStringLiteral("*.pdf;") : QString())
             + QString::fromLatin1(kCommonPatternsTail);
     parts << QStringLiteral("All Files ") << QStringLiteral("*.*");
     int index = 0;
@@ -135,13 +137,14 @@ QString buildFilter(bool withPdf)
             continue;
         }
         parts << label;
-        parts << (index < 3 ? inside + QLatin1Char('*') : QString(inside).replace(QStringLiteral(", "), QStringLiteral("; ")));
+        parts << (index < 3 ? inside + QLatin1Char('*')
+                            : QString(inside).replace(QStringLiteral(", "), QStringLiteral("; ")));
         ++index;
     }
     return parts.join(QLatin1Char('|'));
 }
 
-}  // namespace
+} // namespace
 
 QString FilePart(const QString& fullPath, int whichPart)
 {
@@ -171,7 +174,10 @@ QString trackname(const QString& path)
     return slash < 0 ? QString() : path.mid(slash + 1);
 }
 
-QString GetFileName(const QString& path) { return trackname(path); }
+QString GetFileName(const QString& path)
+{
+    return trackname(path);
+}
 
 QString getPhotoType(const QString& photoFile)
 {
@@ -203,9 +209,15 @@ const QStringList& watermarkImageExtensions()
     return list;
 }
 
-bool IsSupportedPhoto(const QString& name) { return endsWithAny(name, supportedPhotoExtensions()); }
+bool IsSupportedPhoto(const QString& name)
+{
+    return endsWithAny(name, supportedPhotoExtensions());
+}
 
-bool IsWatermarkImageFile(const QString& name) { return endsWithAny(name, watermarkImageExtensions()); }
+bool IsWatermarkImageFile(const QString& name)
+{
+    return endsWithAny(name, watermarkImageExtensions());
+}
 
 bool isAddablePhotoFile(const QString& path)
 {
@@ -248,7 +260,7 @@ QStringList toQtNameFilters(const QString& filter)
 
 PhotoEntry PhotoEntry::fromPath(const QString& path)
 {
-    return {FilePart(path, 1), getPhotoType(trackname(path)), QStringLiteral("0 %"), path};
+    return { FilePart(path, 1), getPhotoType(trackname(path)), QStringLiteral("0 %"), path };
 }
 
-}  // namespace kelbrin
+} // namespace kelbrin

@@ -1,0 +1,71 @@
+// Times every filter kind (typical setting, see kinds.h) on a 24 MP photo held
+// in memory and prints one line per kind: seconds and megapixels per second.
+//   kelbrin_bench_effects [PHOTO] [--threads N]
+// Without a photo a generated 6000 x 4000 picture is used; a photo is resized
+// to 6000 x 4000. libvips runs on one thread unless --threads says otherwise.
+#include "kinds.h"
+
+#include "engine/engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using kelbrin::engine::Image;
+using vips::VImage;
+
+int main(int argc, char** argv)
+{
+    std::string photo;
+    int threads = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threads = std::atoi(argv[++i]);
+        else
+            photo = argv[i];
+    }
+    std::string error;
+    if (!kelbrin::engine::initialise(argv[0], &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    vips_concurrency_set(threads);
+    constexpr int width = 6000, height = 4000;
+    try {
+        VImage source;
+        if (photo.empty()) {
+            const VImage xy = VImage::xyz(width, height).cast(VIPS_FORMAT_FLOAT);
+            source = VImage::bandjoin({ xy[0] * (255.0 / width), xy[1] * (255.0 / height),
+                                          (xy[0] * 0.05).sin() * 60.0 + 120 })
+                         .cast(VIPS_FORMAT_UCHAR);
+        } else {
+            VImage in = VImage::new_from_file(photo.c_str()).colourspace(VIPS_INTERPRETATION_sRGB);
+            source = in.resize(double(width) / in.width(),
+                           VImage::option()->set("vscale", double(height) / in.height()))
+                         .cast(VIPS_FORMAT_UCHAR);
+        }
+        source = source.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                     .copy_memory();
+        const Image image(source);
+        const double megapixels = double(image.width()) * image.height() / 1e6;
+        std::printf("%-28s %8s %8s   (%dx%d, %d thread%s)\n", "kind", "seconds", "MP/s",
+            image.width(), image.height(), threads, threads == 1 ? "" : "s");
+        for (const auto& kind : kelbrin::bench::allKinds()) {
+            const auto start = std::chrono::steady_clock::now();
+            const Image out = kind.apply(image);
+            size_t size = 0;
+            void* pixels = out.vips().write_to_memory(&size); // computes every pixel
+            g_free(pixels);
+            const double seconds
+                = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%-28s %8.2f %8.1f\n", kind.name.c_str(), seconds, megapixels / seconds);
+            std::fflush(stdout);
+        }
+    } catch (const vips::VError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

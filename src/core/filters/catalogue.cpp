@@ -1,0 +1,310 @@
+#include "core/filters/catalogue.h"
+
+#include <QStringList>
+
+#include <array>
+#include <limits>
+
+namespace kelbrin {
+
+namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+using F = FieldType;
+
+constexpr FieldSpec kNoSettings[] = { { "constant", F::Text, 0, 0, "0", true } };
+constexpr FieldSpec kRepeatCount[] = { { "count", F::Number, 0, 10, "0", false } };
+constexpr FieldSpec kLevel[] = { { "level", F::Number, 0, 100, "0", false } };
+constexpr FieldSpec kSignedLevel[] = { { "level", F::Number, -100, 100, "0", false } };
+constexpr FieldSpec kAngle[] = { { "degrees", F::Number, -360, 360, "0", false } };
+constexpr FieldSpec kBlackAndWhiteMode[] = { { "mode", F::Number, 0, 3, "0", false } };
+constexpr FieldSpec kWaveSize[] = {
+    { "width", F::Number, 0, 100, "0", false },
+    { "height", F::Number, 0, 100, "0", false },
+};
+constexpr FieldSpec kColourBalance[] = {
+    { "red", F::Number, -255, 255, "0", false },
+    { "green", F::Number, -255, 255, "0", false },
+    { "blue", F::Number, -255, 255, "0", false },
+};
+constexpr FieldSpec kHueSaturation[] = {
+    { "hue", F::Number, 0, 100, "0", false },
+    { "saturation", F::Number, 0, 100, "0", false },
+    { "luminosity", F::Number, 0, 100, "0", false },
+};
+constexpr FieldSpec kFlipFlags[] = {
+    { "vertical", F::Check, 0, 1, "0", false },
+    { "horizontal", F::Check, 0, 1, "0", false },
+};
+constexpr FieldSpec kCropRectangle[] = {
+    { "left", F::Number, 0, kIntMax, "0", false },
+    { "top", F::Number, 0, kIntMax, "0", false },
+    { "width", F::Number, 2, kIntMax, "2", false },
+    { "height", F::Number, 2, kIntMax, "2", false },
+};
+constexpr FieldSpec kBorder[] = {
+    { "width", F::Number, 0, 50, "0", false },
+    { "colour", F::Colour, 0, 16777215, "0", false },
+};
+constexpr FieldSpec kWatermarkImage[] = {
+    { "file", F::Text, 0, 0, "", false },
+    { "scale", F::Number, 1, 100, "100", false },
+    { "position", F::Position, 0, 0, "LeftTop", false },
+};
+constexpr FieldSpec kWatermarkText[] = {
+    { "text", F::Text, 0, 0, "", false },
+    { "font name", F::Text, 0, 0, "Arial", false },
+    { "font size", F::Number, 1, 999, "10", false },
+    { "bold", F::Boolean, 0, 1, "False", false },
+    { "italic", F::Boolean, 0, 1, "False", false },
+    { "colour", F::Colour, 0, 16777215, "0", false },
+    { "anti-alias", F::Check, 0, 1, "0", false },
+    { "position", F::Position, 0, 0, "LeftTop", false },
+    { "font index", F::Number, 0, kIntMax, "0", true },
+    { "size index", F::Number, 0, 16, "2", true },
+};
+constexpr FieldSpec kDateStamp[] = {
+    { "date source", F::Number, 0, 3, "3", false },
+    { "date format", F::Number, 0, 3, "1", false },
+    { "font name", F::Text, 0, 0, "Arial", false },
+    { "font size", F::Number, 1, 999, "10", false },
+    { "bold", F::Boolean, 0, 1, "False", false },
+    { "italic", F::Boolean, 0, 1, "False", false },
+    { "colour", F::Colour, 0, 16777215, "0", false },
+    { "anti-alias", F::Check, 0, 1, "0", false },
+    { "position", F::Position, 0, 0, "LeftTop", false },
+    { "font index", F::Number, 0, kIntMax, "0", true },
+    { "size index", F::Number, 0, 16, "2", true },
+};
+
+const LayoutSpec kLayouts[] = {
+    { ValueLayout::NoSettings, kNoSettings },
+    { ValueLayout::RepeatCount, kRepeatCount },
+    { ValueLayout::Level, kLevel },
+    { ValueLayout::SignedLevel, kSignedLevel },
+    { ValueLayout::Angle, kAngle },
+    { ValueLayout::BlackAndWhiteMode, kBlackAndWhiteMode },
+    { ValueLayout::WaveSize, kWaveSize },
+    { ValueLayout::ColourBalance, kColourBalance },
+    { ValueLayout::HueSaturation, kHueSaturation },
+    { ValueLayout::FlipFlags, kFlipFlags },
+    { ValueLayout::CropRectangle, kCropRectangle },
+    { ValueLayout::Border, kBorder },
+    { ValueLayout::WatermarkImage, kWatermarkImage },
+    { ValueLayout::WatermarkText, kWatermarkText },
+    { ValueLayout::DateStamp, kDateStamp },
+};
+
+using K = FilterKind;
+using G = MenuGroup;
+using S = SubMenu;
+using L = ValueLayout;
+
+constexpr FilterKindInfo kCatalogue[] = {
+    { K::Date, "Date", "DATE", G::Annotate, S::None, "mnuFilter_Date", "Date", "gbDate",
+        L::DateStamp },
+    { K::WatermarkText, "Watermark Text", "WATERMARK TEXT", G::Annotate, S::None,
+        "mnuFilter_WatermarkText", "Watermark Text", "gbComment", L::WatermarkText },
+    { K::WatermarkImage, "Watermark Image", "WATERMARK IMAGE", G::Annotate, S::None,
+        "mnuFilter_WatermarkImage", "Watermark Image", "gbWatermarkImage", L::WatermarkImage },
+    { K::Brightness, "Brightness", "BRIGHTNESS", G::AdjustColor, S::None, "mnuFilter_Brightness",
+        "Brightness", "gb100", L::SignedLevel },
+    { K::ColorBalance, "Color Balance", "COLOR BALANCE", G::AdjustColor, S::None,
+        "mnuFilter_Color_Balance", "Color Balance", "gbColorBalance", L::ColourBalance },
+    { K::Contrast, "Contrast", "CONTRAST", G::AdjustColor, S::None, "mnuFilter_Contrast",
+        "Contrast", "gb100", L::SignedLevel },
+    { K::GammaCorrection, "Gamma Correction", "GAMMA CORRECTION", G::AdjustColor, S::None,
+        "mnuFilter_Gamma", "Gamma Correction", "gb100", L::SignedLevel },
+    { K::HueSaturation, "Hue / Saturation", "HUE / SATURATION", G::AdjustColor, S::None,
+        "mnuFilter_HueSaturation", "Hue / Saturation", "gbHueSaturation", L::HueSaturation },
+    { K::Crop, "Crop", "CROP", G::Transform, S::None, "mnuFilter_Crop", "Crop", "gbCrop",
+        L::CropRectangle },
+    { K::Flip, "Flip", "FLIP", G::Transform, S::None, "mnuFilter_Flip", "Flip", "gbFlip",
+        L::FlipFlags },
+    { K::Rotate, "Rotate", "ROTATE", G::Transform, S::None, "mnuFilter_Rotate", "Rotate",
+        "gbRotate", L::Angle },
+    { K::Aqua, "Aqua", "AQUA", G::Effects, S::None, "mnuFilter_Aqua", "Aqua", "gbGeneral",
+        L::RepeatCount },
+    { K::BlackAndWhite, "Black and White", "BLACK AND WHITE", G::Effects, S::None,
+        "mnuFilter_BlackAndWhite", "Black and White", "gbBlackAndWhite", L::BlackAndWhiteMode },
+    { K::Blur, "Blur", "BLUR", G::Effects, S::None, "mnuFilter_Blur", "Blur", "gbGeneral",
+        L::RepeatCount },
+    { K::AddBorder, "Add Border", "ADD BORDER", G::Effects, S::Border, "mnuFilter_AddBorder",
+        "Add Border", "gbBorder", L::Border },
+    { K::RemoveBorder, "Remove Border", "REMOVE BORDER", G::Effects, S::Border,
+        "mnuFilter_RemoveBorder", "Remove Border", "gbNoSettings", L::NoSettings },
+    { K::Despeckle, "Despeckle", "DESPECKLE", G::Effects, S::None, "mnuFilter_Despeckle",
+        "Despeckle", "gbNoSettings", L::NoSettings },
+    { K::Diffuse, "Diffuse", "DIFFUSE", G::Effects, S::None, "mnuFilter_Diffuse", "Diffuse",
+        "gbNoSettings", L::NoSettings },
+    { K::Dilate, "Dilate", "DILATE", G::Effects, S::None, "mnuFilter_Dilate", "Dilate", "gbGeneral",
+        L::RepeatCount },
+    { K::EdgeEnhance, "Edge Enhance", "EDGE ENHANCE", G::Effects, S::None, "mnuFilter_Edge",
+        "Edge Enhance", "gbGeneral", L::RepeatCount },
+    { K::Emboss, "Emboss", "EMBOSS", G::Effects, S::None, "mnuFilter_Emboss", "Emboss", "gbGeneral",
+        L::RepeatCount },
+    { K::Erode, "Erode", "ERODE", G::Effects, S::None, "mnuFilter_Erode", "Erode", "gbGeneral",
+        L::RepeatCount },
+    { K::Fire, "Fire", "FIRE", G::Effects, S::None, "mnuFilter_Fire", "Fire", "gbNoSettings",
+        L::NoSettings },
+    { K::Grayscale, "Grayscale", "GRAYSCALE", G::Effects, S::None, "mnuFilter_Grayscale",
+        "Grayscale", "gbNoSettings", L::NoSettings },
+    { K::MirrorRounded, "Mirror Rounded", "MIRROR ROUNDED", G::Effects, S::None, "mnuFilter_Mirror",
+        "Mirror Rounded", "gbGeneral", L::RepeatCount },
+    { K::Negative, "Negative", "NEGATIVE", G::Effects, S::None, "mnuFilter_Negative", "Negative",
+        "gbNoSettings", L::NoSettings },
+    { K::Noise, "Noise", "NOISE", G::Effects, S::None, "mnuFilter_Noise", "Noise", "gbGeneral",
+        L::RepeatCount },
+    { K::Pixelize, "Pixelize", "PIXELIZE", G::Effects, S::None, "mnuFilter_Pixelize", "Pixelize",
+        "gbNoSettings", L::NoSettings },
+    { K::RedEyeCorrection, "Red Eye Correction", "RED EYE CORRECTION", G::Effects, S::None,
+        "mnuFilter_RedEye", "Red Eye Correction ", "gbNoSettings", L::NoSettings },
+    { K::Relief, "Relief", "RELIEF", G::Effects, S::None, "mnuFilter_Relief", "Relief",
+        "gbNoSettings", L::NoSettings },
+    { K::ScanLine, "ScanLine", "SCANLINE", G::Effects, S::None, "mnuFilter_ScanLine", "ScanLine",
+        "gbNoSettings", L::NoSettings },
+    { K::Sepia, "Sepia", "SEPIA", G::Effects, S::None, "mnuFilter_Sepia", "Sepia", "gbNoSettings",
+        L::NoSettings },
+    { K::Sharpen, "Sharpen", "SHARPEN", G::Effects, S::None, "mnuFilter_Sharpen", "Sharpen",
+        "gbGeneral", L::RepeatCount },
+    { K::Smooth, "Smooth", "SMOOTH", G::Effects, S::None, "mnuFilter_Smooth", "Smooth", "gbGeneral",
+        L::RepeatCount },
+    { K::Soften, "Soften", "SOFTEN", G::Effects, S::None, "mnuFilter_Soften", "Soften", "gbSoften",
+        L::Level },
+    { K::Swirl, "Swirl", "SWIRL", G::Effects, S::None, "mnuFilter_Swirl", "Swirl", "gbSwirlTwirl",
+        L::Level },
+    { K::Twirl, "Twirl", "TWIRL", G::Effects, S::None, "mnuFilter_Twirl", "Twirl", "gbSwirlTwirl",
+        L::Level },
+    { K::HorizontalWave, "Horizontal Wave", "HORIZONTAL WAVE", G::Effects, S::Wave,
+        "mnuFilter_HorizontalWave", "Horizontal Wave", "gbWave", L::WaveSize },
+    { K::VerticalWave, "Vertical Wave", "VERTICAL WAVE", G::Effects, S::Wave,
+        "mnuFilter_VerticalWave", "Vertical Wave", "gbWave", L::WaveSize },
+};
+
+constexpr const char* kPositionWords[] = {
+    "LeftTop",
+    "LeftCenter",
+    "LeftBottom",
+    "CenterTop",
+    "CenterCenter",
+    "CenterBottom",
+    "RightTop",
+    "RightCenter",
+    "RightBottom",
+};
+
+} // namespace
+
+int LayoutSpec::requiredFields() const
+{
+    int required = 0;
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        if (!fields[i].editorOnly)
+            required = i + 1;
+    }
+    return required;
+}
+
+std::span<const FilterKindInfo> filterCatalogue()
+{
+    return kCatalogue;
+}
+
+const FilterKindInfo& filterInfo(FilterKind kind)
+{
+    for (const FilterKindInfo& info : kCatalogue) {
+        if (info.kind == kind)
+            return info;
+    }
+    return kCatalogue[0]; // unreachable: every kind has a row
+}
+
+const FilterKindInfo* findFilterByName(const QString& displayName)
+{
+    const QString key = displayName.toUpper();
+    for (const FilterKindInfo& info : kCatalogue) {
+        if (key == QLatin1String(info.filterKey))
+            return &info;
+    }
+    return nullptr;
+}
+
+const LayoutSpec& layoutSpec(ValueLayout layout)
+{
+    for (const LayoutSpec& spec : kLayouts) {
+        if (spec.layout == layout)
+            return spec;
+    }
+    return kLayouts[0];
+}
+
+QString defaultValueString(FilterKind kind)
+{
+    QStringList fields;
+    for (const FieldSpec& field : layoutSpec(filterInfo(kind).layout).fields)
+        fields << QString::fromLatin1(field.defaultText);
+    return fields.join(QLatin1Char(';'));
+}
+
+std::span<const char* const> positionWords()
+{
+    return kPositionWords;
+}
+
+const char* menuGroupName(MenuGroup group)
+{
+    switch (group) {
+    case MenuGroup::Annotate:
+        return "mnuAnnotate";
+    case MenuGroup::AdjustColor:
+        return "mnuFilter_Adjust_Color";
+    case MenuGroup::Transform:
+        return "mnuFilter_Transform";
+    case MenuGroup::Effects:
+        return "mnuFilter_Effects";
+    }
+    return "";
+}
+
+const char* menuGroupCaption(MenuGroup group)
+{
+    switch (group) {
+    case MenuGroup::Annotate:
+        return "Annotate";
+    case MenuGroup::AdjustColor:
+        return "Adjust Color";
+    case MenuGroup::Transform:
+        return "Transform";
+    case MenuGroup::Effects:
+        return "Effects";
+    }
+    return "";
+}
+
+const char* subMenuName(SubMenu sub)
+{
+    switch (sub) {
+    case SubMenu::Border:
+        return "mnuFilter_Border";
+    case SubMenu::Wave:
+        return "mnuFilter_Wave";
+    case SubMenu::None:
+        break;
+    }
+    return "";
+}
+
+const char* subMenuCaption(SubMenu sub)
+{
+    switch (sub) {
+    case SubMenu::Border:
+        return "Border";
+    case SubMenu::Wave:
+        return "Wave";
+    case SubMenu::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace kelbrin

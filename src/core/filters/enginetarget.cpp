@@ -1,0 +1,316 @@
+#include "core/filters/enginetarget.h"
+
+#include "engine/effects/annotate.h"
+#include "engine/effects/effects.h"
+#include "engine/effects/geometry.h"
+#include "engine/load.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRect>
+
+namespace kelbrin {
+
+namespace {
+
+// Images lent out by handle, shared by every imaging object of the process.
+class HandleTable {
+public:
+    std::int32_t add(engine::Image image)
+    {
+        QMutexLocker lock(&m_mutex);
+        const std::int32_t handle = m_next++;
+        if (m_next <= 0)
+            m_next = 1;
+        m_images.insert(handle, std::move(image));
+        return handle;
+    }
+    std::optional<engine::Image> find(std::int32_t handle)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_images.constFind(handle);
+        if (it == m_images.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    void remove(std::int32_t handle)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_images.remove(handle);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<std::int32_t, engine::Image> m_images;
+    std::int32_t m_next = 1;
+};
+
+HandleTable& handles()
+{
+    static HandleTable table;
+    return table;
+}
+
+engine::Colour fromArgb(std::uint32_t argb)
+{
+    return { std::uint8_t((argb >> 16) & 255), std::uint8_t((argb >> 8) & 255),
+        std::uint8_t(argb & 255), std::uint8_t((argb >> 24) & 255) };
+}
+
+engine::Font font(const QString& family, int points, int style)
+{
+    engine::Font f;
+    f.family = family.toStdString();
+    f.sizePixels = points * 96.0 / 72.0;
+    f.bold = style == 1 || style == 3;
+    f.italic = style == 2 || style == 3;
+    return f;
+}
+
+} // namespace
+
+EngineTarget::~EngineTarget()
+{
+    for (std::int32_t h : std::as_const(m_handles))
+        handles().remove(h);
+}
+
+template<class Op> void EngineTarget::apply(Op op)
+{
+    if (m_image.isNull())
+        return;
+    std::optional<engine::Area> area;
+    if (m_area)
+        area = engine::Area { m_area->left(), m_area->top(), m_area->width(), m_area->height() };
+    m_image = engine::withinArea(m_image, area, op);
+}
+
+void EngineTarget::limitWorkingArea(int left, int top, int width, int height)
+{
+    m_area = QRect(left, top, width, height);
+}
+
+void EngineTarget::applyBlur()
+{
+    apply(engine::applyBlur);
+}
+void EngineTarget::applyAqua()
+{
+    apply(engine::applyAqua);
+}
+void EngineTarget::applySharpen()
+{
+    apply(engine::applySharpen);
+}
+void EngineTarget::applySmooth()
+{
+    apply(engine::applySmooth);
+}
+void EngineTarget::applyNoise()
+{
+    apply(engine::applyNoise);
+}
+void EngineTarget::applyMirrorRounded()
+{
+    apply(engine::applyMirrorRounded);
+}
+void EngineTarget::applyDilate()
+{
+    apply(engine::applyDilate);
+}
+void EngineTarget::applyErode()
+{
+    apply(engine::applyErode);
+}
+void EngineTarget::applyEmboss(std::int32_t colour)
+{
+    const engine::Colour base { std::uint8_t(colour & 255), std::uint8_t((colour >> 8) & 255),
+        std::uint8_t((colour >> 16) & 255), 255 };
+    apply([&](const engine::Image& i) { return engine::applyEmboss(i, base); });
+}
+void EngineTarget::applyEdgeEnhance()
+{
+    apply(engine::applyEdgeEnhance);
+}
+void EngineTarget::applyFire()
+{
+    apply(engine::applyFire);
+}
+void EngineTarget::applySepia()
+{
+    apply(engine::applySepia);
+}
+void EngineTarget::applyRelief()
+{
+    apply(engine::applyRelief);
+}
+void EngineTarget::applyScanLine()
+{
+    apply(engine::applyScanLine);
+}
+void EngineTarget::applyGrayscale()
+{
+    apply(engine::applyGrayscale);
+}
+void EngineTarget::applyNegative()
+{
+    apply(engine::applyNegative);
+}
+void EngineTarget::applyDiffuse()
+{
+    apply(engine::applyDiffuse);
+}
+void EngineTarget::applyPixelize()
+{
+    apply(engine::applyPixelize);
+}
+void EngineTarget::applyRedEyeCorrection()
+{
+    apply(engine::applyRedEyeCorrection);
+}
+void EngineTarget::applyDespeckle()
+{
+    apply(engine::applyDespeckle);
+}
+void EngineTarget::applySoften(std::int32_t level)
+{
+    apply([&](const engine::Image& i) { return engine::applySoften(i, level); });
+}
+void EngineTarget::applySwirl(float level)
+{
+    apply([&](const engine::Image& i) { return engine::applySwirl(i, level); });
+}
+void EngineTarget::applyTwirl(float level)
+{
+    apply([&](const engine::Image& i) { return engine::applyTwirl(i, level); });
+}
+void EngineTarget::convertToBlackAndWhite(std::int16_t mode)
+{
+    apply([&](const engine::Image& i) { return engine::convertToBlackAndWhite(i, mode); });
+}
+void EngineTarget::adjustBrightness(std::int32_t level)
+{
+    apply([&](const engine::Image& i) { return engine::adjustBrightness(i, level); });
+}
+void EngineTarget::adjustContrast(std::int32_t level)
+{
+    apply([&](const engine::Image& i) { return engine::adjustContrast(i, level); });
+}
+void EngineTarget::adjustGamma(std::int32_t level)
+{
+    apply([&](const engine::Image& i) { return engine::adjustGamma(i, level); });
+}
+void EngineTarget::adjustColorBalance(std::int32_t red, std::int32_t green, std::int32_t blue)
+{
+    apply([&](const engine::Image& i) { return engine::adjustColorBalance(i, red, green, blue); });
+}
+void EngineTarget::adjustHueSaturation(float hue, float saturation, float luminosity)
+{
+    apply([&](const engine::Image& i) {
+        return engine::adjustHueSaturation(i, hue, saturation, luminosity);
+    });
+}
+
+void EngineTarget::cropImage(int left, int top, int width, int height)
+{
+    if (m_image.isNull())
+        return;
+    const engine::Result<engine::Image> cropped
+        = engine::cropImage(m_image, left, top, width, height);
+    m_status = cropped ? 0 : 1;
+    if (cropped)
+        m_image = *cropped;
+}
+
+void EngineTarget::rotateByAngle(float degrees)
+{
+    if (!m_image.isNull())
+        m_image = engine::rotateByAngle(m_image, degrees);
+}
+
+void EngineTarget::rotateFlip(std::int32_t code)
+{
+    if (!m_image.isNull())
+        m_image = engine::rotateFlip(m_image, code);
+}
+
+void EngineTarget::addBorder(std::int32_t width, std::uint32_t argb)
+{
+    if (!m_image.isNull())
+        m_image = engine::addBorder(m_image, width, fromArgb(argb));
+}
+
+void EngineTarget::removeBorder()
+{
+    if (!m_image.isNull())
+        m_image = engine::removeBorder(m_image);
+}
+
+void EngineTarget::applyHorizontalWave(std::int32_t width, std::int32_t height)
+{
+    apply([&](const engine::Image& i) { return engine::applyHorizontalWave(i, width, height); });
+}
+
+void EngineTarget::applyVerticalWave(std::int32_t width, std::int32_t height)
+{
+    apply([&](const engine::Image& i) { return engine::applyVerticalWave(i, width, height); });
+}
+
+float EngineTarget::measureTextWidth(
+    const QString& text, const QString& family, int size, int style)
+{
+    return static_cast<float>(
+        engine::measureTextWidth(text.toStdString(), font(family, size, style)));
+}
+
+float EngineTarget::measureTextHeight(
+    const QString& text, const QString& family, int size, int style)
+{
+    return static_cast<float>(
+        engine::measureTextHeight(text.toStdString(), font(family, size, style)));
+}
+
+void EngineTarget::drawText(const QString& text, int x, int y, int size, int style,
+    std::uint32_t argb, const QString& family, bool antiAlias)
+{
+    if (m_image.isNull() || text.isEmpty())
+        return;
+    m_image = engine::drawText(
+        m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias);
+}
+
+std::int32_t EngineTarget::loadImageFromFile(const QString& path)
+{
+    const engine::Result<engine::Image> loaded = engine::load(path.toStdString());
+    if (!loaded) {
+        m_status = 1;
+        return 0;
+    }
+    m_status = 0;
+    m_image = *loaded;
+    const std::int32_t handle = handles().add(*loaded);
+    m_handles << handle;
+    return handle;
+}
+
+void EngineTarget::drawImage(std::int32_t handle, int x, int y, int width, int height)
+{
+    const std::optional<engine::Image> overlay = handles().find(handle);
+    if (!overlay || m_image.isNull())
+        return;
+    m_image = engine::drawImage(m_image, *overlay, x, y, width, height);
+}
+
+void EngineTarget::releaseImage(std::int32_t handle)
+{
+    m_handles.removeAll(handle);
+    handles().remove(handle);
+}
+
+void EngineTarget::closeImage()
+{
+    m_image = engine::Image();
+}
+
+} // namespace kelbrin

@@ -1,0 +1,37 @@
+#pragma once
+// Loading and saving whole INI files.
+#include "core/ini/inidocument.h"
+
+#include <QString>
+
+namespace kelbrin {
+
+// Reads the file (up to IniDocument::kMaxBytes); an unreadable file gives an
+// empty document.
+IniDocument loadIniFile(const QString& path);
+
+// Writes the bytes to a temporary file in the folder of the path and renames it
+// over the path when complete; the old file stays whole until then.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+
+// Writes the document to a temporary file in the same folder and renames it
+// over the path, so that the old file stays whole until the new one is
+// complete. On failure returns false with a message.
+bool saveIniFile(const QString& path, const IniDocument& doc, QString* error);
+
+// A read-only view of one INI file that answers like GetKeyVal: the file is
+// read once; when it is missing, every lookup reports the missing file (as
+// GetKeyVal would) and answers empty text.
+class IniFileView {
+public:
+    explicit IniFileView(const QString& path);
+    bool exists() const { return m_exists; }
+    QString GetKeyVal(const QString& section, const QString& key) const;
+
+private:
+    QString m_path;
+    bool m_exists = false;
+    IniDocument m_doc;
+};
+
+} // namespace kelbrin

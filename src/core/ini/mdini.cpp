@@ -1,0 +1,116 @@
+#include "core/ini/mdini.h"
+
+#include "core/ini/inidocument.h"
+#include "core/ini/inifile.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace kelbrin::mdINI {
+
+namespace {
+
+QMutex& handlerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+MissingFileHandler& handler()
+{
+    static MissingFileHandler h;
+    return h;
+}
+
+// Loads the file for a procedure, or reports it missing.
+std::optional<IniDocument> open(const QString& path, const char* procedure)
+{
+    if (!iniFileExists(path)) {
+        reportMissingFile(path, procedure);
+        return std::nullopt;
+    }
+    return loadIniFile(path);
+}
+
+template<class Change> bool edit(const QString& path, const char* procedure, Change change)
+{
+    std::optional<IniDocument> doc = open(path, procedure);
+    if (!doc || !change(*doc))
+        return false;
+    return saveIniFile(path, *doc, nullptr);
+}
+
+} // namespace
+
+void setMissingFileHandler(MissingFileHandler h)
+{
+    QMutexLocker lock(&handlerMutex());
+    handler() = std::move(h);
+}
+
+QString missingFileText(const QString& path, const char* procedure)
+{
+    return QStringLiteral("File not found: ") + path + QLatin1Char('\n')
+        + QStringLiteral("Please refer to code in function '") + QLatin1String(procedure)
+        + QLatin1Char('\'');
+}
+
+bool iniFileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && !info.fileName().startsWith(QLatin1Char('.'));
+}
+
+void reportMissingFile(const QString& path, const char* procedure)
+{
+    MissingFileHandler h;
+    {
+        QMutexLocker lock(&handlerMutex());
+        h = handler();
+    }
+    const QString title = QString::fromLatin1(kMissingFileTitle);
+    const QString text = missingFileText(path, procedure);
+    if (h)
+        h(title, text);
+    else
+        qWarning("%s: %s", qPrintable(title), qPrintable(text));
+}
+
+QString GetKeyVal(const QString& path, const QString& section, const QString& key)
+{
+    const std::optional<IniDocument> doc = open(path, "GetKeyVal");
+    if (!doc)
+        return {};
+    return doc->value(section, key).value_or(QString());
+}
+
+bool AddToINI(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    return edit(
+        path, "AddToINI", [&](IniDocument& doc) { return doc.setValue(section, key, value); });
+}
+
+bool DeleteSection(const QString& path, const QString& section)
+{
+    return edit(path, "DeleteSection", [&](IniDocument& doc) {
+        doc.removeSection(section);
+        return true;
+    });
+}
+
+bool DeleteKey(const QString& path, const QString& section, const QString& key)
+{
+    return edit(path, "DeleteKey", [&](IniDocument& doc) {
+        doc.removeKey(section, key);
+        return true;
+    });
+}
+
+bool DeleteKeyValue(const QString& path, const QString& section, const QString& key)
+{
+    return edit(path, "DeleteKeyValue",
+        [&](IniDocument& doc) { return doc.setValue(section, key, QString()); });
+}
+
+} // namespace kelbrin::mdINI

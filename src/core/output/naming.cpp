@@ -1,0 +1,223 @@
+#include "core/output/naming.h"
+
+#include "core/app/numbers.h"
+#include "core/photos/photopaths.h"
+
+#include <QFileInfo>
+
+namespace kelbrin {
+
+namespace {
+
+const char* const kExtensions[] = { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
+    ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm" };
+
+std::optional<QDateTime> sourceTime(const NamingInput& input)
+{
+    if (input.modifiedTime)
+        return input.modifiedTime(input.sourcePath);
+    const QFileInfo info(input.sourcePath);
+    if (!info.exists())
+        return std::nullopt;
+    return info.lastModified();
+}
+
+QString padded(long long value, int width)
+{
+    QString digits = QString::number(value < 0 ? -value : value);
+    if (digits.size() < width)
+        digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// A file name that cannot step out of its folder.
+QString safeFileName(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QChar(0), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name.prepend(QLatin1Char('_'));
+    return name;
+}
+
+QString pageSuffix(int page)
+{
+    return page > 0 ? QLatin1Char('-') + QString::number(page) : QString();
+}
+
+} // namespace
+
+QString OutputExtension(int formatIndex)
+{
+    if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kExtensions)))
+        return {};
+    return QString::fromLatin1(kExtensions[formatIndex]);
+}
+
+QString GetOutputPath(const QString& sFile)
+{
+    const qsizetype slash = sFile.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? sFile : sFile.left(slash + 1);
+}
+
+QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath)
+{
+    if (settings.chkOutputSourceFolder)
+        return GetOutputPath(sourcePath.trimmed());
+    QString folder = settings.txtOutputFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool isSingleDocumentFormat(const JobSettings& settings)
+{
+    switch (settings.cboPhotoFormat) {
+    case 1:
+        return settings.chkGIFSingle;
+    case 5:
+        return settings.chkPDFSingle;
+    case 8:
+        return settings.chkTIFFSingle;
+    default:
+        return false;
+    }
+}
+
+QString checkOriginalNameAndCounter(const QString& customText, int photoIndex)
+{
+    if (customText.contains(QLatin1String("[OriginalName]"), Qt::CaseInsensitive)
+        || customText.contains(QLatin1String("[Counter]"), Qt::CaseInsensitive))
+        return {};
+    return QLatin1Char('(') + padded(photoIndex, 2) + QLatin1Char(')');
+}
+
+QString CounterTokenText(const JobSettings& settings, int photoCounter)
+{
+    int width = 0;
+    if (settings.rb1Digit)
+        width = 1;
+    else if (settings.rb2Digit)
+        width = 2;
+    else if (settings.rb3Digit)
+        width = 3;
+    else if (settings.rbSpecify) {
+        bool ok = false;
+        const int n = settings.txtSpecify.toInt(&ok);
+        if (ok && n >= 1 && n <= 10 && settings.txtSpecify == QString::number(n))
+            width = n;
+    }
+    const long long value
+        = static_cast<long long>(truncatedNumber(settings.txtCounterStart).value_or(0))
+        + photoCounter - 1;
+    return padded(value, width);
+}
+
+QString getCustomExtension(const QString& photoFile)
+{
+    const qsizetype dot = photoFile.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : photoFile.mid(dot + 1).trimmed();
+}
+
+std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input)
+{
+    QDateTime when = input.now;
+    if (settings.rbPhotoDate) {
+        const std::optional<QDateTime> t = sourceTime(input);
+        if (!t)
+            return std::nullopt;
+        when = *t;
+    }
+    static const char* const kPatterns[]
+        = { "dd-MM-yyyy", "MM-dd-yyyy", "dd.MM.yyyy", "MM.dd.yyyy" };
+    if (settings.cboFormat < 0 || settings.cboFormat > 3)
+        return QString();
+    return when.date().toString(QLatin1String(kPatterns[settings.cboFormat]));
+}
+
+std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input)
+{
+    QDateTime when = input.now;
+    if (settings.rbPhotoTime) {
+        const std::optional<QDateTime> t = sourceTime(input);
+        if (!t)
+            return std::nullopt;
+        when = *t;
+    }
+    return when.time().toString(QStringLiteral("HH-mm-ss"));
+}
+
+std::optional<QString> BuildCustomName(const JobSettings& settings, const NamingInput& input)
+{
+    const QString& text = settings.txtCustomName;
+    QString expanded;
+    if (text.size() > 5) {
+        static const QLatin1String kDate("[Date]"), kTime("[Time]"), kCounter("[Counter]"),
+            kExtension("[Extension]"), kOriginal("[OriginalName]");
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QStringView rest = QStringView(text).mid(i);
+            if (rest.startsWith(kDate)) {
+                const auto date = DateTokenText(settings, input);
+                if (!date)
+                    return std::nullopt;
+                expanded += *date;
+                i += kDate.size();
+            } else if (rest.startsWith(kTime)) {
+                const auto time = TimeTokenText(settings, input);
+                if (!time)
+                    return std::nullopt;
+                expanded += *time;
+                i += kTime.size();
+            } else if (rest.startsWith(kCounter)) {
+                expanded += CounterTokenText(settings, input.photoCounter);
+                i += kCounter.size();
+            } else if (rest.startsWith(kExtension)) {
+                expanded += getCustomExtension(input.sourcePath);
+                i += kExtension.size();
+            } else if (rest.startsWith(kOriginal)) {
+                expanded += FilePart(input.sourcePath, 1);
+                i += kOriginal.size();
+            } else {
+                expanded += text[i];
+                ++i;
+            }
+        }
+    } else {
+        expanded = text;
+    }
+    const QString suffix = checkOriginalNameAndCounter(text, input.photoIndex);
+    return safeFileName(
+        expanded + suffix + pageSuffix(input.page) + OutputExtension(settings.cboPhotoFormat));
+}
+
+OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, bool singleDocument)
+{
+    NamingInput in = input;
+    if (singleDocument)
+        in.page = 0;
+    const QString folder = OutputFolderFor(settings, in.sourcePath);
+    if (settings.cboRename != 1) {
+        const QString name = FilePart(in.sourcePath.trimmed(), 1) + pageSuffix(in.page)
+            + OutputExtension(settings.cboPhotoFormat);
+        return { folder + safeFileName(name), {} };
+    }
+    const std::optional<QString> name = BuildCustomName(settings, in);
+    if (!name)
+        return {
+            {},
+            QStringLiteral("The date of %1 cannot be read for its output name.").arg(in.sourcePath)
+        };
+    return { folder + *name, {} };
+}
+
+QString applyCaseOption(const JobSettings& settings, const QString& path)
+{
+    if (!settings.chkCases)
+        return path;
+    const QString folder = GetOutputPath(path);
+    const QString name = path.mid(folder.size());
+    return folder + (settings.cboCases == 1 ? name.toUpper() : name.toLower());
+}
+
+} // namespace kelbrin

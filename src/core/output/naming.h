@@ -1,0 +1,76 @@
+#pragma once
+// Output file naming: the folder, the name (original or custom with tokens),
+// the page suffix and the extension of every file a run writes.
+#include "core/output/jobsettings.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kelbrin {
+
+// ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga", ".tif", ".ico",
+// ".wbmp", ".exr", ".pnm", ".xpm" by format index; "" for any other index.
+QString OutputExtension(int formatIndex);
+
+// The text up to and including its last "/"; the whole text without one.
+QString GetOutputPath(const QString& sFile);
+
+// The folder output goes to, ending in "/": the source's own folder, or the
+// chosen output folder.
+QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath);
+
+// TIF, PDF or GIF output with its "single multi-page document" box ticked.
+// Applied to a source of two or more pages, all pages go into one file.
+bool isSingleDocumentFormat(const JobSettings& settings);
+
+// "(05)" for the fifth photo when the custom text holds neither
+// "[OriginalName]" nor "[Counter]" (ignoring case); empty otherwise.
+QString checkOriginalNameAndCounter(const QString& customText, int photoIndex);
+
+// The counter value (start value + photos started - 1), zero-padded to the
+// chosen width and never cut.
+QString CounterTokenText(const JobSettings& settings, int photoCounter);
+
+// The source's own extension without its dot, as written; "" without a dot.
+QString getCustomExtension(const QString& photoFile);
+
+// What a name is built from, besides the settings.
+struct NamingInput {
+    QString sourcePath;
+    int page = 0; // 0 for a single-page photo, else 1..n
+    int photoIndex = 1; // 1-based position in the list
+    int photoCounter = 1; // photos started in this run
+    QDateTime now; // for the current date and time
+    // The source file's last-modified time; nothing when it cannot be read.
+    // Defaults to the file system's answer.
+    std::function<std::optional<QDateTime>(const QString&)> modifiedTime;
+};
+
+// The [Date] and [Time] values; nothing when the photo's own date is asked
+// for and the file cannot be read.
+std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input);
+std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input);
+
+// The file name with its extension in Custom Name mode; nothing when a token
+// needs the date of a source file that has vanished. Path separators in the
+// result are replaced by "_", so that the file always lands in its folder.
+std::optional<QString> BuildCustomName(const JobSettings& settings, const NamingInput& input);
+
+// The full output path of a photo and page, before any case conversion. In
+// single-document mode every page maps to page 0.
+struct OutputPath {
+    QString path; // empty on failure
+    QString error; // why the name could not be built
+    bool ok() const { return !path.isEmpty(); }
+};
+OutputPath outputPathFor(
+    const JobSettings& settings, const NamingInput& input, bool singleDocument);
+
+// The path with its file name (extension included) converted to lower or
+// upper case when the case option is on; the folder is kept as it is.
+QString applyCaseOption(const JobSettings& settings, const QString& path);
+
+} // namespace kelbrin

@@ -1,0 +1,148 @@
+#pragma once
+// The processing run: every photo of a job, every page of a multi-page
+// source, opened, filtered and saved under its output name.
+//
+// The run keeps the order of decisions of a one-at-a-time run while the work
+// overlaps on several cores. One decider walks the photos in list order: it
+// counts pages, builds the output names, tests whether they exist and asks
+// about replacing them, so names, counters and questions come exactly in list
+// order. Each decided photo goes through a small bounded queue to a pool of
+// workers that open, filter and save it. An output path that a photo still in
+// the queue or being written will produce counts as existing: the decider
+// waits for that write before it decides, so two photos with the same output
+// name behave as one after the other.
+//
+// Threading: PhotoProcessingNow() blocks its caller (run it on a worker thread
+// of the window, or on the main thread of the command line). Observer and
+// resolver calls come from the run's threads; implementations pass them on
+// to their own thread. cancel() may be called from any thread.
+#include "core/app/job.h"
+#include "core/process/overwrite.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace kelbrin {
+
+// Opens, filters and saves pages. Each worker thread has its own.
+class PageWorker {
+public:
+    virtual ~PageWorker() = default;
+
+    // Makes page `page` of the source (0: a single-page photo) the current
+    // image. On failure returns false with the reason.
+    virtual bool open(const QString& source, int page, int pageCount, QString* reason) = 0;
+
+    // Applies the chain to the current image; `applying` is called before each
+    // ticked entry. Stops early when the cancel flag is set.
+    virtual void applyChain(const QList<FilterEntry>& chain, const QString& source,
+        const std::atomic<bool>& cancel, const std::function<void(const FilterEntry&)>& applying)
+        = 0;
+
+    struct SaveRequest {
+        QString source;
+        QString outputPath; // the final path, case option applied
+        int page = 0; // 0 for a single-page photo
+        int pageCount = 1;
+        bool singleDocument = false; // add to the document of this source
+    };
+    // Resizes, sets the resolution, converts and saves the current image, or
+    // adds it to the single document under construction.
+    virtual bool save(const JobSettings& settings, const SaveRequest& request, QString* reason) = 0;
+
+    // Writes the single document of the source with the pages added so far.
+    // Returns false with the reason when it cannot be written; true when no page
+    // was added (there is nothing to write).
+    virtual bool finishDocument(
+        const JobSettings& settings, const SaveRequest& request, QString* reason)
+        = 0;
+
+    // Releases the images held for the photo.
+    virtual void release() = 0;
+};
+
+using PageWorkerFactory = std::function<std::unique_ptr<PageWorker>()>;
+
+// The number of pages of a TIFF, GIF (frames) or PDF source, read from its
+// header; 1 when it cannot be read.
+using PageCounter = std::function<int(const QString& path)>;
+
+// What the run reports. Calls come from the decider and the workers.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // a photo is taken up: "Processing Image: <name>"
+    virtual void photoStarted(int /*row*/, const QString& /*source*/) { }
+    // "Status: Reading image...", "Status: Applying Filter - Blur", ...
+    virtual void statusText(const QString& /*text*/) { }
+    // the row's Status cell: "100 %", "skip" or "fail" (with the reason)
+    virtual void rowStatus(int /*row*/, const QString& /*status*/, const QString& /*reason*/) { }
+    // one photo or page handled: page 0 for a single-page photo
+    virtual void pageDone(int /*row*/, const QString& /*source*/, int /*page*/,
+        const QString& /*status*/, const QString& /*reason*/)
+    {
+    }
+    // photos finished of all photos
+    virtual void progress(int /*done*/, int /*total*/) { }
+    // the run is over: "Status: Cancelled." or "Status: Completed." was sent
+    virtual void finished(bool /*cancelled*/) { }
+};
+
+// What happens after a completed run, when the options ask for it.
+class RunCompletionActions {
+public:
+    virtual ~RunCompletionActions() = default;
+    virtual void openFolder(const QString& folder) = 0;
+    virtual void playNotifySound() = 0;
+};
+
+struct RunSummary {
+    int saved = 0; // pages or photos saved
+    int skipped = 0;
+    int failed = 0;
+    bool cancelled = false; // by Cancel or by the answer Abort
+};
+
+struct RunServices {
+    PageWorkerFactory workers;
+    PageCounter pageCounter;
+    OverwriteResolver* resolver = nullptr;
+    RunObserver* observer = nullptr;
+    RunCompletionActions* completion = nullptr; // optional
+    int workerCount = 2;
+    // the clock for [Date] and [Time]; default: now
+    std::function<QDateTime()> now;
+};
+
+class ProcessingRun {
+public:
+    ProcessingRun(Job job, RunServices services);
+    ~ProcessingRun();
+
+    // The whole run; returns when every photo has been handled or the run was
+    // cancelled.
+    RunSummary PhotoProcessingNow();
+
+    // Cancel: the run stops after the chain entry, page and photo in hand.
+    void cancel();
+    bool cancelRequested() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// The number of ticked chain entries.
+int CountTickedFilters(const QList<FilterEntry>& chain);
+
+// Creates the output folder (with its parents) when it does not exist.
+// Returns an empty text, or why it cannot be created.
+QString prepareOutputFolder(const JobSettings& settings);
+
+// Whether a source's pages are counted: TIFF, GIF and PDF by the path's ending.
+bool isCountedMultiPageSource(const QString& path);
+
+} // namespace kelbrin

@@ -1,0 +1,206 @@
+#include "core/project/projectfile.h"
+
+#include "core/ini/inidocument.h"
+#include "core/ini/inifile.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace kelbrin {
+
+namespace {
+
+const QString kPhotoSection = QStringLiteral("AddPhoto");
+const QString kFilterSection = QStringLiteral("Filters");
+
+QString photoKey(int i)
+{
+    return QString::number(i) + QStringLiteral("lvPhoto");
+}
+QString filterKey(int i)
+{
+    return QString::number(i) + QStringLiteral("lstFilter");
+}
+
+// The Format section is read in an order of its own.
+const char* const kFormatReadOrder[] = {
+    "cboPhotoFormat",
+    "cboTIFFCompression",
+    "sldTIFFQuality",
+    "cboTIFFColorDepth",
+    "chkTIFFSingle",
+    "lblTIFFQualityRate",
+    "cboEXRCompression",
+    "rbGIFNoInterlace",
+    "rbGIFInterlace",
+    "chkGIFSingle",
+    "sldJPGQuality",
+    "lblJPGValue",
+    "rbJPG8bpp",
+    "rbJPG24bpp",
+    "sldJPEG2000CompressRate",
+    "lblJPEG2000Rate",
+    "sldPDFQuality",
+    "lblPDFQualityValue",
+    "chkPDFSingle",
+    "cboGIFFrameInterval",
+    "rbPNG24",
+    "rbPNG32",
+};
+
+class Writer {
+public:
+    bool add(const QString& section, const QString& key, const QString& value)
+    {
+        if (m_doc.setValue(section, key, value))
+            return true;
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The value of %1 in [%2] cannot be stored in a project file: "
+                                     "it holds a line break.")
+                          .arg(key, section);
+        return false;
+    }
+    void addSettings(const JobSettings& settings, const char* section)
+    {
+        for (const SettingSpec& spec : jobSettingsTable()) {
+            if (spec.section && std::strcmp(spec.section, section) == 0)
+                add(QLatin1String(section), QLatin1String(spec.key), encodeSetting(settings, spec));
+        }
+    }
+    const IniDocument& doc() const { return m_doc; }
+    const QString& error() const { return m_error; }
+
+private:
+    IniDocument m_doc;
+    QString m_error;
+};
+
+} // namespace
+
+QByteArray projectFileText(const Job& job, QString* error)
+{
+    Writer w;
+    int i = 0;
+    for (const PhotoEntry& photo : job.photos)
+        w.add(kPhotoSection, photoKey(i++), QLatin1Char(' ') + photo.path);
+    w.add(kPhotoSection, photoKey(i), QString());
+
+    w.addSettings(job.settings, "frmCounter");
+    w.addSettings(job.settings, "frmDate");
+    w.addSettings(job.settings, "frmTime");
+
+    int j = 0;
+    for (const FilterEntry& entry : job.chain)
+        w.add(kFilterSection, filterKey(j++), toFilterLine(entry));
+    w.add(kFilterSection, filterKey(j), QString());
+
+    for (const char* section : { "Rename", "Resize", "Output", "Format" })
+        w.addSettings(job.settings, section);
+
+    if (!w.error().isEmpty()) {
+        if (error)
+            *error = w.error();
+        return {};
+    }
+    return w.doc().serialize();
+}
+
+bool WriteProjectFile(const QString& path, const Job& job, QString* error)
+{
+    QString message;
+    const QByteArray text = projectFileText(job, &message);
+    if (text.isEmpty()) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    if (!writeFileAtomically(path, text, &message)) {
+        if (error)
+            *error
+                = QStringLiteral("The project could not be written to %1: %2").arg(path, message);
+        return false;
+    }
+    return true;
+}
+
+ProjectReadResult ReadProjectFile(
+    const QString& path, Job& job, const ProjectReadCallbacks& callbacks)
+{
+    const auto progress = [&](int value) {
+        if (callbacks.progress)
+            callbacks.progress(value);
+    };
+    const auto yield = [&] {
+        if (callbacks.yield)
+            callbacks.yield();
+    };
+    const auto exists = [&](const QString& photo) {
+        return callbacks.photoExists ? callbacks.photoExists(photo) : QFileInfo(photo).isFile();
+    };
+
+    progress(0);
+    const IniFileView file(path);
+    progress(10);
+
+    for (int i = 0;; ++i) {
+        const QString value = file.GetKeyVal(kPhotoSection, photoKey(i));
+        if (value.isEmpty())
+            break;
+        if (exists(value))
+            job.photos.append(PhotoEntry::fromPath(value));
+        yield();
+    }
+    progress(20);
+
+    ProjectReadResult result;
+    for (int i = 0;; ++i) {
+        const QString line = file.GetKeyVal(kFilterSection, filterKey(i));
+        if (line.isEmpty())
+            break;
+        const std::optional<FilterEntry> entry = parseFilterLine(line);
+        if (!entry) {
+            result.stoppedAt = kFilterSection + QLatin1Char('/') + filterKey(i);
+            return result;
+        }
+        job.chain.append(*entry);
+        yield();
+    }
+    progress(30);
+
+    // Sections of settings in reading order, with the progress after each.
+    struct Step {
+        const char* section;
+        int progressAfter;
+    };
+    const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
+        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 } };
+    JobSettings& settings = job.settings;
+    const auto readOne = [&](const SettingSpec& spec) {
+        const QString section = QLatin1String(spec.section);
+        const QString key = QLatin1String(spec.key);
+        if (applySetting(settings, spec, file.GetKeyVal(section, key)))
+            return true;
+        result.stoppedAt = section + QLatin1Char('/') + key;
+        return false;
+    };
+    for (const Step& step : steps) {
+        if (std::strcmp(step.section, "Format") == 0) {
+            for (const char* key : kFormatReadOrder) {
+                if (!readOne(*findSetting(key)))
+                    return result;
+            }
+        } else {
+            for (const SettingSpec& spec : jobSettingsTable()) {
+                if (spec.section && std::strcmp(spec.section, step.section) == 0 && !readOne(spec))
+                    return result;
+            }
+        }
+        if (step.progressAfter >= 0)
+            progress(step.progressAfter);
+    }
+    result.complete = true;
+    return result;
+}
+
+} // namespace kelbrin

@@ -1,0 +1,50 @@
+#pragma once
+// Project files (".kbpj"): a whole job in INI form.
+//
+// Sections, in the order written: AddPhoto (0lvPhoto, 1lvPhoto, ... then an
+// empty key of the next index), frmCounter, frmDate, frmTime, Filters
+// (0lstFilter ... "name:True:value", then an empty key), Rename, Resize, Output,
+// Format. Keys are the names of the controls whose values they hold.
+#include "core/app/job.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kelbrin {
+
+// Writes the job to the path, replacing the file whole. The text goes to a
+// temporary file first and replaces the old file only when complete, so a
+// failed save leaves the previous project intact. Returns false with a message
+// when the file cannot be written or a value cannot be stored (a line break
+// in a path or text).
+bool WriteProjectFile(const QString& path, const Job& job, QString* error = nullptr);
+
+// The text WriteProjectFile writes.
+QByteArray projectFileText(const Job& job, QString* error = nullptr);
+
+struct ProjectReadResult {
+    bool complete = false; // every key was read
+    QString stoppedAt; // "section/key" where reading stopped, else empty
+};
+
+struct ProjectReadCallbacks {
+    // progress 0, 10, 20, ... 90 as the reading goes on
+    std::function<void(int)> progress;
+    // whether a listed photo still exists (default: a regular file)
+    std::function<bool(const QString&)> photoExists;
+    // after each photo and each filter entry, for a caller that keeps a window live
+    std::function<void()> yield;
+};
+
+// Reads the project at the path into the job, which the caller has given an
+// empty photo list and chain. Photos whose files are gone are left out. Reading
+// stops at the first value that cannot be set (missing, empty, or not of the
+// control's kind) and at a filter line with fewer than two colons: what was read
+// before stays, every later setting keeps its previous value. A missing file is
+// reported through the INI module's missing-file handler, once for each of the
+// first three lookups, as each of them fails.
+ProjectReadResult ReadProjectFile(
+    const QString& path, Job& job, const ProjectReadCallbacks& callbacks = {});
+
+} // namespace kelbrin

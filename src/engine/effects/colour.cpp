@@ -1,0 +1,151 @@
+// Colour filters: grey, negative, sepia, fire, red-eye correction and the
+// tone and colour adjustments.
+#include "engine/effects/effects.h"
+#include "engine/effects/pixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelbrin::engine {
+
+using vips::VImage;
+
+namespace {
+
+// Applies one curve (per band) to the colour bands through a lookup table.
+template<class F> Image mapColour(const Image& image, F&& curve)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage lut = pixels::lookupTable(3, curve);
+        return pixels::join(colour.maplut(lut), alpha);
+    });
+}
+
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+} // namespace
+
+Image applyGrayscale(const Image& image)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
+        return pixels::join(VImage::bandjoin({ grey, grey, grey }), alpha);
+    });
+}
+
+Image applyNegative(const Image& image)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        return pixels::join(colour.invert(), alpha);
+    });
+}
+
+Image applySepia(const Image& image)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage matrix = VImage::new_matrixv(3, 3, //
+            0.393, 0.769, 0.189, //
+            0.349, 0.686, 0.168, //
+            0.272, 0.534, 0.131);
+        return pixels::join(colour.recomb(matrix), alpha);
+    });
+}
+
+Image applyFire(const Image& image)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
+        const VImage palette = pixels::lookupTable(3, [](int i, int band) {
+            const double t = i / 255.0;
+            switch (band) {
+            case 0:
+                return pixels::toByte(255.0 * clamp01(t / 0.45));
+            case 1:
+                return pixels::toByte(255.0 * std::pow(clamp01((t - 0.3) / 0.55), 1.2));
+            default:
+                return pixels::toByte(255.0 * clamp01((t - 0.75) / 0.25));
+            }
+        });
+        return pixels::join(grey.maplut(palette), alpha);
+    });
+}
+
+Image applyRedEyeCorrection(const Image& image)
+{
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage r = colour.extract_band(0).cast(VIPS_FORMAT_FLOAT);
+        const VImage g = colour.extract_band(1);
+        const VImage b = colour.extract_band(2);
+        const VImage strongest = (g > b).ifthenelse(g, b).cast(VIPS_FORMAT_FLOAT);
+        const VImage redness = r - strongest * 2.0;
+        // 0 while red is at most twice the larger of green and blue, 1 once it
+        // exceeds that by 50; cast() clips to 0..255.
+        const VImage weight
+            = (redness * (255.0 / 50.0)).cast(VIPS_FORMAT_UCHAR).linear(1.0 / 255.0, 0.0);
+        const VImage target = (g.cast(VIPS_FORMAT_FLOAT) + b) * 0.5;
+        const VImage red = r - (r - target) * weight;
+        const VImage redByte = (red + 0.5).cast(VIPS_FORMAT_UCHAR);
+        return pixels::join(VImage::bandjoin({ redByte, g, b }), alpha);
+    });
+}
+
+Image adjustBrightness(const Image& image, int level)
+{
+    const double offset = std::clamp(level, -100, 100) * 1.275;
+    return mapColour(image, [offset](int i, int) { return pixels::toByte(i + offset); });
+}
+
+Image adjustContrast(const Image& image, int level)
+{
+    const double f = std::pow((100.0 + std::clamp(level, -100, 100)) / 100.0, 2.0);
+    return mapColour(image, [f](int i, int) { return pixels::toByte((i - 128.0) * f + 128.0); });
+}
+
+Image adjustGamma(const Image& image, int level)
+{
+    const double g = std::pow(2.0, std::clamp(level, -100, 100) / 50.0);
+    return mapColour(
+        image, [g](int i, int) { return pixels::toByte(255.0 * std::pow(i / 255.0, 1.0 / g)); });
+}
+
+Image adjustColorBalance(const Image& image, int red, int green, int blue)
+{
+    const int shift[3]
+        = { std::clamp(red, -255, 255), std::clamp(green, -255, 255), std::clamp(blue, -255, 255) };
+    return mapColour(image, [&shift](int i, int band) { return pixels::toByte(i + shift[band]); });
+}
+
+Image adjustHueSaturation(const Image& image, float hue, float saturation, float luminosity)
+{
+    const auto bounded = [](float v) {
+        return std::isfinite(v) ? std::clamp(static_cast<double>(v), 0.0, 100.0) : 0.0;
+    };
+    const double h = bounded(hue), s = bounded(saturation), l = bounded(luminosity);
+    if (h == 0 && s == 0 && l == 0)
+        return image;
+    return pixels::guarded(image, [&] {
+        const auto [colour, alpha] = pixels::split(image);
+        const VImage lch = colour.colourspace(VIPS_INTERPRETATION_LCH,
+            VImage::option()->set("source_space", VIPS_INTERPRETATION_sRGB));
+        // Lightening mixes towards white, which also takes the colour out.
+        const double towardsWhite = l / 100.0;
+        const VImage lightness = lch[0].linear(1.0 - towardsWhite, l);
+        const VImage chroma = lch[1] * ((1.0 + s / 100.0) * (1.0 - towardsWhite));
+        const VImage angle = (lch[2] + h * 3.6).remainder_const({ 360.0 });
+        const VImage adjusted
+            = VImage::bandjoin({ lightness, chroma, angle })
+                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_LCH));
+        return pixels::join(adjusted.colourspace(VIPS_INTERPRETATION_sRGB), alpha);
+    });
+}
+
+} // namespace kelbrin::engine

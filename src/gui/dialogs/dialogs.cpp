@@ -1,0 +1,126 @@
+#include "gui/dialogs/dialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+
+namespace kelbrin::gui {
+
+namespace {
+
+QtDialogs& qtDialogs()
+{
+    static QtDialogs instance;
+    return instance;
+}
+
+Dialogs* g_installed = nullptr;
+
+} // namespace
+
+Dialogs& dialogs()
+{
+    return g_installed ? *g_installed : qtDialogs();
+}
+
+Dialogs* setDialogs(Dialogs* answerer)
+{
+    Dialogs* previous = g_installed;
+    g_installed = answerer;
+    return previous;
+}
+
+QMessageBox::StandardButton Dialogs::askYesNoCancel(
+    QWidget* parent, const QString& title, const QString& text)
+{
+    return message(parent, QMessageBox::Question, title, text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+}
+
+QMessageBox::StandardButton Dialogs::askYesNo(
+    QWidget* parent, const QString& title, const QString& text)
+{
+    return message(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Yes);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
+{
+    message(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Dialogs::information(QWidget* parent, const QString& title, const QString& text)
+{
+    message(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton QtDialogs::message(QWidget* parent, QMessageBox::Icon icon,
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    const int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+QStringList QtDialogs::openFileNames(
+    QWidget* parent, const QString& title, const QString& folder, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, title, folder);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        dialog.selectNameFilter(nameFilters.first());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString QtDialogs::openFileName(
+    QWidget* parent, const QString& title, const QString& folder, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, title, folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        dialog.selectNameFilter(nameFilters.first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString QtDialogs::saveFileName(
+    QWidget* parent, const QString& title, const QString& fileName, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+std::optional<QColor> QtDialogs::colour(
+    QWidget* parent, const QString& title, const QColor& initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent, title);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& title)
+{
+    return dialogs().folder(owner, title, QDir::homePath());
+}
+
+} // namespace kelbrin::gui

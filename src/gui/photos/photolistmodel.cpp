@@ -1,0 +1,141 @@
+#include "gui/photos/photolistmodel.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace kelbrin::gui {
+
+PhotoListModel::PhotoListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int PhotoListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int PhotoListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString PhotoListModel::cellText(const PhotoEntry& entry, int column)
+{
+    switch (column) {
+    case ColName:
+        return QStringLiteral("  ") + entry.name;
+    case ColFormat:
+        return QLatin1Char(' ') + entry.format;
+    case ColStatus:
+        return QLatin1Char(' ') + entry.status;
+    case ColPath:
+        return QLatin1Char(' ') + QDir::toNativeSeparators(entry.path);
+    default:
+        return {};
+    }
+}
+
+QVariant PhotoListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const PhotoEntry& e = m_entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(e, index.column());
+    case Qt::ToolTipRole:
+        return QDir::toNativeSeparators(e.path);
+    default:
+        return {};
+    }
+}
+
+QVariant PhotoListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColName:
+        return QStringLiteral("Name");
+    case ColFormat:
+        return QStringLiteral("Format");
+    case ColStatus:
+        return QStringLiteral("Status");
+    case ColPath:
+        return QStringLiteral("Path");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PhotoListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        f |= Qt::ItemIsDropEnabled;
+    return f;
+}
+
+Qt::DropActions PhotoListModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::LinkAction;
+}
+
+QStringList PhotoListModel::mimeTypes() const
+{
+    return { QStringLiteral("text/uri-list") };
+}
+
+void PhotoListModel::append(const QList<PhotoEntry>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    const int first = int(m_entries.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    m_entries.append(entries);
+    endInsertRows();
+}
+
+void PhotoListModel::removeRowList(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, so the rows above keep their numbers.
+    int i = int(rows.size()) - 1;
+    while (i >= 0) {
+        const int last = rows.at(i);
+        int first = last;
+        while (i > 0 && rows.at(i - 1) == first - 1) {
+            --i;
+            first = rows.at(i);
+        }
+        --i;
+        if (first < 0 || last >= m_entries.size())
+            continue;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_entries.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+}
+
+void PhotoListModel::clear()
+{
+    if (m_entries.isEmpty())
+        return;
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
+}
+
+void PhotoListModel::setStatus(int row, const QString& status)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    m_entries[row].status = status;
+    const QModelIndex cell = index(row, ColStatus);
+    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
+}
+
+} // namespace kelbrin::gui

@@ -1,0 +1,48 @@
+#pragma once
+// The rows of the photo grid: one PhotoEntry per row, in the order added. The
+// cells are shown with the grid's leading blanks (two before the name, one
+// before the other cells); the entries themselves hold the bare texts.
+#include "core/photos/photoentry.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace kelbrin::gui {
+
+class PhotoListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColName = 0, ColFormat = 1, ColStatus = 2, ColPath = 3, ColumnCount = 4 };
+
+    explicit PhotoListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+
+    // Appends the entries as one insertion, however many there are.
+    void append(const QList<PhotoEntry>& entries);
+    void append(const PhotoEntry& entry) { append(QList<PhotoEntry> { entry }); }
+    // Removes the given rows (any order, duplicates allowed), in as few
+    // removals as there are runs of neighbouring rows.
+    void removeRowList(QList<int> rows);
+    void clear();
+
+    const PhotoEntry& entry(int row) const { return m_entries.at(row); }
+    const QList<PhotoEntry>& entries() const { return m_entries; }
+    // The processing run writes "100 %", "skip" or "fail" here.
+    void setStatus(int row, const QString& status);
+
+    // The cell text as the grid shows it, leading blanks included.
+    static QString cellText(const PhotoEntry& entry, int column);
+
+private:
+    QList<PhotoEntry> m_entries;
+};
+
+} // namespace kelbrin::gui

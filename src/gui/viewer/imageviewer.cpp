@@ -1,0 +1,200 @@
+#include "gui/viewer/imageviewer.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelbrin::gui {
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMinFactor = 0.01;
+constexpr double kMaxFactor = 32.0;
+
+} // namespace
+
+ImageViewer::ImageViewer(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ImageViewer::displayImage(const QImage& rendering, const QSize& fullSize)
+{
+    m_image = rendering;
+    m_fullSize = fullSize.isEmpty() ? rendering.size() : fullSize;
+    if (m_image.isNull())
+        m_fullSize = QSize();
+    m_scaled = QPixmap();
+    if (m_mode == ZoomCustom)
+        m_customFactor = 1.0;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ImageViewer::clear()
+{
+    m_image = QImage();
+    m_fullSize = QSize();
+    m_scaled = QPixmap();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ImageViewer::setZoomMode(int mode)
+{
+    if (mode != ZoomOwnSize && mode != ZoomFit && mode != ZoomStretch && mode != ZoomCustom)
+        return;
+    if (mode == ZoomCustom)
+        m_customFactor = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    m_mode = mode;
+    m_scaled = QPixmap();
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+double ImageViewer::zoomFactor() const
+{
+    if (m_fullSize.isEmpty())
+        return 0.0;
+    const QSize area = viewport()->size();
+    switch (m_mode) {
+    case ZoomOwnSize:
+        return 1.0;
+    case ZoomFit:
+        return std::min(
+            double(area.width()) / m_fullSize.width(), double(area.height()) / m_fullSize.height());
+    case ZoomStretch:
+        // Two factors in truth; the horizontal one stands for both.
+        return double(area.width()) / m_fullSize.width();
+    default:
+        return m_customFactor;
+    }
+}
+
+QSize ImageViewer::drawnSize() const
+{
+    if (m_fullSize.isEmpty())
+        return {};
+    if (m_mode == ZoomStretch)
+        return viewport()->size();
+    const double factor = zoomFactor();
+    return QSize(std::max(1, int(std::lround(m_fullSize.width() * factor))),
+        std::max(1, int(std::lround(m_fullSize.height() * factor))));
+}
+
+QRect ImageViewer::imageRect() const
+{
+    const QSize size = drawnSize();
+    if (size.isEmpty())
+        return {};
+    const QSize area = viewport()->size();
+    const int x = size.width() <= area.width() ? (area.width() - size.width()) / 2
+                                               : -horizontalScrollBar()->value();
+    const int y = size.height() <= area.height() ? (area.height() - size.height()) / 2
+                                                 : -verticalScrollBar()->value();
+    return QRect(QPoint(x, y), size);
+}
+
+void ImageViewer::zoomIn()
+{
+    if (m_fullSize.isEmpty())
+        return;
+    const double factor = std::min(kMaxFactor, zoomFactor() * kZoomStep);
+    m_mode = ZoomCustom;
+    m_customFactor = factor;
+    m_scaled = QPixmap();
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageViewer::zoomOut()
+{
+    if (m_fullSize.isEmpty())
+        return;
+    const double factor = std::max(kMinFactor, zoomFactor() / kZoomStep);
+    m_mode = ZoomCustom;
+    m_customFactor = factor;
+    m_scaled = QPixmap();
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageViewer::updateScrollBars()
+{
+    const QSize size = drawnSize();
+    const QSize area = viewport()->size();
+    horizontalScrollBar()->setPageStep(area.width());
+    verticalScrollBar()->setPageStep(area.height());
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - area.width()));
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - area.height()));
+}
+
+void ImageViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    if (m_image.isNull())
+        return;
+    const QRect target = imageRect();
+    if (target.isEmpty())
+        return;
+    // Scaling a display-sized rendering once per size keeps repaints cheap; a
+    // rendering blown up far beyond its size is drawn directly instead.
+    if (target.width() <= 4096 && target.height() <= 4096) {
+        if (m_scaled.size() != target.size())
+            m_scaled = QPixmap::fromImage(
+                m_image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(target.topLeft(), m_scaled);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_image);
+    }
+}
+
+void ImageViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ImageViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT rightClicked(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void ImageViewer::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right-button release above is the signal; a keyboard menu key asks too.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        Q_EMIT rightClicked(event->globalPos());
+    event->accept();
+}
+
+QSize ImageViewer::sizeHint() const
+{
+    return QSize(210, 210);
+}
+
+} // namespace kelbrin::gui

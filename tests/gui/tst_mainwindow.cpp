@@ -1,0 +1,399 @@
+// The main window: start-up state, the wizard and the command ids, the help,
+// output folder and About commands, and the save prompt on closing.
+#include "gui/app/commandids.h"
+#include "gui/app/mainwindow.h"
+#include "support/guitestsupport.h"
+#include "support/recordingwindow.h"
+#include "support/scripteddialogs.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+using kelbrin::test::RecordingWindow;
+using kelbrin::test::ScriptedDialogs;
+namespace gui = kelbrin::gui;
+
+// Catches what the window hands to the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_program;
+
+    gui::MainWindow::Options options() const { return { m_program.path() }; }
+
+    template<class T> static T* child(QObject* window, const char* name)
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+
+private Q_SLOTS:
+    void startUpState()
+    {
+        RecordingWindow window(options());
+        QCOMPARE(window.objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kelbrin Pro"));
+        QCOMPARE(window.minimumSize(), QSize(800, 563));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QVERIFY(child<QGroupBox>(&window, "gbPhoto")->isVisible());
+        QVERIFY(!child<QGroupBox>(&window, "gbFilters")->isVisible());
+        QVERIFY(!child<QGroupBox>(&window, "gbOutput")->isVisible());
+        QCOMPARE(child<QLabel>(&window, "lblStatus")->text(),
+            QStringLiteral("Step 1. Add Photo for batch processing"));
+        QCOMPARE(child<QLabel>(&window, "lblHelp")->text(), QStringLiteral("F1 Help"));
+        QVERIFY(!child<QProgressBar>(&window, "ProgressBar1")->isVisible());
+        QCOMPARE(child<QLabel>(&window, "lblTotal")->text(), QStringLiteral("Total: 0"));
+        const QList<std::pair<const char*, const char*>> captions = {
+            { "lblName", "Name:" },
+            { "lblFormat", "Format:" },
+            { "lblSize", "Size:" },
+            { "lblDimension", "Dimensions:" },
+            { "lblLastModified", "Last Modified:" },
+        };
+        for (const auto& [name, text] : captions)
+            QCOMPARE(child<QLabel>(&window, name)->text(), QString::fromLatin1(text));
+
+        QVERIFY(child<QPushButton>(&window, "cmdPhoto")->isChecked());
+        QVERIFY(window.commandAction(gui::ID_STEP_PHOTOS)->isChecked());
+        QCOMPARE(
+            window.commandAction(gui::ID_ABOUT)->text(), QStringLiteral("&About Kelbrin Pro..."));
+        QCOMPARE(window.commandAction(gui::ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
+
+        QCOMPARE(window.projectPath(), QStringLiteral("Untitled.kbpj"));
+        QVERIFY(!window.isModified());
+        QVERIFY(QFileInfo(window.strLogFolder()).isDir());
+        QVERIFY(window.strLogFolder().endsWith(QLatin1String("/Kelbrin")));
+        QCOMPARE(child<QLineEdit>(&window, "txtOutputFolder")->text(),
+            QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Kelbrin")));
+
+        // Starting again with the data folder in place is just as quiet.
+        RecordingWindow second(options());
+        QCOMPARE(second.strLogFolder(), window.strLogFolder());
+    }
+
+    void wizardButtonCaptions_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("photo") << "cmdPhoto"
+                               << "Add Photos"
+                               << "Step 1. Add Photo for batch processing";
+        QTest::newRow("filter") << "cmdFilter"
+                                << "Add Filters"
+                                << "Step 2. Add Filters";
+        QTest::newRow("output") << "cmdOutput"
+                                << "Output"
+                                << "Step 3. Set Output Settings";
+        QTest::newRow("process") << "cmdProcess"
+                                 << "Process"
+                                 << "Process Photos";
+    }
+    void wizardButtonCaptions()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, toolTip);
+        RecordingWindow window(options());
+        auto* b = window.findChild<QPushButton*>(button);
+        QVERIFY(b);
+        QCOMPARE(b->text(), caption);
+        QCOMPARE(b->toolTip(), toolTip);
+        QVERIFY(b->isCheckable());
+        QVERIFY(!b->icon().isNull());
+    }
+
+    void vistaFlag_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("minimumHeight");
+        QTest::newRow("missing file") << QByteArray() << 563;
+        QTest::newRow("isVista=1") << QByteArray("[WinVista]\nisVista=1\n") << 592;
+        QTest::newRow("blanks and case") << QByteArray("[winvista]\r\n  ISVISTA =  1  \r\n") << 592;
+        QTest::newRow("isVista=0") << QByteArray("[WinVista]\nisVista=0\n") << 563;
+        QTest::newRow("not exactly 1") << QByteArray("[WinVista]\nisVista=yes\n") << 563;
+        QTest::newRow("other section") << QByteArray("[Other]\nisVista=1\n") << 563;
+    }
+    void vistaFlag()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, minimumHeight);
+        QTemporaryDir program;
+        if (!settings.isNull())
+            QVERIFY(kelbrin::test::writeFile(program.filePath("settings.ini"), settings));
+        RecordingWindow window(gui::MainWindow::Options { program.path() });
+        QCOMPARE(window.minimumSize(), QSize(800, minimumHeight));
+        QCOMPARE(window.isVista(), minimumHeight == 592);
+    }
+
+    void pageCommands_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("1052") << int(gui::ID_STEP_FILTERS) << "cmdFilter"
+                              << "gbFilters"
+                              << "Step 2. Add Filters";
+        QTest::newRow("1053") << int(gui::ID_STEP_OUTPUT) << "cmdOutput"
+                              << "gbOutput"
+                              << "Step 3. Set Output Settings";
+        QTest::newRow("1051") << int(gui::ID_STEP_PHOTOS) << "cmdPhoto"
+                              << "gbPhoto"
+                              << "Step 1. Add Photo for batch processing";
+    }
+    void pageCommands()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(QString, page);
+        QFETCH(QString, status);
+        const QStringList buttons = { "cmdPhoto", "cmdFilter", "cmdOutput", "cmdProcess" };
+        const QStringList pages = { "gbPhoto", "gbFilters", "gbOutput" };
+        const QList<int> stepIds
+            = { gui::ID_STEP_PHOTOS, gui::ID_STEP_FILTERS, gui::ID_STEP_OUTPUT, gui::ID_PROCESS };
+
+        // Once through the command, once through the wizard button, each time
+        // starting from another page.
+        for (int way = 0; way < 2; ++way) {
+            RecordingWindow window(options());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.ExecuteCommand(
+                id == gui::ID_STEP_OUTPUT ? gui::ID_STEP_FILTERS : gui::ID_STEP_OUTPUT);
+            if (way == 0)
+                window.commandAction(id)->trigger();
+            else
+                QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+
+            QCOMPARE(window.findChild<QLabel*>("lblStatus")->text(), status);
+            for (const QString& b : buttons)
+                QCOMPARE(window.findChild<QPushButton*>(b)->isChecked(), b == button);
+            for (const QString& p : pages)
+                QCOMPARE(window.findChild<QGroupBox*>(p)->isVisible(), p == page);
+            for (int stepId : stepIds)
+                QCOMPARE(window.commandAction(stepId)->isChecked(), stepId == id);
+        }
+    }
+
+    void commandIdsReachTheirEntryPoints_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("projectPath");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("1055") << int(gui::ID_PROCESS) << ""
+                              << "ProcessPhotos";
+        QTest::newRow("1056") << int(gui::ID_PROCESS_TOOLBAR) << ""
+                              << "ProcessPhotos";
+        QTest::newRow("1062") << int(gui::ID_NEW) << ""
+                              << "NewProject";
+        QTest::newRow("1063") << int(gui::ID_OPEN) << ""
+                              << "OpenProject";
+        QTest::newRow("1065") << int(gui::ID_SAVE_AS) << ""
+                              << "SaveProjectAs";
+        QTest::newRow("1064 untitled") << int(gui::ID_SAVE) << ""
+                                       << "SaveProjectAs";
+        QTest::newRow("1064 named") << int(gui::ID_SAVE) << "/tmp/job.kbpj"
+                                    << "WriteProjectFile /tmp/job.kbpj";
+        QTest::newRow("unknown id") << 9999 << ""
+                                    << "";
+    }
+    void commandIdsReachTheirEntryPoints()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, projectPath);
+        QFETCH(QString, call);
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        RecordingWindow window(options());
+        if (!projectPath.isEmpty())
+            window.setProjectPath(projectPath);
+        if (QAction* action = window.commandAction(id)) {
+            QCOMPARE(action->data().toInt(), id);
+            action->trigger();
+        } else {
+            window.ExecuteCommand(id);
+        }
+        QCOMPARE(window.calls, call.isEmpty() ? QStringList() : QStringList { call });
+        // The process stub started nothing: the wizard still shows step 1.
+        QVERIFY(window.findChild<QPushButton*>("cmdPhoto")->isChecked());
+        QVERIFY(!window.findChild<QPushButton*>("cmdProcess")->isChecked());
+        QVERIFY(answers.questions().isEmpty());
+    }
+
+    void processButtonsCallTheProcessCommand()
+    {
+        RecordingWindow window(options());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdProcess"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdProcessNow"), Qt::LeftButton);
+        window.findChild<QAction*>("mnuRightProcess")->trigger();
+        QCOMPARE(window.calls, QStringList(3, QStringLiteral("ProcessPhotos")));
+
+        window.ShowProcessStep();
+        QVERIFY(window.findChild<QPushButton*>("cmdProcess")->isChecked());
+        QVERIFY(!window.findChild<QPushButton*>("cmdPhoto")->isChecked());
+        QVERIFY(window.commandAction(gui::ID_PROCESS)->isChecked());
+        QVERIFY(!window.commandAction(gui::ID_STEP_PHOTOS)->isChecked());
+        QCOMPARE(window.findChild<QLabel*>("lblStatus")->text(), QStringLiteral("Process Now"));
+    }
+
+    void openOutputFolderCreatesIt()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        QTemporaryDir root;
+        const QString folder = root.filePath("out");
+        RecordingWindow window(options());
+        window.findChild<QLineEdit*>("txtOutputFolder")->setText(folder);
+        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(catcher.urls, QList<QUrl> { QUrl::fromLocalFile(folder) });
+
+        // A folder whose parent is missing is not made, and nothing opens.
+        catcher.urls.clear();
+        window.findChild<QLineEdit*>("txtOutputFolder")->setText(root.filePath("a/b"));
+        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        QVERIFY(!QFileInfo::exists(root.filePath("a")));
+        QVERIFY(catcher.urls.isEmpty());
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
+    void helpOpensTheHelpPage()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        QTemporaryDir program;
+        {
+            RecordingWindow window(gui::MainWindow::Options { program.path() });
+            window.ExecuteCommand(gui::ID_HELP); // no help page: nothing happens
+            QVERIFY(catcher.urls.isEmpty());
+        }
+        QVERIFY(kelbrin::test::writeFile(program.filePath("help.html"), "<html></html>"));
+        RecordingWindow window(gui::MainWindow::Options { program.path() });
+        window.ExecuteCommand(gui::ID_HELP);
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(
+            QFileInfo(catcher.urls.first().toLocalFile()).fileName(), QStringLiteral("help.html"));
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
+    void aboutWindow()
+    {
+        RecordingWindow window(options());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString caption;
+        bool modal = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* about = window.findChild<QDialog*>("frmAbout");
+            if (about) {
+                caption = about->windowTitle();
+                modal = about->isModal();
+                about->accept();
+            }
+        });
+        window.ExecuteCommand(gui::ID_ABOUT);
+        QCOMPARE(caption, QStringLiteral("About Kelbrin Pro..."));
+        QVERIFY(modal);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("projectPath");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer"); // 0: no question expected
+        QTest::addColumn<bool>("saveSucceeds");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("closed");
+
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const QString named = QStringLiteral("/tmp/holiday.kbpj");
+        QTest::newRow("unmodified") << named << false << 0 << true << "" << QStringList() << true;
+        QTest::newRow("named, No") << named << true << no << true << "Save changes to holiday.kbpj?"
+                                   << QStringList() << true;
+        QTest::newRow("named, Cancel") << named << true << cancel << true
+                                       << "Save changes to holiday.kbpj?" << QStringList() << false;
+        QTest::newRow("named, Yes")
+            << named << true << yes << true << "Save changes to holiday.kbpj?"
+            << QStringList { "WriteProjectFile " + named } << true;
+        QTest::newRow("named, Yes, write fails")
+            << named << true << yes << false << "Save changes to holiday.kbpj?"
+            << QStringList { "WriteProjectFile " + named } << false;
+        QTest::newRow("untitled, Yes")
+            << "" << true << yes << true << "Save changes to Untitled.kbpj?"
+            << QStringList { "SaveProjectAs" } << true;
+        QTest::newRow("untitled, Yes, Save As cancelled")
+            << "" << true << yes << false << "Save changes to Untitled.kbpj?"
+            << QStringList { "SaveProjectAs" } << false;
+        QTest::newRow("untitled, No") << "" << true << no << true
+                                      << "Save changes to Untitled.kbpj?" << QStringList() << true;
+    }
+    void closing()
+    {
+        QFETCH(QString, projectPath);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
+        QFETCH(QString, question);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, closed);
+
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        if (answer)
+            answers.answerButton(QMessageBox::StandardButton(answer));
+        RecordingWindow window(options());
+        window.saveSucceeds = saveSucceeds;
+        if (!projectPath.isEmpty())
+            window.setProjectPath(projectPath);
+        window.setModified(modified);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The Exit command closes like the close box.
+        window.commandAction(gui::ID_EXIT)->trigger();
+        QCOMPARE(!window.isVisible(), closed);
+        QCOMPARE(window.calls, calls);
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join('\n')));
+        QVERIFY(answers.scriptUsedUp());
+        if (question.isEmpty()) {
+            QVERIFY(answers.questions().isEmpty());
+        } else {
+            QCOMPARE(answers.questions().size(), 1);
+            QCOMPARE(answers.questions().first().text, question);
+            QCOMPARE(answers.questions().first().buttons,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        }
+        // Once closed, the window is not asked about again.
+        if (closed)
+            QVERIFY(window.close());
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,215 @@
+// Runs the built executable's batch mode on projects written by the project
+// writer, with photos made at test time.
+#include "core/project/projectfile.h"
+#include "engine/multipage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome runKelbrin(const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    p.waitForFinished(300000);
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+        QString::fromUtf8(p.readAllStandardError()) };
+}
+
+// A vertical strip of `pages` pictures written as a multi-page file.
+bool writePages(const QString& path, int pages, int w, int h)
+{
+    std::vector<vips::VImage> parts;
+    for (int i = 0; i < pages; ++i)
+        parts.push_back(test::makePicture(w, h)
+                            .vips()
+                            .linear({ 1.0, 1.0, 1.0 }, { i * 40.0, 0.0, 0.0 })
+                            .cast(VIPS_FORMAT_UCHAR));
+    vips::VImage strip
+        = vips::VImage::arrayjoin(parts, vips::VImage::option()->set("across", 1)).copy();
+    strip.set("page-height", h);
+    return test::writeWithVips(engine::Image(strip), path);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    Job jobFor(const QStringList& photos, const QString& outFolder)
+    {
+        Job job;
+        job.settings = JobSettings::startupDefaults(outFolder);
+        for (const QString& p : photos)
+            job.photos << PhotoEntry::fromPath(p);
+        return job;
+    }
+
+    QString project(const Job& job, const QString& name)
+    {
+        const QString file = path(name);
+        if (!WriteProjectFile(file, job))
+            qFatal("cannot write the project");
+        return file;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QDir().mkpath(path(QStringLiteral("src")));
+        QVERIFY(writePages(path(QStringLiteral("src/doc.tif")), 3, 120, 90));
+        QVERIFY(writePages(path(QStringLiteral("src/anim.gif")), 4, 60, 40));
+        QVERIFY(test::writeWithVips(
+            test::makePicture(200, 150), path(QStringLiteral("src/photo.jpg"))));
+        QVERIFY(
+            test::writeWithVips(test::makePicture(64, 48), path(QStringLiteral("src/small.png"))));
+        QVERIFY(test::writeFile(path(QStringLiteral("src/damaged.jpg")),
+            QByteArray("\xff\xd8\xff\xe0 not really", 16)));
+        // a 3-page PDF, written by the engine's own PDF writer
+        std::vector<engine::Image> images;
+        std::vector<engine::PdfPage> pages;
+        for (int i = 0; i < 3; ++i) {
+            images.push_back(test::makePicture(100 + 10 * i, 80));
+            const double w = engine::pdfWidthPoints(images.back()),
+                         h = engine::pdfHeightPoints(images.back());
+            pages.push_back({ w, h, { { i, 0, 0, w, h } } });
+        }
+        QVERIFY(engine::savePdf(
+            images, pages, {}, 90, path(QStringLiteral("src/doc.pdf")).toStdString())
+                    .ok());
+    }
+
+    void badCommandLines()
+    {
+        QCOMPARE(runKelbrin({ "--process" }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--process", path("none.kbpj") }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--process", path("x.kbpj"), "--overwrite=maybe" }).exitCode, 2);
+        test::writeFile(path(QStringLiteral("broken.kbpj")),
+            "[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]\r\nrb1Digit=perhaps\r\n");
+        const Outcome broken = runKelbrin({ "--process", path("broken.kbpj") });
+        QCOMPARE(broken.exitCode, 2);
+        QVERIFY(broken.err.contains(QStringLiteral("frmCounter/rb1Digit")));
+        const Outcome help = runKelbrin({ "--help" });
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QStringLiteral("--overwrite=ask|yes-all|skip-all")));
+    }
+
+    void multiPageSources()
+    {
+        // every page to a file of its own, then each source into one document
+        const QString out = path(QStringLiteral("pages"));
+        Job job = jobFor({ path("src/doc.tif") }, out);
+        Outcome r = runKelbrin({ "--process", project(job, "pages.kbpj"), "--quiet" });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+            (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg" }));
+        QVERIFY(r.err.isEmpty());
+
+        const QString single = path(QStringLiteral("single"));
+        Job tiff = jobFor({ path("src/doc.tif") }, single);
+        tiff.settings.cboPhotoFormat = 8;
+        tiff.settings.chkTIFFSingle = true;
+        QCOMPARE(runKelbrin({ "--process", project(tiff, "tiff.kbpj") }).exitCode, 0);
+        QCOMPARE(test::vipsField(single + QStringLiteral("/doc.tif"), QStringLiteral("n-pages")),
+            QStringLiteral("3"));
+
+        Job gif = jobFor({ path("src/anim.gif") }, single);
+        gif.settings.cboPhotoFormat = 1;
+        gif.settings.chkGIFSingle = true;
+        gif.settings.cboGIFFrameInterval = 9; // 200 ms
+        QCOMPARE(runKelbrin({ "--process", project(gif, "gif.kbpj") }).exitCode, 0);
+        const QString gifOut = single + QStringLiteral("/anim.gif");
+        QCOMPARE(test::vipsField(gifOut, QStringLiteral("n-pages")), QStringLiteral("4"));
+        QCOMPARE(test::identify(gifOut, QStringLiteral("%T,")), QStringLiteral("20,20,20,20,"));
+
+        Job pdf = jobFor({ path("src/doc.pdf") }, single);
+        pdf.settings.cboPhotoFormat = 5;
+        pdf.settings.chkPDFSingle = true;
+        QCOMPARE(runKelbrin({ "--process", project(pdf, "pdf.kbpj") }).exitCode, 0);
+        const QByteArray info
+            = test::run(QStringLiteral("pdfinfo"), { single + QStringLiteral("/doc.pdf") });
+        QVERIFY2(
+            QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
+            info.constData());
+    }
+
+    void customNamesWithEveryToken()
+    {
+        const QString out = path(QStringLiteral("named"));
+        Job job = jobFor({ path("src/photo.jpg"), path("src/small.png") }, out);
+        job.settings.cboRename = 1;
+        job.settings.txtCustomName
+            = QStringLiteral("[OriginalName]-[Extension]-[Counter]-[Date]-[Time]");
+        job.settings.rb2Digit = false;
+        job.settings.rb3Digit = true;
+        job.settings.txtCounterStart = QStringLiteral("7");
+        job.settings.rbCurrentDate = false;
+        job.settings.rbPhotoDate = true;
+        job.settings.cboFormat = 2;
+        job.settings.cboPhotoFormat = 6;
+        job.settings.chkCases = true;
+        job.settings.cboCases = 1;
+        QCOMPARE(runKelbrin({ "--process", project(job, "named.kbpj") }).exitCode, 0);
+        const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const QString date = QFileInfo(path("src/photo.jpg"))
+                                 .lastModified()
+                                 .toString(QStringLiteral("dd.MM.yyyy"));
+        QVERIFY2(files[0].startsWith(QStringLiteral("PHOTO-JPG-007-") + date + QLatin1Char('-')),
+            qPrintable(files[0]));
+        QVERIFY(files[0].endsWith(QStringLiteral(".PNG")));
+        QVERIFY(files[1].startsWith(QStringLiteral("SMALL-PNG-008-")));
+    }
+
+    void overwriteAnswersAndFailures()
+    {
+        const QString out = path(QStringLiteral("again"));
+        Job job = jobFor(
+            { path("src/photo.jpg"), path("src/damaged.jpg"), path("src/small.png") }, out);
+        const QString file = project(job, "again.kbpj");
+        Outcome first = runKelbrin({ "--process", file });
+        QCOMPARE(first.exitCode, 1); // the damaged photo fails, the others are saved
+        QVERIFY(first.out.contains(path("src/photo.jpg") + QStringLiteral(": 100 %")));
+        QVERIFY(first.out.contains(path("src/damaged.jpg") + QStringLiteral(": fail: ")));
+        QVERIFY(first.out.contains(path("src/small.png") + QStringLiteral(": 100 %")));
+        QVERIFY(first.err.contains(QStringLiteral("Status: Completed.")));
+
+        const QDateTime before = QFileInfo(out + QStringLiteral("/photo.jpg")).lastModified();
+        // not a terminal: "ask" keeps every existing file
+        Outcome asked = runKelbrin({ "--process", file });
+        QCOMPARE(asked.exitCode, 1);
+        QVERIFY(asked.out.contains(path("src/photo.jpg") + QStringLiteral(": skip")));
+        QCOMPARE(QFileInfo(out + QStringLiteral("/photo.jpg")).lastModified(), before);
+        QVERIFY(runKelbrin({ "--process", file, "--overwrite=skip-all" })
+                    .out.contains(QStringLiteral("small.png: skip")));
+        const Outcome replaced = runKelbrin({ "--process", file, "--overwrite=yes-all" });
+        QVERIFY(replaced.out.contains(QStringLiteral("small.png: 100 %")));
+
+        // a clean job exits 0
+        Job clean = jobFor({ path("src/small.png") }, path(QStringLiteral("clean")));
+        QCOMPARE(runKelbrin({ "--process", project(clean, "clean.kbpj") }).exitCode, 0);
+    }
+};
+
+KELBRIN_TEST_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,174 @@
+// Every filter kind through the real engine: the run's chain and the editor's
+// single entry give the same pixels, each kind changes the photo, and values
+// from hand-edited projects never break a run.
+#include "core/filters/catalogue.h"
+#include "core/filters/dispatcher.h"
+#include "core/filters/enginetarget.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+namespace {
+
+FilterContext context(const QString& path)
+{
+    FilterContext c;
+    c.sourcePath = path;
+    c.now = [] { return QDateTime(QDate(2026, 12, 24), QTime(14, 7, 9)); };
+    return c;
+}
+
+engine::Image materialise(const engine::Image& image)
+{
+    return engine::Image(image.vips().copy_memory());
+}
+
+} // namespace
+
+class TestEngineTarget : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_photo;
+    QString m_logo;
+
+    // A typical setting of each kind.
+    QString typicalValue(FilterKind kind) const
+    {
+        switch (kind) {
+        case FilterKind::Date:
+            return QStringLiteral("3;1;DejaVu Sans;14;True;False;16777215;1;RightBottom;0;2");
+        case FilterKind::WatermarkText:
+            return QStringLiteral("© Kelbrin;DejaVu Sans;16;False;True;255;1;CenterCenter;0;3");
+        case FilterKind::WatermarkImage:
+            return m_logo + QStringLiteral(";50;RightBottom");
+        case FilterKind::Brightness:
+            return QStringLiteral("30");
+        case FilterKind::ColorBalance:
+            return QStringLiteral("40;0;-40");
+        case FilterKind::Contrast:
+            return QStringLiteral("40");
+        case FilterKind::GammaCorrection:
+            return QStringLiteral("-40");
+        case FilterKind::HueSaturation:
+            return QStringLiteral("30;60;50");
+        case FilterKind::Crop:
+            return QStringLiteral("10;10;100;80");
+        case FilterKind::Flip:
+            return QStringLiteral("1;1");
+        case FilterKind::Rotate:
+            return QStringLiteral("30");
+        case FilterKind::BlackAndWhite:
+            return QStringLiteral("3");
+        case FilterKind::AddBorder:
+            return QStringLiteral("10;255");
+        case FilterKind::Soften:
+            return QStringLiteral("60");
+        case FilterKind::Swirl:
+        case FilterKind::Twirl:
+            return QStringLiteral("70");
+        case FilterKind::HorizontalWave:
+        case FilterKind::VerticalWave:
+            return QStringLiteral("20;8");
+        default:
+            break;
+        }
+        return filterInfo(kind).layout == ValueLayout::RepeatCount ? QStringLiteral("2")
+                                                                   : QStringLiteral("0");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_photo = m_dir.filePath(QStringLiteral("photo.png"));
+        m_logo = m_dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(test::writeWithVips(test::makePicture(160, 120), m_photo));
+        QVERIFY(test::writeWithVips(test::makePicture(40, 30, true), m_logo));
+    }
+
+    void everyKindRunAndEditorAgree_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const FilterKindInfo& info : filterCatalogue())
+            QTest::newRow(info.displayName) << int(info.kind);
+    }
+    void everyKindRunAndEditorAgree()
+    {
+        QFETCH(int, kind);
+        const FilterKindInfo& info = filterInfo(FilterKind(kind));
+        const QString value = typicalValue(info.kind);
+        // a picture with grain, so that a median has specks to remove
+        const vips::VImage grain
+            = vips::VImage::gaussnoise(160, 120, vips::VImage::option()->set("sigma", 12.0));
+        const engine::Image source(
+            (test::makePicture(160, 120).vips() + grain)
+                .cast(VIPS_FORMAT_UCHAR)
+                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                .copy_memory());
+
+        // the run: the chain with this one entry
+        EngineTarget run(source), runScratch;
+        ApplyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } }, run,
+            runScratch, context(m_photo));
+        // the editor: the entry on its own
+        EngineTarget editor(source), editorScratch;
+        QVERIFY(applyFilterEntry(
+            QLatin1String(info.displayName), value, editor, editorScratch, context(m_photo)));
+
+        const engine::Image a = materialise(run.image());
+        const engine::Image b = materialise(editor.image());
+        QCOMPARE(test::meanDifference(a, b), 0.0);
+        QVERIFY(a.bands() == 3 || a.bands() == 4);
+        // every kind changes this photo, in size or in pixels (it has no frame
+        // for Remove Border and no red eyes for Red Eye Correction)
+        if (info.kind != FilterKind::RemoveBorder && info.kind != FilterKind::RedEyeCorrection) {
+            const bool resized = a.width() != source.width() || a.height() != source.height();
+            QVERIFY2(resized || test::meanDifference(a, source) > 0.05, info.displayName);
+        }
+    }
+
+    void handEditedValuesNeverBreak_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("crop 0 x 0") << "Crop"
+                                    << "0;0;0;0";
+        QTest::newRow("crop far outside") << "Crop"
+                                          << "90000;90000;5;5";
+        QTest::newRow("crop negative") << "Crop"
+                                       << "-50;-50;10;10";
+        QTest::newRow("rotate 1e30") << "Rotate"
+                                     << "1e30";
+        QTest::newRow("huge repeat count") << "Blur"
+                                           << "999999";
+        QTest::newRow("watermark is a folder") << "Watermark Image"
+                                               << "/tmp;50;LeftTop";
+        QTest::newRow("watermark missing") << "Watermark Image"
+                                           << "/nope/none.png;50;LeftTop";
+        QTest::newRow("unknown font") << "Watermark Text"
+                                      << "Hello;No Such Font 123;12;True;True;0;1;LeftTop";
+        QTest::newRow("long text") << "Watermark Text"
+                                   << QString(10000, QLatin1Char('W'))
+                + QStringLiteral(";DejaVu Sans;72;False;False;0;0;CenterCenter");
+        QTest::newRow("huge font") << "Watermark Text"
+                                   << "Big;DejaVu Sans;999999;False;False;0;0;LeftTop";
+        QTest::newRow("border beyond range") << "Add Border"
+                                             << "5000;16777215";
+    }
+    void handEditedValuesNeverBreak()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        EngineTarget target(test::makePicture(160, 120)), scratch;
+        applyFilterEntry(name, value, target, scratch, context(m_photo));
+        const engine::Image result = materialise(target.image());
+        QVERIFY(result.width() >= 1 && result.height() >= 1);
+        QVERIFY(result.width() <= 400 && result.height() <= 400);
+    }
+};
+
+KELBRIN_TEST_MAIN(TestEngineTarget)
+#include "tst_enginetarget.moc"

@@ -1,0 +1,216 @@
+#include "core/output/naming.h"
+#include "support/testsupport.h"
+
+using namespace kelbrin;
+
+namespace {
+
+JobSettings baseSettings()
+{
+    JobSettings s = JobSettings::startupDefaults(QStringLiteral("/out/Kelbrin"));
+    return s;
+}
+
+NamingInput input(const QString& source, int page = 0, int index = 5, int counter = 5)
+{
+    NamingInput in;
+    in.sourcePath = source;
+    in.page = page;
+    in.photoIndex = index;
+    in.photoCounter = counter;
+    in.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3));
+    in.modifiedTime = [](const QString& path) -> std::optional<QDateTime> {
+        if (path.contains(QLatin1String("vanished")))
+            return std::nullopt;
+        return QDateTime(QDate(2019, 12, 31), QTime(23, 59, 58));
+    };
+    return in;
+}
+
+} // namespace
+
+class TestNaming : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extensions()
+    {
+        const QStringList expected { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
+            ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm" };
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(OutputExtension(i), expected[i]);
+        QCOMPARE(OutputExtension(14), QString());
+        QCOMPARE(OutputExtension(-1), QString());
+    }
+
+    void paths_data()
+    {
+        QTest::addColumn<QString>("customName"); // empty: Original Name
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        const QString src = QStringLiteral("/trip/IMG_0001.JPG");
+        QTest::newRow("original") << "" << 4 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpg";
+        QTest::newRow("original page 2")
+            << "" << 4 << false << 2 << src << "/out/Kelbrin/IMG_0001-2.jpg";
+        QTest::newRow("custom plain gets suffix")
+            << "Holiday" << 4 << false << 0 << src << "/out/Kelbrin/Holiday(05).jpg";
+        QTest::newRow("counter 3 digits")
+            << "Holiday_[Counter]" << 4 << false << 0 << src << "/out/Kelbrin/Holiday_005.jpg";
+        QTest::newRow("name and extension") << "[OriginalName]_[Extension]" << 4 << false << 0
+                                            << src << "/out/Kelbrin/IMG_0001_JPG.jpg";
+        QTest::newRow("single document page 2")
+            << "Holiday" << 5 << true << 2 << src << "/out/Kelbrin/Holiday(05).pdf";
+        QTest::newRow("tokens are case-sensitive")
+            << "[date]" << 4 << false << 0 << src << "/out/Kelbrin/[date](05).jpg";
+        QTest::newRow("original alone has no suffix")
+            << "[OriginalName]" << 4 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpg";
+        QTest::newRow("suffix test ignores case")
+            << "x[counter]" << 4 << false << 0 << src << "/out/Kelbrin/x[counter].jpg";
+        QTest::newRow("several dots")
+            << "[OriginalName].[Extension]" << 6 << false << 0 << "/p/a.b.c.png"
+            << "/out/Kelbrin/a.png.png";
+        QTest::newRow("custom page 3")
+            << "Scanned" << 4 << false << 3 << src << "/out/Kelbrin/Scanned(05)-3.jpg";
+        QTest::newRow("five characters stay unexpanded")
+            << "[Dat" << 4 << false << 0 << src << "/out/Kelbrin/[Dat(05).jpg";
+        QTest::newRow("date and time tokens") << "[Date]_[Time]" << 4 << false << 0 << src
+                                              << "/out/Kelbrin/03-07-2026_09-05-03(05).jpg";
+        QTest::newRow("j2c gets jpc")
+            << "" << 3 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpc";
+        QTest::newRow("separators cannot leave the folder")
+            << "../../etc/x" << 4 << false << 0 << src << "/out/Kelbrin/.._.._etc_x(05).jpg";
+    }
+    void paths()
+    {
+        QFETCH(QString, customName);
+        QFETCH(int, format);
+        QFETCH(bool, single);
+        QFETCH(int, page);
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        JobSettings s = baseSettings();
+        s.cboPhotoFormat = format;
+        s.rb2Digit = false;
+        s.rb3Digit = true;
+        if (!customName.isEmpty()) {
+            s.cboRename = 1;
+            s.txtCustomName = customName;
+        }
+        const OutputPath out = outputPathFor(s, input(source, page), single);
+        QCOMPARE(out.path, expected);
+    }
+
+    void counter_data()
+    {
+        QTest::addColumn<QString>("digits"); // 1, 2, 3 or the specify text
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("photoCounter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2 digits") << "2"
+                                  << "1" << 7 << "07";
+        QTest::newRow("never cut") << "2"
+                                   << "1" << 123 << "123";
+        QTest::newRow("start 0") << "1"
+                                 << "0" << 1 << "0";
+        QTest::newRow("specify 6 from 42") << "s6"
+                                           << "42" << 1 << "000042";
+        QTest::newRow("specify 10") << "s10"
+                                    << "1" << 1 << "0000000001";
+        QTest::newRow("specify out of range is plain") << "s11"
+                                                       << "1" << 3 << "3";
+        QTest::newRow("specify not a number is plain") << "sx"
+                                                       << "1" << 3 << "3";
+    }
+    void counter()
+    {
+        QFETCH(QString, digits);
+        QFETCH(QString, start);
+        QFETCH(int, photoCounter);
+        QFETCH(QString, expected);
+        JobSettings s = baseSettings();
+        s.rb2Digit = false;
+        s.rb1Digit = digits == QLatin1String("1");
+        s.rb2Digit = digits == QLatin1String("2");
+        s.rb3Digit = digits == QLatin1String("3");
+        s.rbSpecify = digits.startsWith(QLatin1Char('s'));
+        s.txtSpecify = digits.mid(1);
+        s.txtCounterStart = start;
+        QCOMPARE(CounterTokenText(s, photoCounter), expected);
+    }
+
+    void dates()
+    {
+        JobSettings s = baseSettings();
+        const NamingInput in = input(QStringLiteral("/p/a.jpg"));
+        const QStringList expected { "07-03-2026", "03-07-2026", "07.03.2026", "03.07.2026" };
+        for (int f = 0; f < 4; ++f) {
+            s.cboFormat = f;
+            QCOMPARE(DateTokenText(s, in).value(), expected[f]);
+        }
+        s.cboFormat = 0;
+        s.rbCurrentDate = false;
+        s.rbPhotoDate = true;
+        QCOMPARE(DateTokenText(s, in).value(), QStringLiteral("31-12-2019"));
+        s.rbCurrentTime = false;
+        s.rbPhotoTime = true;
+        QCOMPARE(TimeTokenText(s, in).value(), QStringLiteral("23-59-58"));
+
+        // the photo's own date of a file that has vanished: no name
+        s.cboRename = 1;
+        s.txtCustomName = QStringLiteral("[Date]x");
+        const OutputPath gone = outputPathFor(s, input(QStringLiteral("/p/vanished.jpg")), false);
+        QVERIFY(!gone.ok());
+        QVERIFY(!gone.error.isEmpty());
+    }
+
+    void folders()
+    {
+        JobSettings s = baseSettings();
+        QCOMPARE(OutputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/out/Kelbrin/"));
+        s.txtOutputFolder = QStringLiteral("/already/");
+        QCOMPARE(OutputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/already/"));
+        s.chkOutputSourceFolder = true;
+        QCOMPARE(OutputFolderFor(s, QStringLiteral(" /src/x.jpg")), QStringLiteral("/src/"));
+        // the same format next to the source names the source itself
+        QCOMPARE(outputPathFor(s, input(QStringLiteral("/src/x.jpg")), false).path,
+            QStringLiteral("/src/x.jpg"));
+        QCOMPARE(GetOutputPath(QStringLiteral("plain")), QStringLiteral("plain"));
+    }
+
+    void caseOption()
+    {
+        JobSettings s = baseSettings();
+        const QString path = QStringLiteral("/Out/Trip/[OriginalName]_[Counter].jpg");
+        QCOMPARE(applyCaseOption(s, path), path);
+        s.chkCases = true;
+        s.cboCases = 1;
+        QCOMPARE(
+            applyCaseOption(s, path), QStringLiteral("/Out/Trip/[ORIGINALNAME]_[COUNTER].JPG"));
+        s.cboCases = 0;
+        QCOMPARE(
+            applyCaseOption(s, QStringLiteral("/Out/IMG.JPG")), QStringLiteral("/Out/img.jpg"));
+    }
+
+    void singleDocumentFormats()
+    {
+        JobSettings s = baseSettings();
+        const int formats[] = { 1, 5, 8 };
+        for (int f : formats) {
+            s.cboPhotoFormat = f;
+            QVERIFY(!isSingleDocumentFormat(s));
+        }
+        s.chkGIFSingle = s.chkPDFSingle = s.chkTIFFSingle = true;
+        for (int f : formats) {
+            s.cboPhotoFormat = f;
+            QVERIFY(isSingleDocumentFormat(s));
+        }
+        s.cboPhotoFormat = 4;
+        QVERIFY(!isSingleDocumentFormat(s));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestNaming)
+#include "tst_naming.moc"

@@ -1,0 +1,131 @@
+#include "core/photos/photoentry.h"
+#include "core/photos/photopaths.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+class TestPhotoPaths : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filePart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ext") << "/pics/trip.2024.JPG" << 0 << "JPG";
+        QTest::newRow("ext none") << "/pics/readme" << 0 << "";
+        QTest::newRow("ext from folder dot") << "/a.b/readme" << 0 << "b/readme";
+        QTest::newRow("name to first dot") << "/pics/trip.2024.final.jpg" << 1 << "trip";
+        QTest::newRow("name without dot") << "/pics/readme" << 1 << "readme";
+        QTest::newRow("name of bare file") << "IMG_7.JPG" << 1 << "IMG_7";
+        QTest::newRow("file name") << "/pics/trip.jpg" << 2 << "trip.jpg";
+        QTest::newRow("folder part") << "/pics/trip.jpg" << 3 << "/pics/";
+        QTest::newRow("folder part removes every occurrence") << "/a.jpg/a.jpg" << 3 << "//";
+    }
+    void filePart()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, part);
+        QFETCH(QString, expected);
+        QCOMPARE(FilePart(path, part), expected);
+    }
+
+    void namesAndTypes()
+    {
+        QCOMPARE(trackname(QStringLiteral("/pics/a.jpg")), QStringLiteral("a.jpg"));
+        QCOMPARE(trackname(QStringLiteral("a.jpg")), QString());
+        QCOMPARE(GetFileName(QStringLiteral("/jobs/holiday.kbpj")), QStringLiteral("holiday.kbpj"));
+        QCOMPARE(getPhotoType(QStringLiteral("a.b.jpeg ")), QStringLiteral("JPEG"));
+        QCOMPARE(getPhotoType(QStringLiteral("noext")), QString());
+        const PhotoEntry row = PhotoEntry::fromPath(QStringLiteral("/pics/IMG.0001.Jpg"));
+        QCOMPARE(row, (PhotoEntry { "IMG", "JPG", "0 %", "/pics/IMG.0001.Jpg" }));
+    }
+
+    void supportedExtensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("photo");
+        QTest::addColumn<bool>("watermark");
+        QTest::newRow("jpg") << "a.jpg" << true << true;
+        QTest::newRow("upper case") << "/x/A.JPEG" << true << true;
+        QTest::newRow("jfif") << "a.jfif" << true << true;
+        QTest::newRow("jbig2") << "a.jbig2" << true << true;
+        QTest::newRow("ia") << "a.ia" << true << true;
+        QTest::newRow("pdf") << "doc.PDF" << true << false;
+        QTest::newRow("cine refused") << "clip.cine" << false << false;
+        QTest::newRow("txt refused") << "notes.txt" << false << false;
+        QTest::newRow("no dot") << "jpg" << false << false;
+        QTest::newRow("several dots") << "a.tar.tiff" << true << true;
+    }
+    void supportedExtensions()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, photo);
+        QFETCH(bool, watermark);
+        QCOMPARE(IsSupportedPhoto(name), photo);
+        QCOMPARE(IsWatermarkImageFile(name), watermark);
+    }
+
+    void extensionCounts()
+    {
+        QCOMPARE(supportedPhotoExtensions().size(), 101);
+        QStringList unique = supportedPhotoExtensions();
+        QCOMPARE(unique.removeDuplicates(), 0);
+        QCOMPARE(watermarkImageExtensions().size(), 100);
+    }
+
+    void addableNeedsContent()
+    {
+        QTemporaryDir dir;
+        const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
+        const QString full = dir.filePath(QStringLiteral("full.JPG"));
+        const QString text = dir.filePath(QStringLiteral("full.txt"));
+        test::writeFile(empty, {});
+        test::writeFile(full, "x");
+        test::writeFile(text, "x");
+        QVERIFY(!isAddablePhotoFile(empty));
+        QVERIFY(isAddablePhotoFile(full));
+        QVERIFY(!isAddablePhotoFile(text));
+        QVERIFY(!isAddablePhotoFile(dir.filePath(QStringLiteral("gone.jpg"))));
+    }
+
+    void dialogFilters()
+    {
+        const QStringList photo = photoDialogFilter().split(QLatin1Char('|'));
+        QCOMPARE(photo.size(), 85 * 2);
+        QCOMPARE(photo[0], QStringLiteral("Common Photo Formats "));
+        QCOMPARE(photo[1],
+            QStringLiteral(
+                "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; "
+                "*.pdd;*.pdf;*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; "
+                "*.tiff;*.ico; *.icon;*.wbmp; *.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; "
+                "*.ppm;*.xpm"));
+        QCOMPARE(photo.mid(2, 8),
+            (QStringList { "All Files ", "*.*", "BMP - Microsoft Windows Bitmap (*.bmp)", "*.bmp*",
+                "GIF - Graphics Interchange Format (*.gif)", "*.gif*",
+                "JP2 - JPEG-2000 Format (*.jp2)", "*.jp2*" }));
+        QCOMPARE(photo.mid(10, 2),
+            (QStringList {
+                "J2C - JPEG-2000 Codestream (*.jpc, *.j2c, *.j2k)", "*.jpc; *.j2c; *.j2k" }));
+        QVERIFY(photo.contains(QStringLiteral("HDR - High Dynamic Range Format  (*.hdr)")));
+        QCOMPARE(photo.last(), QStringLiteral("*.xbm"));
+
+        const QStringList watermark = watermarkDialogFilter().split(QLatin1Char('|'));
+        QCOMPARE(watermark.size(), 84 * 2);
+        QVERIFY(!watermark[1].contains(QStringLiteral("pdf")));
+        QVERIFY(!watermark.contains(QStringLiteral("PDF - Portable Document Format (*.pdf)")));
+        QVERIFY(watermark.contains(QStringLiteral("*.jbig; *.bie; *.jbg; *.jb2; *.jbig2")));
+
+        const QStringList qt = toQtNameFilters(photoDialogFilter());
+        QCOMPARE(qt.size(), 85);
+        QCOMPARE(qt[5], QStringLiteral("J2C - JPEG-2000 Codestream (*.jpc *.j2c *.j2k)"));
+        QVERIFY(qt[0].startsWith(
+            QStringLiteral("Common Photo Formats (*.bmp *.gif *.jp2 *.jpc *.j2c")));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestPhotoPaths)
+#include "tst_photopaths.moc"

@@ -1,0 +1,403 @@
+#include "core/ini/mdini.h"
+#include "core/project/projectfile.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+namespace {
+
+const QString kDefaultFolder = QStringLiteral("/home/user/Kelbrin");
+
+// A job in which every stored setting differs from its default.
+JobSettings everySettingChanged()
+{
+    JobSettings s = JobSettings::startupDefaults(kDefaultFolder);
+    s.rb2Digit = false;
+    s.rbSpecify = true;
+    s.txtSpecify = QStringLiteral("6");
+    s.txtCounterStart = QStringLiteral("42");
+    s.rbCurrentDate = false;
+    s.rbPhotoDate = true;
+    s.cboFormat = 3;
+    s.rbCurrentTime = false;
+    s.rbPhotoTime = true;
+    s.cboRename = 1;
+    s.txtCustomName = QStringLiteral("Trip_[Counter]_[Date]");
+    s.chkCases = true;
+    s.cboCases = 1;
+    s.cboResize = 13;
+    s.rbPixel = false;
+    s.rbPercent = true;
+    s.txtCustomWidth = QStringLiteral("50");
+    s.txtCustomHeight = QStringLiteral("40");
+    s.chkAspectRatio = true;
+    s.txtDPI = QStringLiteral("300");
+    s.chkOutputSourceFolder = true;
+    s.txtOutputFolder = QStringLiteral("/srv/out: final");
+    s.chkOpenFolder = false;
+    s.chkOverwrite = false;
+    s.chkAttributes = true;
+    s.chkNotify = false;
+    s.cboPhotoFormat = 8;
+    s.cboTIFFCompression = 2;
+    s.sldTIFFQuality = 90;
+    s.cboTIFFColorDepth = 1;
+    s.chkTIFFSingle = true;
+    s.lblTIFFQualityRate = QStringLiteral("90");
+    s.rbGIFNoInterlace = false;
+    s.rbGIFInterlace = true;
+    s.chkGIFSingle = true;
+    s.sldJPGQuality = 93;
+    s.lblJPGValue = QStringLiteral("93");
+    s.rbJPG8bpp = true;
+    s.rbJPG24bpp = false;
+    s.sldJPEG2000CompressRate = 512;
+    s.lblJPEG2000Rate = QStringLiteral("512");
+    s.cboEXRCompression = 6;
+    s.cboGIFFrameInterval = 24;
+    s.rbPNG24 = false;
+    s.rbPNG32 = true;
+    s.sldPDFQuality = 1;
+    s.lblPDFQualityValue = QStringLiteral("1");
+    s.chkPDFSingle = true;
+    return s;
+}
+
+bool sameStoredSettings(const JobSettings& a, const JobSettings& b, QString* differing)
+{
+    for (const SettingSpec& spec : jobSettingsTable()) {
+        if (spec.section && encodeSetting(a, spec) != encodeSetting(b, spec)) {
+            *differing = QLatin1String(spec.key);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestProjectFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+
+    QString photo(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        test::writeFile(path, "photo");
+        return path;
+    }
+
+    Job freshJob() const
+    {
+        Job job;
+        job.settings = JobSettings::startupDefaults(kDefaultFolder);
+        return job;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_messages.clear();
+        mdINI::setMissingFileHandler(
+            [this](const QString&, const QString& text) { m_messages << text; });
+    }
+
+    void goldenText()
+    {
+        Job job = freshJob();
+        job.photos << PhotoEntry::fromPath(QStringLiteral("/pics/a.jpg"));
+        job.chain << FilterEntry { QStringLiteral("Blur"), QStringLiteral("3"), true }
+                  << FilterEntry { QStringLiteral("Sepia"), QStringLiteral("0"), false };
+        const QByteArray expected
+            = "[AddPhoto]\r\n0lvPhoto= /pics/a.jpg\r\n1lvPhoto=\r\n"
+              "[frmCounter]\r\nrb1Digit=False\r\nrb2Digit=True\r\nrb3Digit=False\r\nrbSpecify="
+              "False\r\n"
+              "txtSpecify=4\r\ntxtCounterStart=1\r\n"
+              "[frmDate]\r\nrbPhotoDate=False\r\nrbCurrentDate=True\r\ncboFormat=1\r\n"
+              "[frmTime]\r\nrbPhotoTime=False\r\nrbCurrentTime=True\r\n"
+              "[Filters]\r\n0lstFilter=Blur:True:3\r\n1lstFilter=Sepia:False:0\r\n2lstFilter=\r\n"
+              "[Rename]\r\ncboRename=0\r\ntxtCustomName=[OriginalName]\r\nchkCases=0\r\ncboCases="
+              "0\r\n"
+              "[Resize]\r\ncboResize=0\r\nrbPixel=True\r\nrbPercent=False\r\ntxtCustomWidth=640\r\n"
+              "txtCustomHeight=480\r\nchkAspectRatio=0\r\ntxtDPI=72\r\n"
+              "[Output]\r\nchkOutputSourceFolder=0\r\ntxtOutputFolder=/home/user/"
+              "Kelbrin\r\nchkOpenFolder=1\r\n"
+              "chkOverwrite=1\r\nchkAttributes=0\r\nchkNotify=1\r\n"
+              "[Format]\r\ncboPhotoFormat=4\r\ncboTIFFCompression=0\r\nsldTIFFQuality="
+              "75\r\ncboTIFFColorDepth=2\r\n"
+              "chkTIFFSingle=0\r\nlblTIFFQualityRate=75\r\nrbGIFNoInterlace=True\r\nrbGIFInterlace="
+              "False\r\n"
+              "chkGIFSingle=0\r\nsldJPGQuality=75\r\nlblJPGValue=75\r\nrbJPG8bpp="
+              "False\r\nrbJPG24bpp=True\r\n"
+              "sldJPEG2000CompressRate=16\r\nlblJPEG2000Rate=16\r\ncboEXRCompression="
+              "0\r\ncboGIFFrameInterval=4\r\n"
+              "rbPNG24=True\r\nrbPNG32=False\r\nsldPDFQuality=75\r\nlblPDFQualityValue="
+              "75\r\nchkPDFSingle=0\r\n";
+        QCOMPARE(projectFileText(job), expected);
+    }
+
+    void emptyJobWritesRunEnds()
+    {
+        const QByteArray text = projectFileText(freshJob());
+        QVERIFY(text.startsWith("[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]"));
+        QVERIFY(text.contains("[Filters]\r\n0lstFilter=\r\n[Rename]"));
+        const QString path = m_dir.filePath(QStringLiteral("empty.kbpj"));
+        QVERIFY(WriteProjectFile(path, freshJob()));
+        Job back = freshJob();
+        QVERIFY(ReadProjectFile(path, back).complete);
+        QVERIFY(back.photos.isEmpty());
+        QVERIFY(back.chain.isEmpty());
+    }
+
+    void roundTrip()
+    {
+        Job job;
+        job.settings = everySettingChanged();
+        QString differing;
+        const JobSettings defaults = JobSettings::startupDefaults(kDefaultFolder);
+        for (const SettingSpec& spec : jobSettingsTable()) {
+            // one choice of the four-way counter group stays as it was
+            const bool otherDigitChoice = QLatin1String(spec.key) == QLatin1String("rb1Digit")
+                || QLatin1String(spec.key) == QLatin1String("rb3Digit");
+            if (spec.section && !otherDigitChoice)
+                QVERIFY2(
+                    encodeSetting(job.settings, spec) != encodeSetting(defaults, spec), spec.key);
+        }
+        // a path of more than 300 characters (a file name itself is limited to 255 bytes)
+        const QString longName = QString(150, QLatin1Char('d')) + QLatin1Char('/')
+            + QString(150, QLatin1Char('e')) + QStringLiteral("/photo.2024.JPG");
+        job.photos << PhotoEntry::fromPath(photo(QStringLiteral("one.jpg")))
+                   << PhotoEntry::fromPath(photo(longName))
+                   << PhotoEntry::fromPath(photo(QStringLiteral("one.jpg")));
+        job.chain
+            << FilterEntry { QStringLiteral("Watermark Image"),
+                   QStringLiteral("C:\\logos\\x.png;50;RightBottom"), true }
+            << FilterEntry { QStringLiteral("Watermark Text"),
+                   QStringLiteral(
+                       "Shot at 10:30: ok;DejaVu Sans;12;True;False;16777215;1;CenterBottom;2;4"),
+                   false }
+            << FilterEntry { QStringLiteral("Red Eye Correction"), QStringLiteral("0"), true };
+        const QString path = m_dir.filePath(QStringLiteral("round.kbpj"));
+        QString error;
+        QVERIFY2(WriteProjectFile(path, job, &error), qPrintable(error));
+
+        Job back = freshJob();
+        QList<int> progress;
+        const ProjectReadResult result
+            = ReadProjectFile(path, back, { [&](int p) { progress << p; }, {}, {} });
+        QVERIFY2(result.complete, qPrintable(result.stoppedAt));
+        QCOMPARE(progress, (QList<int> { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }));
+        QCOMPARE(back.photos, job.photos);
+        QVERIFY(back.photos[1].path.size() > 300);
+        QCOMPARE(back.photos[1].name, QStringLiteral("photo"));
+        QCOMPARE(back.chain, job.chain);
+        QVERIFY2(
+            sameStoredSettings(back.settings, job.settings, &differing), qPrintable(differing));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void missingPhotosAreLeftOut()
+    {
+        Job job = freshJob();
+        job.photos << PhotoEntry::fromPath(photo(QStringLiteral("kept.png")))
+                   << PhotoEntry::fromPath(m_dir.filePath(QStringLiteral("gone.png")))
+                   << PhotoEntry::fromPath(photo(QStringLiteral("also.png")));
+        const QString path = m_dir.filePath(QStringLiteral("gone.kbpj"));
+        QVERIFY(WriteProjectFile(path, job));
+        Job back = freshJob();
+        QVERIFY(ReadProjectFile(path, back).complete);
+        QCOMPARE(back.photos.size(), 2);
+        QCOMPARE(back.photos[1].name, QStringLiteral("also"));
+    }
+
+    // Hand-edited files: reading stops at the first value that cannot be set.
+    void readingStops_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("stoppedAt");
+        QTest::addColumn<int>("chainSize");
+        QTest::newRow("non-numeric index")
+            << QByteArray("cboResize=0") << QByteArray("cboResize=big") << "Resize/cboResize" << 2;
+        QTest::newRow("index out of range")
+            << QByteArray("cboPhotoFormat=4") << QByteArray("cboPhotoFormat=14")
+            << "Format/cboPhotoFormat" << 2;
+        QTest::newRow("slider out of range")
+            << QByteArray("sldJPGQuality=75") << QByteArray("sldJPGQuality=0")
+            << "Format/sldJPGQuality" << 2;
+        QTest::newRow("radio not a truth")
+            << QByteArray("rbPixel=True") << QByteArray("rbPixel=maybe") << "Resize/rbPixel" << 2;
+        QTest::newRow("check box 2")
+            << QByteArray("chkOpenFolder=1") << QByteArray("chkOpenFolder=2")
+            << "Output/chkOpenFolder" << 2;
+        QTest::newRow("missing key")
+            << QByteArray("chkOverwrite=1\r\n") << QByteArray() << "Output/chkOverwrite" << 2;
+        QTest::newRow("empty text")
+            << QByteArray("txtDPI=72") << QByteArray("txtDPI=") << "Resize/txtDPI" << 2;
+        QTest::newRow("filter line with one colon")
+            << QByteArray("1lstFilter=Sepia:True:0") << QByteArray("1lstFilter=Sepia True 0")
+            << "Filters/1lstFilter" << 1;
+    }
+    void readingStops()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, stoppedAt);
+        QFETCH(int, chainSize);
+        Job job = freshJob();
+        job.chain << FilterEntry { QStringLiteral("Blur"), QStringLiteral("1"), true }
+                  << FilterEntry { QStringLiteral("Sepia"), QStringLiteral("0"), true };
+        QByteArray text = projectFileText(job);
+        QVERIFY(text.contains(from));
+        text.replace(from, to);
+        const QString path = m_dir.filePath(QStringLiteral("edited.kbpj"));
+        test::writeFile(path, text);
+
+        // what the file says before the stop is read; what comes after keeps
+        // the values the job had before
+        Job back = freshJob();
+        back.settings = everySettingChanged();
+        const JobSettings before = back.settings;
+        const ProjectReadResult result = ReadProjectFile(path, back);
+        QVERIFY(!result.complete);
+        QCOMPARE(result.stoppedAt, stoppedAt);
+        QCOMPARE(back.chain.size(), chainSize);
+        bool past = false;
+        for (const SettingSpec& spec : jobSettingsTable()) {
+            if (!spec.section)
+                continue;
+            const QString key
+                = QLatin1String(spec.section) + QLatin1Char('/') + QLatin1String(spec.key);
+            if (key == stoppedAt)
+                past = true;
+            if (past && !stoppedAt.startsWith(QLatin1String("Format")))
+                QVERIFY2(
+                    encodeSetting(back.settings, spec) == encodeSetting(before, spec), spec.key);
+        }
+        if (!stoppedAt.startsWith(QLatin1String("Filters")))
+            QCOMPARE(back.settings.rbCurrentTime, true); // frmTime came before every stop here
+    }
+
+    void lenientReading()
+    {
+        // names ignore case, first duplicate counts, keys out of order, false in
+        // small letters reads unticked, and a preset fills the size boxes the
+        // way choosing it would before the stored texts replace them
+        const QByteArray text = "[addphoto]\r\n0LVPHOTO=\r\n"
+                                "[Filters]\r\n1lstFilter=Sepia:false:0\r\n0lstFilter=Blur:TRUE:"
+                                "2\r\n0lstFilter=Negative:True:0\r\n"
+                                "[Resize]\r\ncboResize=6\r\n";
+        const QString path = m_dir.filePath(QStringLiteral("lenient.kbpj"));
+        test::writeFile(path, text);
+        Job back = freshJob();
+        back.settings.rbPercent = true;
+        back.settings.rbPixel = false;
+        const ProjectReadResult result = ReadProjectFile(path, back);
+        QCOMPARE(result.stoppedAt, QStringLiteral("frmCounter/rb1Digit"));
+        QCOMPARE(
+            back.chain, (QList<FilterEntry> { { "Blur", "2", true }, { "Sepia", "0", false } }));
+
+        // the preset reaction on its own
+        JobSettings s = JobSettings::startupDefaults(kDefaultFolder);
+        s.rbPercent = true;
+        s.rbPixel = false;
+        QVERIFY(applySetting(s, *findSetting("cboResize"), QStringLiteral("6")));
+        QVERIFY(s.rbPixel && !s.rbPercent);
+        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
+        QCOMPARE(s.txtCustomHeight, QStringLiteral("75"));
+        QCOMPARE(s.lastPixelWidth, QStringLiteral("100"));
+        QVERIFY(applySetting(s, *findSetting("txtCustomWidth"), QStringLiteral("12000")));
+        QCOMPARE(s.txtCustomWidth, QStringLiteral("9000"));
+        QVERIFY(applySetting(s, *findSetting("rbPercent"), QStringLiteral("True")));
+        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
+        QVERIFY(applySetting(s, *findSetting("txtCustomWidth"), QStringLiteral("250")));
+        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
+        QVERIFY(applySetting(s, *findSetting("cboRename"), QStringLiteral("0")));
+        QCOMPARE(s.txtCustomName, QStringLiteral("[OriginalName]"));
+    }
+
+    void missingFileReportsThreeTimes()
+    {
+        Job back = freshJob();
+        const JobSettings before = back.settings;
+        const ProjectReadResult result
+            = ReadProjectFile(m_dir.filePath(QStringLiteral("nowhere.kbpj")), back);
+        QVERIFY(!result.complete);
+        QCOMPARE(m_messages.size(), 3);
+        QVERIFY(m_messages[0].endsWith(QStringLiteral("'GetKeyVal'")));
+        QCOMPARE(back.settings, before);
+    }
+
+    void badFilesNeverBreakTheReader()
+    {
+        QByteArray binary;
+        for (int i = 0; i < 100000; ++i)
+            binary.append(static_cast<char>((i * 2654435761u) >> 24));
+        const QByteArray samples[] = {
+            QByteArray(),
+            binary,
+            QByteArray("[AddPhoto]\r\n0lvPhoto= /") + QByteArray(10000, 'x') + "\r\n",
+            QByteArray("[Filters]\r\n0lstFilter=\xff\xfe:\xc0:\x80\r\n"),
+            QByteArray("no sections at all\r\n=\r\n[[[\r\n"),
+            QByteArray("[AddPhoto]\r\n") + QByteArray("x=y\r\n").repeated(200000),
+        };
+        int i = 0;
+        for (const QByteArray& text : samples) {
+            const QString path = m_dir.filePath(QStringLiteral("bad%1.kbpj").arg(i++));
+            test::writeFile(path, text);
+            Job back = freshJob();
+            const ProjectReadResult result = ReadProjectFile(path, back);
+            QVERIFY(!result.complete);
+        }
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keep.kbpj"));
+        Job job = freshJob();
+        job.photos << PhotoEntry::fromPath(photo(QStringLiteral("k.jpg")));
+        QVERIFY(WriteProjectFile(path, job));
+        const QByteArray before = test::readFile(path);
+
+        // a value with a line break cannot be stored: nothing is written
+        Job bad = job;
+        bad.chain << FilterEntry { QStringLiteral("Watermark Text"), QStringLiteral("two\nlines"),
+            true };
+        QString error;
+        QVERIFY(!WriteProjectFile(path, bad, &error));
+        QVERIFY(error.contains(QStringLiteral("line break")));
+        QCOMPARE(test::readFile(path), before);
+
+        // a folder that does not exist
+        QVERIFY(!WriteProjectFile(dir.filePath(QStringLiteral("no/such/dir/x.kbpj")), job, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QStringList { QStringLiteral("*.kbpj*") }, QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("keep.kbpj") });
+    }
+
+    void newProjectDiffersFromStartOnlyInNotify()
+    {
+        JobSettings start = JobSettings::startupDefaults(kDefaultFolder);
+        const JobSettings fresh = JobSettings::newProjectDefaults(kDefaultFolder);
+        QVERIFY(start.chkNotify);
+        QVERIFY(!fresh.chkNotify);
+        start.chkNotify = false;
+        QCOMPARE(start, fresh);
+        QVERIFY(!fresh.resizeInputsEnabled());
+        QVERIFY(!fresh.gifFrameIntervalEnabled());
+        QVERIFY(!fresh.digitCountEnabled());
+        QCOMPARE(fresh.txtOutputFolder, kDefaultFolder);
+    }
+};
+
+KELBRIN_TEST_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
