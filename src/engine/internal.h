@@ -68,6 +68,13 @@ void removeField(vips::VImage& image, const char* field);
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TiffCompression compression, int jpegQuality);
 Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream);
+Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint64_t pixelLimit);
+// Decoders written here for formats no library on the system reads.
+bool isIlbm(const std::string& head);
+Result<vips::VImage> readIlbm(const std::string& path, std::uint64_t pixelLimit);
+bool isKoala(std::uintmax_t fileSize);
+Result<vips::VImage> readKoala(const std::string& path);
+
 Status writeExr(const Image& image, const std::string& path, ExrCompression compression);
 
 } // namespace kelbrin::engine::internal

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace kelbrin::engine {
 
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Route { Vips, Raw, Emf, Magick };
+enum class Route { Vips, Raw, Emf, Magick, Ilbm, Koala };
 
 struct Decision {
     Route route = Route::Vips;
@@ -87,9 +88,9 @@ struct Undecodable {
     const char* reason;
 };
 constexpr std::array kUndecodable = {
-    Undecodable { "iff", "no IFF/ILBM decoder is available" },
-    Undecodable { "lbm", "no IFF/ILBM decoder is available" },
-    Undecodable { "koa", "no KOALA decoder is available" },
+    Undecodable { "iff", "not an IFF picture (ILBM or PBM)" },
+    Undecodable { "lbm", "not an IFF picture (ILBM or PBM)" },
+    Undecodable { "koa", "not a Koala Painter picture" },
     Undecodable { "jbig2", "no JBIG2 decoder is available" },
 };
 
@@ -167,6 +168,10 @@ Result<Decision> decide(const std::string& path)
         return Decision { Route::Emf, {}, {} };
     if (isJbig2(head))
         return Result<Decision>::failure("JBIG2 images cannot be decoded (no decoder available)");
+    if (internal::isIlbm(head))
+        return Decision { Route::Ilbm, {}, {} };
+    if (ext == "koa" && internal::isKoala(size))
+        return Decision { Route::Koala, {}, {} };
     if (kRawExtensions.count(ext))
         return Decision { Route::Raw, {}, {} };
 
@@ -178,11 +183,21 @@ Result<Decision> decide(const std::string& path)
 
     if (head.rfind("BM", 0) == 0) // a Windows bitmap under any of its names
         return Decision { Route::Magick, {}, "BMP" };
+    const MagickFormat* byName = nullptr;
     for (const MagickFormat& m : kMagickFormats)
         if (ext == m.extension)
-            return Decision { Route::Magick, {}, m.format };
-    if (loader == "VipsForeignLoadMagickFile")
+            byName = &m;
+    if (loader == "VipsForeignLoadMagickFile") {
+        // ImageMagick recognised the content: let it decide, except for the
+        // formats it reads reliably only when told (icons and cursors share
+        // one reader that wants to know which; the rest have no signature).
+        const std::string_view told[] = { "ICO", "CUR", "JBIG", "WBMP", "WMF", "FAX" };
+        if (byName && std::find(std::begin(told), std::end(told), byName->format) != std::end(told))
+            return Decision { Route::Magick, {}, byName->format };
         return Decision { Route::Magick, {}, {} };
+    }
+    if (byName)
+        return Decision { Route::Magick, {}, byName->format };
     if (ext == "emf")
         return Result<Decision>::failure("not an EMF file");
     for (const Undecodable& u : kUndecodable)
@@ -348,6 +363,14 @@ vips::VImage finish(vips::VImage x)
                    ->set("xres", xres)
                    ->set("yres", yres)
                    ->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // A grey or CMYK source's profile does not describe RGB pixels: keep only
+    // an RGB profile (CMYK sources were converted through theirs already).
+    if (x.get_typeof("icc-profile-data") == VIPS_TYPE_BLOB) {
+        size_t length = 0;
+        const auto* icc = static_cast<const char*>(x.get_blob("icc-profile-data", &length));
+        if (length < 20 || std::string(icc + 16, 4) != "RGB ")
+            x.remove("icc-profile-data");
+    }
     // One page per image from here on; the upright image's orientation is 1.
     for (const char* field : { "page-height", "n-pages", "orientation", "resolution-unit" })
         if (x.get_typeof(field) != 0)
@@ -394,11 +417,33 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
 Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, const LoadOptions& o)
 {
     const std::string name = d.magick.empty() ? path : d.magick + ":" + path;
-    vips::VImage x = vips::VImage::magickload(name.c_str(),
-        vips::VImage::option()
-            ->set("page", o.page)
-            ->set("n", 1)
-            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    vips::VImage x;
+    try {
+        x = vips::VImage::magickload(name.c_str(),
+            vips::VImage::option()
+                ->set("page", o.page)
+                ->set("n", 1)
+                ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    } catch (const vips::VError& e) {
+        if (std::string(e.what()).find("unsupported colorspace") == std::string::npos)
+            throw;
+        vips_error_clear();
+        return internal::readWithMagick(name, o.page, pixelLimit());
+    }
+    // An icon file holds one picture in several sizes: show the largest.
+    if ((d.magick == "ICO" || d.magick == "CUR") && o.page == 0 && x.get_typeof("n-pages") != 0) {
+        const int count = std::min(x.get_int("n-pages"), 64);
+        for (int page = 1; page < count; ++page) {
+            vips::VImage other = vips::VImage::magickload(name.c_str(),
+                vips::VImage::option()
+                    ->set("page", page)
+                    ->set("n", 1)
+                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+            if (static_cast<long>(other.width()) * other.height()
+                > static_cast<long>(x.width()) * x.height())
+                x = other;
+        }
+    }
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
@@ -523,6 +568,14 @@ Result<vips::VImage> loadEmf(const std::string& path, const LoadOptions& o)
     return x;
 }
 
+Result<vips::VImage> loadOwn(const std::string& path, Route route, const LoadOptions& o)
+{
+    if (o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
+    return route == Route::Ilbm ? internal::readIlbm(path, pixelLimit())
+                                : internal::readKoala(path);
+}
+
 std::string fieldText(const vips::VImage& x, const char* field)
 {
     if (x.get_typeof(field) == VIPS_TYPE_REF_STRING || x.get_typeof(field) == G_TYPE_STRING)
@@ -557,6 +610,10 @@ Result<Image> load(const std::string& path, const LoadOptions& options)
             break;
         case Route::Emf:
             decoded = loadEmf(path, options);
+            break;
+        case Route::Ilbm:
+        case Route::Koala:
+            decoded = loadOwn(path, d->route, options);
             break;
         }
         if (!decoded)
@@ -594,6 +651,16 @@ Result<DocumentInfo> inspect(const std::string& path)
             Result<vips::VImage> r = loadRaw(path, LoadOptions {}, &info);
             if (!r)
                 return fail(r.error());
+            return info;
+        }
+        case Route::Ilbm:
+        case Route::Koala: {
+            info.decoder = d->route == Route::Ilbm ? "ilbm" : "koala";
+            Result<vips::VImage> r = loadOwn(path, d->route, LoadOptions {});
+            if (!r)
+                return fail(r.error());
+            info.width = r->width();
+            info.height = r->height();
             return info;
         }
         case Route::Emf: {

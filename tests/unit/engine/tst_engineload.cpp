@@ -123,6 +123,9 @@ private Q_SLOTS:
             { "ras", "im:sun" },
             { "sgi", "im:sgi" },
             { "dng", "dng" },
+            { "iff", "ilbm" },
+            { "lbm", "ilbm-24" },
+            { "koa", "koala" },
             // Other camera-raw extensions reach LibRaw, which reads the content.
             { "nef", "dng" },
             { "cr2", "dng" },
@@ -158,7 +161,24 @@ private Q_SLOTS:
             made = test::writeFile(file, test::makeEmf(kW, kH));
         else if (maker == "wmf")
             made = test::writeFile(file, test::makeWmf(kW, kH));
-        else if (maker == "dng")
+        else if (maker == "ilbm" || maker == "ilbm-24") {
+            int code = 0;
+            const QByteArray ilbm = run("ppmtoilbm",
+                maker == "ilbm" ? QStringList { "-maxplanes", "8", m_ppm }
+                                : QStringList { "-24force", m_ppm },
+                &code);
+            made = code == 0 && test::writeFile(file, ilbm);
+        } else if (maker == "koala") {
+            QByteArray koala(10003, '\0');
+            koala[0] = 0x00;
+            koala[1] = 0x60;
+            for (int i = 2; i < 8002; ++i)
+                koala[i] = char(i * 37);
+            for (int i = 8002; i < 10002; ++i)
+                koala[i] = char(i * 11);
+            koala[10002] = 6;
+            made = test::writeFile(file, koala);
+        } else if (maker == "dng")
             made = test::writeDng(file, kW, kH);
         else if (maker == "cairo") {
             const engine::Image picture = test::makePicture(kW, kH);
@@ -175,6 +195,32 @@ private Q_SLOTS:
         const auto loaded = engine::load(file.toStdString());
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         const engine::Image& img = *loaded;
+
+        // The hand-written decoders give the picture back (ppmtoilbm may
+        // reduce colours).
+        if (maker.startsWith("ilbm")) {
+            const auto base = engine::load(m_png.toStdString());
+            const double diff = test::meanDifference(img, *base);
+            QVERIFY2(diff >= 0 && diff < 6, qPrintable(QString::number(diff)));
+        }
+
+        // Damaged copies of the same file fail with a message or load what
+        // they hold; they never bring the process down.
+        const QByteArray bytes = test::readFile(file);
+        for (double cut : { 0.9, 0.5, 0.1 }) {
+            const QString damaged = path("cut-" + QString::number(cut) + "." + extension);
+            QVERIFY(test::writeFile(damaged, bytes.left(qMax<qsizetype>(1, bytes.size() * cut))));
+            const auto result = engine::load(damaged.toStdString());
+            if (!result.ok())
+                QVERIFY(!result.error().empty());
+        }
+        QByteArray scrambled = bytes;
+        for (qsizetype i = scrambled.size() / 3; i < scrambled.size(); i += 7)
+            scrambled[i] = char(scrambled[i] ^ 0x5a);
+        QVERIFY(test::writeFile(path("scrambled." + extension), scrambled));
+        const auto result = engine::load(path("scrambled." + extension).toStdString());
+        if (!result.ok())
+            QVERIFY(!result.error().empty());
         QVERIFY(img.width() > 0 && img.height() > 0);
         QVERIFY(img.bands() == 3 || img.bands() == 4);
         QCOMPARE(img.vips().format(), VIPS_FORMAT_UCHAR);
@@ -189,6 +235,12 @@ private Q_SLOTS:
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         QCOMPARE(loaded->bands(), 4); // alpha kept
         QCOMPARE(loaded->width(), kW);
+        // The same for formats only ImageMagick reads: a PSD named ".tga".
+        const QString psd = path("really-a-psd.tga");
+        QVERIFY(convertTo(m_png, "psd:" + psd));
+        const auto fromPsd = engine::load(psd.toStdString());
+        QVERIFY2(fromPsd.ok(), fromPsd.error().c_str());
+        QCOMPARE(fromPsd->width(), kW);
     }
 
     void badInputFailsWithMessage_data()
@@ -277,6 +329,30 @@ private Q_SLOTS:
         QVERIFY2(
             QString::fromStdString(refused.error()).contains("limit"), refused.error().c_str());
         QVERIFY(engine::load(m_png.toStdString()).ok());
+    }
+
+    void ourImageMagickPolicyIsInForce()
+    {
+        // Debian's policy refuses images wider than 16,000 pixels; ours does not.
+        QVERIFY(!engine::magickPolicyFolder().empty());
+        const QString wide = path("wide.tga");
+        vips::VImage strip = vips::VImage::black(17000, 4).bandjoin_const({ 128, 200 });
+        strip = strip.cast(VIPS_FORMAT_UCHAR)
+                    .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        strip.magicksave(wide.toUtf8().constData(), vips::VImage::option()->set("format", "TGA"));
+        const auto loaded = engine::load(wide.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), 17000);
+    }
+
+    void iconShowsItsLargestSize()
+    {
+        const QString ico = path("sizes.ico");
+        QVERIFY(convertTo(m_png, ico, { "-define", "icon:auto-resize=16,48,32" }));
+        QCOMPARE(test::identify(ico, "%w,"), QString("16,48,32,"));
+        const auto loaded = engine::load(ico.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), 48);
     }
 
     void exifOrientationIsAppliedAndReset()
