@@ -204,3 +204,17 @@ ProjectReadResult ReadProjectFile(
 }
 
 } // namespace kelbrin
+
+namespace kelbrin {
+
+std::optional<QString> projectFromCommandLine(const QString& argument)
+{
+    QString path = argument.trimmed();
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (path.isEmpty() || !path.endsWith(QLatin1String(".kbpj"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace kelbrin

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kelbrin {
 
@@ -48,3 +49,11 @@ ProjectReadResult ReadProjectFile(
     const QString& path, Job& job, const ProjectReadCallbacks& callbacks = {});
 
 } // namespace kelbrin
+
+namespace kelbrin {
+
+// The project a command line names: its first argument with enclosing quotes
+// removed, when it ends in ".kbpj" in any case; nothing otherwise.
+std::optional<QString> projectFromCommandLine(const QString& argument);
+
+}  // namespace kelbrin

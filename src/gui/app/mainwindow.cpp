@@ -958,35 +958,11 @@ QLabel* MainWindow::statusLabel() const
 
 // --- entry points the project, process and page modules fill ---------------------
 
-void MainWindow::NewProject()
-{
-}
-
-void MainWindow::OpenProject()
-{
-}
-
-bool MainWindow::WriteProjectFile(const QString& path)
-{
-    Q_UNUSED(path)
-    return false;
-}
-
-bool MainWindow::SaveProjectAs()
-{
-    return false;
-}
-
 bool MainWindow::SaveProject()
 {
     if (m_projectPath != QLatin1String(kUntitledProject))
         return WriteProjectFile(m_projectPath);
     return SaveProjectAs();
-}
-
-void MainWindow::OpenProjectFromCommandLine(const QString& commandLine)
-{
-    Q_UNUSED(commandLine)
 }
 
 Job MainWindow::currentJob() const

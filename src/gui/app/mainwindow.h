@@ -141,6 +141,9 @@ public:
     QList<FilterEntry>& chain() { return m_chain; }
     // A snapshot of the whole job, for a run or a save.
     Job currentJob() const;
+    // Replaces the job with a project file's content (the loading window).
+    // Returns false when the file could not be read to its end.
+    bool readProjectFile(const QString& path);
 
     // --- the pages other windows fill -----------------------------------------
     QGroupBox* photoPage() const;

@@ -1,0 +1,197 @@
+// New, Open, Save and Save As of the main window, with every question
+// answered through the dialog seam.
+#include "core/project/projectfile.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dialogs/dialogs.h"
+#include "gui/photos/photolistmodel.h"
+#include "support/guitestsupport.h"
+#include "support/scripteddialogs.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+using kelbrin::test::ScriptedDialogs;
+
+class TestProjectCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    gui::MainWindow::Options options() const { return { m_dir.path() }; }
+
+    QString photo(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        test::writeTestImage(path, QSize(40, 30));
+        return path;
+    }
+
+    void fill(gui::MainWindow& w)
+    {
+        w.AddRecord(QStringLiteral("one"), QStringLiteral("PNG"), QStringLiteral("0 %"),
+            photo(QStringLiteral("one.png")));
+        w.chain() << FilterEntry { "Blur", "2", true }
+                  << FilterEntry { "Watermark Image", "C:\\logo.png;50;RightBottom", false };
+        w.jobSettings().cboPhotoFormat = 6;
+        w.jobSettings().rbPNG24 = false;
+        w.jobSettings().rbPNG32 = true;
+        w.jobSettings().txtCustomName = QStringLiteral("Trip_[Counter]");
+        w.jobSettings().cboRename = 1;
+        w.outputFolderEdit()->setText(m_dir.filePath(QStringLiteral("out")));
+        w.setModified(true);
+    }
+
+private Q_SLOTS:
+    void newAnsweredNoChangesNothing()
+    {
+        ScriptedDialogs answers;
+        answers.answerButton(QMessageBox::No);
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        fill(w);
+        w.NewProject();
+        QCOMPARE(answers.questions().first().text,
+            QStringLiteral("All current settings will be discarded. Continue?"));
+        QCOMPARE(w.photoModel()->rowCount(), 1);
+        QCOMPARE(w.chain().size(), 2);
+        QVERIFY(w.isModified());
+
+        answers.answerButton(QMessageBox::Yes);
+        w.NewProject();
+        QCOMPARE(w.photoModel()->rowCount(), 0);
+        QVERIFY(w.chain().isEmpty());
+        QCOMPARE(w.jobSettings(),
+            JobSettings::newProjectDefaults(gui::MainWindow::defaultOutputFolder()));
+        QVERIFY(!w.isModified());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro"));
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    void saveNewOpenRoundTrip()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        fill(w);
+        const Job before = w.currentJob();
+
+        // an unnamed project goes to Save As; a name typed without the
+        // extension gets it
+        answers.answerSaveFile(m_dir.filePath(QStringLiteral("trip")));
+        QVERIFY(w.SaveProject());
+        const QString path = m_dir.filePath(QStringLiteral("trip.kbpj"));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(w.projectPath(), path);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - trip.kbpj"));
+        QVERIFY(!w.isModified());
+
+        // Save on a named project: no dialog, same caption
+        w.setModified(true);
+        QVERIFY(w.SaveProject());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - trip.kbpj"));
+
+        answers.answerButton(QMessageBox::Yes);
+        w.NewProject();
+        answers.answerFile(path);
+        w.OpenProject();
+        QCOMPARE(w.currentJob(), before);
+        QCOMPARE(w.projectPath(), path);
+        QVERIFY(!w.isModified());
+        QVERIFY(answers.failures().isEmpty());
+        QVERIFY(answers.scriptUsedUp());
+    }
+
+    void openAsksAboutUnsavedWork()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        fill(w);
+        // Yes, then the save dialog is cancelled: nothing is opened
+        answers.answerButton(QMessageBox::Yes);
+        answers.answerSaveFile(QString());
+        w.OpenProject();
+        QCOMPARE(
+            answers.questions().first().text, QStringLiteral("Save changes to Untitled.kbpj?"));
+        QCOMPARE(answers.questions().size(), 2);
+        QCOMPARE(w.photoModel()->rowCount(), 1);
+        // Cancel ends the command at once
+        answers.answerButton(QMessageBox::Cancel);
+        w.OpenProject();
+        QCOMPARE(answers.questions().size(), 3);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    void failedSaveIsReported()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        fill(w);
+        answers.answerSaveFile(m_dir.filePath(QStringLiteral("no/such/folder/x.kbpj")));
+        answers.answerButton(QMessageBox::Ok);
+        QVERIFY(!w.SaveProjectAs());
+        QVERIFY(w.isModified());
+        QCOMPARE(w.projectPath(), QStringLiteral("Untitled.kbpj"));
+        QCOMPARE(answers.questions().size(), 2);
+        QVERIFY(answers.questions().last().text.contains(QStringLiteral("could not be written")));
+    }
+
+    void commandLine()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow source(options());
+        fill(source);
+        const QString path = m_dir.filePath(QStringLiteral("with blank.KBPJ"));
+        QVERIFY(kelbrin::WriteProjectFile(path, source.currentJob()));
+
+        gui::MainWindow w(options());
+        w.OpenProjectFromCommandLine(QStringLiteral("\"") + path + QStringLiteral("\""));
+        QCOMPARE(w.photoModel()->rowCount(), 1);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - with blank.KBPJ"));
+        QVERIFY(!w.isModified());
+
+        gui::MainWindow ignored(options());
+        ignored.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("notes.txt")));
+        QCOMPARE(ignored.windowTitle(), QStringLiteral("Kelbrin Pro"));
+
+        // a project that is gone: the reader's messages, and the caption names it
+        gui::MainWindow missing(options());
+        for (int i = 0; i < 3; ++i)
+            answers.answerButton(QMessageBox::Ok);
+        missing.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("gone.kbpj")));
+        QCOMPARE(answers.questions().size(), 3);
+        QCOMPARE(answers.questions().first().title, QStringLiteral("INI file not found"));
+        QCOMPARE(missing.windowTitle(), QStringLiteral("Kelbrin Pro - gone.kbpj"));
+    }
+
+    void commandLineRules_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("project");
+        QTest::newRow("plain") << "/jobs/a.kbpj"
+                               << "/jobs/a.kbpj";
+        QTest::newRow("quoted with blanks") << "\"/my jobs/a.kbpj\""
+                                            << "/my jobs/a.kbpj";
+        QTest::newRow("upper case") << "/jobs/A.KBPJ"
+                                    << "/jobs/A.KBPJ";
+        QTest::newRow("other extension") << "/jobs/a.txt"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only quotes") << "\"\""
+                                     << "";
+    }
+    void commandLineRules()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, project);
+        QCOMPARE(projectFromCommandLine(argument).value_or(QString()), project);
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(TestProjectCommands)
+#include "tst_projectcommands.moc"
