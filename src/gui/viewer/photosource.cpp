@@ -1,5 +1,7 @@
 #include "gui/viewer/photosource.h"
 
+#include "engine/load.h"
+
 #include <QFileInfo>
 
 #include <vips/vips8>
@@ -72,6 +74,46 @@ PhotoPreview loadPreview(const QString& path, int page, const QSize& maxSize)
     }
     if (!preview.fileExists) {
         preview.error = QStringLiteral("The file does not exist.");
+        return preview;
+    }
+
+    // Formats libvips decodes itself are read through its thumbnailer, which
+    // decodes at reduced size where it can; everything else (camera raw,
+    // metafiles, the ImageMagick formats) goes through the engine's loader.
+    const engine::Result<engine::DocumentInfo> document = engine::inspect(path.toStdString());
+    if (!document) {
+        preview.error = QString::fromStdString(document.error());
+        if (preview.error.contains(QLatin1String("not in a known format")))
+            preview.error = QStringLiteral("The file is not a photo in a format that can be read.");
+        return preview;
+    }
+    const std::string& decoder = document->decoder;
+    const bool ownLoader = decoder != "libraw" && decoder != "emf" && decoder != "ilbm"
+        && decoder != "koala" && decoder.find("magick") == std::string::npos;
+    if (!ownLoader) {
+        preview.pageCount = std::max(1, document->pages);
+        engine::LoadOptions options;
+        options.page = std::max(0, page);
+        const engine::Result<engine::Image> loaded = engine::load(path.toStdString(), options);
+        if (!loaded) {
+            preview.error = QString::fromStdString(loaded.error());
+            return preview;
+        }
+        preview.fullSize = QSize(loaded->width(), loaded->height());
+        try {
+            vips::VImage image = loaded->vips();
+            if (!maxSize.isEmpty()) {
+                const double scale = std::min({ 1.0, double(maxSize.width()) / image.width(),
+                    double(maxSize.height()) / image.height() });
+                if (scale < 1.0)
+                    image = image.resize(scale);
+                preview.image = toQImage(toDisplayForm(image));
+            }
+            preview.opened = true;
+        } catch (const vips::VError& error) {
+            preview.error = QString::fromUtf8(error.what()).trimmed();
+            vips_error_clear();
+        }
         return preview;
     }
 
