@@ -112,6 +112,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     setupStatusLine();
     setupCommands();
     setupPhotoPage();
+    setupFilterPage();
+    setupOutputPage();
     applyVistaLayout();
     // The caption.
     m_projectPath = QString::fromLatin1(kUntitledProject);
@@ -1002,17 +1004,19 @@ void MainWindow::ProcessPhotos()
     window.exec();
 }
 
-void MainWindow::UpdatePhotoPreviewCombo()
+void MainWindow::setPreviewPhoto(const QString& path, int position)
 {
-}
-
-void MainWindow::ClearChainPreview()
-{
+    if (m_chainPreviewPath == path && m_chainPreviewPosition == position)
+        return;
+    m_chainPreviewPath = path;
+    m_chainPreviewPosition = position;
+    Q_EMIT previewPhotoChanged(path, position);
 }
 
 void MainWindow::SetInitialJobState()
 {
     m_settings = JobSettings::startupDefaults(defaultOutputFolder());
+    refreshJobControls();
     setProjectPath(QString::fromLatin1(kUntitledProject));
     setModified(false);
 }

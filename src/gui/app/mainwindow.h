@@ -141,6 +141,17 @@ public:
     QList<FilterEntry>& chain() { return m_chain; }
     // A snapshot of the whole job, for a run or a save.
     Job currentJob() const;
+    // The chain preview's chosen photo (cboPhotoPreview) and its 1-based place
+    // in the list; "" and 0 when there is none. The rename preview follows it.
+    const QString& previewPhotoPath() const { return m_chainPreviewPath; }
+    int previewPhotoPosition() const { return m_chainPreviewPosition; }
+    void setPreviewPhoto(const QString& path, int position);
+
+    // After the job's settings or chain were replaced as a whole (start-up,
+    // New, Open): the filter page and the output pages show them again.
+    void refreshJobControls();
+    void refreshChainList();
+
     // Replaces the job with a project file's content (the loading window).
     // Returns false when the file could not be read to its end.
     bool readProjectFile(const QString& path);
@@ -175,6 +186,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    // The chain preview's photo changed (path, 1-based position).
+    void previewPhotoChanged(const QString& path, int position);
     // The processing window is about to run (tests drive it through this).
     void processWindowOpened(QDialog* window);
     // The photo list changed (rows added or removed).
@@ -190,6 +203,10 @@ private:
     void setupCommands();
     void setupPhotoPage();
     void setupStatusLine();
+    // The filter page (gui/filters) and the output page with the resize and
+    // rename boxes (gui/output) build their controls into their group boxes.
+    void setupFilterPage();
+    void setupOutputPage();
     void applyVistaLayout();
     void showStep(int step);
     void syncStepMarks();
@@ -207,6 +224,8 @@ private:
     std::unique_ptr<::Ui::MainWindow> ui;
     JobSettings m_settings;
     QList<FilterEntry> m_chain;
+    QString m_chainPreviewPath;
+    int m_chainPreviewPosition = 0;
     PhotoListModel* m_photos = nullptr;
     PreviewLoader* m_previewLoader = nullptr;
     PreviewLoader* m_sharpLoader = nullptr; // larger renderings for zooming in

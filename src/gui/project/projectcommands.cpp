@@ -43,6 +43,8 @@ void MainWindow::NewProject()
     m_chain.clear();
     m_settings = JobSettings::newProjectDefaults(defaultOutputFolder());
     outputFolderEdit()->setText(QDir::toNativeSeparators(m_settings.txtOutputFolder));
+    refreshJobControls();
+    refreshChainList();
     setProjectPath(QString::fromLatin1(kUntitledProject));
     setModified(false);
 }
@@ -125,6 +127,8 @@ bool MainWindow::readProjectFile(const QString& path)
     m_chain = job.chain;
     m_settings = job.settings;
     outputFolderEdit()->setText(QDir::toNativeSeparators(m_settings.txtOutputFolder));
+    refreshJobControls();
+    refreshChainList();
     UpdateTotal();
     UpdatePhotoPreviewCombo();
     SetSelectedPhotoDetails();
