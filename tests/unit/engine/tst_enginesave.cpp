@@ -467,6 +467,25 @@ private Q_SLOTS:
             QVERIFY(!test::vipsField(cleared, "icc-profile-data").isEmpty());
     }
 
+    void staleExifThumbnailIsDropped()
+    {
+        // A source whose EXIF carries a thumbnail (written by libvips).
+        const QString src = path("with-thumb.jpg");
+        QVERIFY(test::writeWithVips(photo(40, 30), path("thumb.jpg")));
+        const QByteArray thumb = test::readFile(path("thumb.jpg"));
+        vips::VImage x = photo().vips().copy();
+        x.set("jpeg-thumbnail-data", nullptr, const_cast<char*>(thumb.constData()), thumb.size());
+        x.jpegsave(src.toUtf8().constData());
+        QVERIFY(
+            QString::fromUtf8(run("vipsheader", { "-a", src })).contains("jpeg-thumbnail-data"));
+        // Kept metadata goes out without the thumbnail of the old pixels.
+        const QString out = path("no-thumb.jpg");
+        QVERIFY(engine::saveJpeg(*engine::load(src.toStdString()), out.toStdString(), 80).ok());
+        const QString header = QString::fromUtf8(run("vipsheader", { "-a", out }));
+        QVERIFY2(!header.contains("jpeg-thumbnail-data"), qPrintable(header));
+        QVERIFY(header.contains("exif-ifd0-XResolution"));
+    }
+
     void resizeIsExactAndDoesNotAlias()
     {
         // 1-pixel checks shrunk by three: a proper area reduction gives an
