@@ -60,17 +60,52 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup() { noTemporaryFilesLeft(); }
 
-    void bmpIs24BitWithResolution()
+    void bmpDepthsWithResolution_data()
     {
-        const QString f = path("a.bmp");
-        QVERIFY(engine::saveBmp(engine::toRgb24(photo()), f.toStdString()).ok());
-        QCOMPARE(identify(f, "%m %w %h %[channels]"), QString("BMP3 120 80 srgb"));
+        QTest::addColumn<int>("depth"); // PixelDepth
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("type"); // identify %[type]
+        QTest::newRow("24-bit") << int(engine::PixelDepth::Rgb24) << 24 << "TrueColor";
+        QTest::newRow("grey 8-bit") << int(engine::PixelDepth::Gray8) << 8 << "Grayscale";
+        QTest::newRow("mono 1-bit") << int(engine::PixelDepth::Bilevel) << 1 << "Bilevel";
+    }
+
+    void bmpDepthsWithResolution()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, bits);
+        QFETCH(QString, type);
+        engine::Image img = engine::toRgb24(photo());
+        if (engine::PixelDepth(depth) == engine::PixelDepth::Gray8)
+            img = engine::toGray8(img);
+        else if (engine::PixelDepth(depth) == engine::PixelDepth::Bilevel)
+            img = *engine::toBilevel(img);
+        const QString f = path(QString("d%1.bmp").arg(bits));
+        QVERIFY(engine::saveBmp(img, f.toStdString()).ok());
+        QCOMPARE(identify(f, "%m %w %h"), QString("BMP3 120 80"));
+        QCOMPARE(identify(f, "%[type]"), type);
         const QByteArray b = test::readFile(f);
-        QCOMPARE(int(quint8(b[28])), 24);
+        QCOMPARE(int(quint8(b[28])), bits);
         QCOMPARE(QString::fromUtf8(
                      run(test::imIdentify(), { "-units", "PixelsPerInch", "-format", "%x", f }))
                      .toDouble(),
-            300.0 * 11811 / 11811);
+            300.0);
+        // Our loader reads it back with the same pixels (up to the depth).
+        const auto back = engine::load(f.toStdString());
+        QVERIFY2(back.ok(), back.error().c_str());
+        QCOMPARE(test::meanDifference(*back, img), 0.0);
+    }
+
+    void alphaSurvivesWhereTheFormatHoldsIt()
+    {
+        const engine::Image img = engine::toArgb32(test::makePicture(120, 80, true));
+        const QString tga = path("alpha.tga");
+        const QString gif = path("alpha.gif");
+        QVERIFY(engine::saveTga(img, tga.toStdString()).ok());
+        QVERIFY(engine::saveGif(img, gif.toStdString(), false).ok());
+        QCOMPARE(identify(tga, "%[channels]"), QString("srgba"));
+        QCOMPARE(engine::load(tga.toStdString())->bands(), 4);
+        QCOMPARE(engine::load(gif.toStdString())->bands(), 4);
     }
 
     void jpegQualityGreyAndResolution_data()
