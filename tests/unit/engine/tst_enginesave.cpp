@@ -502,6 +502,52 @@ private Q_SLOTS:
             QVERIFY(!test::vipsField(cleared, "icc-profile-data").isEmpty());
     }
 
+    void exifGoesIntoTiff()
+    {
+        // A camera-like source: make, model, exposure, GPS.
+        const QString src = path("camera.jpg");
+        vips::VImage x = photo(160, 120).vips().copy();
+        x.set("exif-ifd0-Make", "Kelbrin Optics");
+        x.set("exif-ifd0-Model", "Test Body");
+        x.set("exif-ifd2-ExposureTime", "1/125");
+        x.set("exif-ifd2-FNumber", "28/10");
+        x.set("exif-ifd2-PixelXDimension", "160");
+        x.set("exif-ifd3-GPSLatitudeRef", "N");
+        x.jpegsave(src.toUtf8().constData());
+        const auto loaded = engine::load(src.toStdString());
+        QVERIFY(loaded.ok());
+        const auto small = engine::resize(*loaded, 80, 60);
+        const QString tif = path("camera.tif");
+        QVERIFY(engine::saveTiff(*small, tif.toStdString(), TiffCompression::Lzw).ok());
+        // ImageMagick shows TIFF's EXIF rationals as decimals, and the camera
+        // texts as TIFF tags of the main directory.
+        QCOMPARE(identify(tif, "%[tiff:make]|%[tiff:model]|%[EXIF:ExposureTime]|%[EXIF:FNumber]"),
+            QString("Kelbrin Optics|Test Body|0.008|2.8"));
+        QCOMPARE(identify(tif, "%[EXIF:PixelXDimension]"), QString("80"));
+        // ImageMagick 6 does not read a TIFF's GPS directory: follow the
+        // pointer by hand (little-endian classic TIFF, as libtiff wrote it).
+        const QByteArray bytes = test::readFile(tif);
+        auto u16
+            = [&](qsizetype at) { return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+        auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+        const quint32 ifd0 = u32(4);
+        quint32 gpsAt = 0;
+        for (int i = 0; i < u16(ifd0); ++i)
+            if (u16(ifd0 + 2 + 12 * i) == 34853)
+                gpsAt = u32(ifd0 + 2 + 12 * i + 8);
+        QVERIFY(gpsAt > 0 && gpsAt < bytes.size());
+        QCOMPARE(u16(gpsAt + 2), quint16(1)); // GPSLatitudeRef
+        QCOMPARE(bytes.mid(gpsAt + 2 + 8, 1), QByteArray("N"));
+        // Our loader and libvips read the file back.
+        QVERIFY(engine::load(tif.toStdString()).ok());
+        // Cleared tags: no EXIF directory at all.
+        const QString bare = path("bare.tif");
+        QVERIFY(
+            engine::saveTiff(engine::withoutTags(*small), bare.toStdString(), TiffCompression::Lzw)
+                .ok());
+        QVERIFY(identify(bare, "%[EXIF:*]").isEmpty());
+    }
+
     void staleExifThumbnailIsDropped()
     {
         // A source whose EXIF carries a thumbnail (written by libvips).
