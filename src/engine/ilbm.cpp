@@ -70,10 +70,15 @@ bool isIlbm(const std::string& head)
 
 Result<vips::VImage> readIlbm(const std::string& path, std::uint64_t pixelLimit)
 {
-    using R = Result<vips::VImage>;
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> file(
         (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodeIlbm(file, pixelLimit);
+}
+
+Result<vips::VImage> decodeIlbm(const std::vector<unsigned char>& file, std::uint64_t pixelLimit)
+{
+    using R = Result<vips::VImage>;
     if (file.size() < 12)
         return R::failure("damaged IFF file");
     const bool chunky = std::equal(file.begin() + 8, file.begin() + 12, "PBM ");

@@ -72,6 +72,7 @@ Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint
 // Decoders written here for formats no library on the system reads.
 bool isIlbm(const std::string& head);
 Result<vips::VImage> readIlbm(const std::string& path, std::uint64_t pixelLimit);
+Result<vips::VImage> decodeIlbm(const std::vector<unsigned char>& file, std::uint64_t pixelLimit);
 bool isKoala(std::uintmax_t fileSize);
 Result<vips::VImage> readKoala(const std::string& path);
 

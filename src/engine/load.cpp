@@ -371,6 +371,19 @@ vips::VImage finish(vips::VImage x)
         if (length < 20 || std::string(icc + 16, 4) != "RGB ")
             x.remove("icc-profile-data");
     }
+    // The source's EXIF thumbnail would go on showing the photo as it was
+    // before filtering and cropping: drop it with the entries that describe it.
+    {
+        std::vector<std::string> stale;
+        gchar** fields = vips_image_get_fields(x.get_image());
+        for (gchar** f = fields; f && *f; ++f)
+            if (std::strncmp(*f, "jpeg-thumbnail", 14) == 0
+                || std::strncmp(*f, "exif-ifd1-", 10) == 0)
+                stale.emplace_back(*f);
+        g_strfreev(fields);
+        for (const std::string& field : stale)
+            x.remove(field.c_str());
+    }
     // One page per image from here on; the upright image's orientation is 1.
     for (const char* field : { "page-height", "n-pages", "orientation", "resolution-unit" })
         if (x.get_typeof(field) != 0)

@@ -9,8 +9,8 @@
 //   format can hold it; otherwise the nearest depth the format has.
 // - The resolution (metadata.h) goes into every format that holds one: BMP,
 //   JPEG, PNG, TIFF. The metadata the image still carries (EXIF, XMP, IPTC,
-//   ICC profile) goes into formats that hold it: JPEG and PNG all four, TIFF
-//   all but EXIF.
+//   ICC profile) goes into formats that hold it: JPEG, PNG and TIFF (its first
+//   page) all four; EXIF pixel dimensions are those of the file written.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.
 #include "engine/image.h"

@@ -3,11 +3,13 @@
 #include "engine/convert.h"
 #include "engine/internal.h"
 
+#include <libexif/exif-data.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -174,7 +176,7 @@ void setBlobTag(TIFF* tif, const vips::VImage& x, const char* field, uint32_t ta
 }
 
 Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompression compression,
-    int jpegQuality, int index, int count)
+    int jpegQuality, int index, int count, ExifData* exif, bool gps)
 {
     const vips::VImage& x = page.pixels;
     const int width = x.width();
@@ -235,6 +237,27 @@ Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompressio
         setBlobTag(tif, source, "icc-profile-data", TIFFTAG_ICCPROFILE);
     setBlobTag(tif, source, "xmp-data", TIFFTAG_XMLPACKET);
     setBlobTag(tif, source, "iptc-data", TIFFTAG_RICHTIFFIPTC);
+    if (exif) {
+        // Camera and author texts belong to the main directory; the EXIF and
+        // GPS directories are appended once the file is complete.
+        const std::pair<ExifTag, uint32_t> texts[]
+            = { { EXIF_TAG_IMAGE_DESCRIPTION, TIFFTAG_IMAGEDESCRIPTION },
+                  { EXIF_TAG_MAKE, TIFFTAG_MAKE }, { EXIF_TAG_MODEL, TIFFTAG_MODEL },
+                  { EXIF_TAG_DATE_TIME, TIFFTAG_DATETIME }, { EXIF_TAG_ARTIST, TIFFTAG_ARTIST },
+                  { EXIF_TAG_COPYRIGHT, TIFFTAG_COPYRIGHT } };
+        for (const auto& [exifTag, tiffTag] : texts) {
+            const ExifEntry* e = exif_content_get_entry(exif->ifd[EXIF_IFD_0], exifTag);
+            if (e && e->format == EXIF_FORMAT_ASCII && e->data && e->size > 0) {
+                const std::string text(reinterpret_cast<const char*>(e->data),
+                    strnlen(reinterpret_cast<const char*>(e->data), e->size));
+                if (!text.empty())
+                    TIFFSetField(tif, tiffTag, text.c_str());
+            }
+        }
+        TIFFSetField(tif, TIFFTAG_EXIFIFD, static_cast<uint64_t>(0));
+        if (gps)
+            TIFFSetField(tif, TIFFTAG_GPSIFD, static_cast<uint64_t>(0));
+    }
 
     uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
     if (compression == TiffCompression::Jpeg)
@@ -272,6 +295,169 @@ Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompressio
     return {};
 }
 
+// --- EXIF --------------------------------------------------------------------
+// libtiff's typed interface would need every EXIF tag mapped to its C type;
+// instead the tags go in as they are: libtiff writes the main directory with a
+// placeholder EXIF (and GPS) pointer, and the sub-directories are appended to
+// the closed file with the pointers patched to them.
+
+struct ExifDeleter {
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+
+std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
+{
+    if (image.get_typeof("exif-data") != VIPS_TYPE_BLOB)
+        return nullptr;
+    size_t length = 0;
+    const void* data = image.get_blob("exif-data", &length);
+    if (!data || length < 8)
+        return nullptr;
+    std::unique_ptr<ExifData, ExifDeleter> exif(exif_data_new_from_data(
+        static_cast<const unsigned char*>(data), static_cast<unsigned>(length)));
+    return exif;
+}
+
+void put16(std::vector<unsigned char>& b, std::size_t at, unsigned v)
+{
+    b[at] = static_cast<unsigned char>(v & 0xff);
+    b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
+}
+
+void put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
+}
+
+// The value bytes of an entry in little-endian order.
+std::vector<unsigned char> littleEndianValue(const ExifEntry* e, ExifByteOrder order)
+{
+    std::vector<unsigned char> v(e->data, e->data + e->size);
+    const unsigned unit = exif_format_get_size(e->format);
+    const unsigned part
+        = (e->format == EXIF_FORMAT_RATIONAL || e->format == EXIF_FORMAT_SRATIONAL) ? 4 : unit;
+    if (order == EXIF_BYTE_ORDER_MOTOROLA && part > 1)
+        for (std::size_t at = 0; at + part <= v.size(); at += part)
+            std::reverse(v.begin() + static_cast<std::ptrdiff_t>(at),
+                v.begin() + static_cast<std::ptrdiff_t>(at + part));
+    return v;
+}
+
+// A directory of the entries of one EXIF content, to be placed at `offset`.
+std::vector<unsigned char> directoryOf(
+    ExifContent* content, ExifByteOrder order, std::uint32_t offset, int width, int height)
+{
+    std::vector<const ExifEntry*> entries;
+    for (unsigned i = 0; i < content->count; ++i) {
+        const ExifEntry* e = content->entries[i];
+        // Pointers to further directories would point nowhere here.
+        if (!e || !e->data || e->size == 0 || e->tag == EXIF_TAG_INTEROPERABILITY_IFD_POINTER
+            || e->tag == EXIF_TAG_EXIF_IFD_POINTER || e->tag == EXIF_TAG_GPS_INFO_IFD_POINTER)
+            continue;
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const ExifEntry* a, const ExifEntry* b) { return a->tag < b->tag; });
+    const std::size_t head = 2 + entries.size() * 12 + 4;
+    std::vector<unsigned char> out(head, 0);
+    put16(out, 0, static_cast<unsigned>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ExifEntry* e = entries[i];
+        std::vector<unsigned char> value = littleEndianValue(e, order);
+        unsigned format = e->format;
+        std::uint32_t components = static_cast<std::uint32_t>(e->components);
+        // The pixel dimensions are those of the page written, not the source's.
+        if (e->tag == EXIF_TAG_PIXEL_X_DIMENSION || e->tag == EXIF_TAG_PIXEL_Y_DIMENSION) {
+            value.assign(4, 0);
+            put32(value, 0,
+                static_cast<std::uint32_t>(e->tag == EXIF_TAG_PIXEL_X_DIMENSION ? width : height));
+            format = EXIF_FORMAT_LONG;
+            components = 1;
+        }
+        const std::size_t at = 2 + i * 12;
+        put16(out, at, e->tag);
+        put16(out, at + 2, format);
+        put32(out, at + 4, components);
+        if (value.size() <= 4) {
+            std::copy(
+                value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        } else {
+            if (out.size() % 2)
+                out.push_back(0);
+            put32(out, at + 8, offset + static_cast<std::uint32_t>(out.size()));
+            out.insert(out.end(), value.begin(), value.end());
+        }
+    }
+    if (out.size() % 2)
+        out.push_back(0);
+    return out;
+}
+
+// Finds the value slot of `tag` in the first directory of a little-endian
+// classic TIFF.
+long pointerSlot(std::FILE* f, std::uint16_t tag)
+{
+    unsigned char header[8];
+    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(header, 1, 8, f) != 8 || header[0] != 'I')
+        return -1;
+    const long ifd = static_cast<long>(header[4] | (header[5] << 8) | (header[6] << 16)
+        | (static_cast<std::uint32_t>(header[7]) << 24));
+    unsigned char count[2];
+    if (std::fseek(f, ifd, SEEK_SET) != 0 || std::fread(count, 1, 2, f) != 2)
+        return -1;
+    const int n = count[0] | (count[1] << 8);
+    for (int i = 0; i < n; ++i) {
+        unsigned char entry[12];
+        if (std::fread(entry, 1, 12, f) != 12)
+            return -1;
+        if ((entry[0] | (entry[1] << 8)) == tag)
+            return ifd + 2 + i * 12 + 8;
+    }
+    return -1;
+}
+
+Status appendExif(const std::string& path, ExifData* exif, bool gps, int width, int height)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(
+        std::fopen(path.c_str(), "r+b"), &std::fclose);
+    if (!f)
+        return Status::failure("cannot reopen the TIFF file for its EXIF data");
+    const ExifByteOrder order = exif_data_get_byte_order(exif);
+    struct Sub {
+        ExifIfd ifd;
+        std::uint16_t pointer;
+    };
+    std::vector<Sub> subs = { { EXIF_IFD_EXIF, 34665 } };
+    if (gps)
+        subs.push_back({ EXIF_IFD_GPS, 34853 });
+    for (const Sub& sub : subs) {
+        if (std::fseek(f.get(), 0, SEEK_END) != 0)
+            return Status::failure("cannot append the EXIF data");
+        long end = std::ftell(f.get());
+        if (end % 2) {
+            std::fputc(0, f.get());
+            ++end;
+        }
+        const std::vector<unsigned char> dir = directoryOf(
+            exif->ifd[sub.ifd], order, static_cast<std::uint32_t>(end), width, height);
+        if (std::fwrite(dir.data(), 1, dir.size(), f.get()) != dir.size())
+            return Status::failure("cannot append the EXIF data");
+        const long slot = pointerSlot(f.get(), sub.pointer);
+        if (slot < 0)
+            return Status::failure("cannot find the EXIF pointer in the TIFF file");
+        unsigned char value[4] = { static_cast<unsigned char>(end & 0xff),
+            static_cast<unsigned char>((end >> 8) & 0xff),
+            static_cast<unsigned char>((end >> 16) & 0xff),
+            static_cast<unsigned char>((end >> 24) & 0xff) };
+        if (std::fseek(f.get(), slot, SEEK_SET) != 0 || std::fwrite(value, 1, 4, f.get()) != 4)
+            return Status::failure("cannot write the EXIF pointer");
+    }
+    if (std::fflush(f.get()) != 0)
+        return Status::failure("cannot write the EXIF data");
+    return {};
+}
+
 } // namespace
 
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
@@ -289,12 +475,23 @@ Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     if (!tif)
         return Status::failure(message.empty() ? "cannot create the TIFF file" : message);
     const int count = static_cast<int>(pages.size());
+    // The first page carries the source's EXIF data, when it still has any.
+    std::unique_ptr<ExifData, ExifDeleter> exif = exifOf(pages.front().vips());
+    if (exif && (!exif->ifd[EXIF_IFD_EXIF] || exif->ifd[EXIF_IFD_EXIF]->count == 0))
+        exif.reset();
+    const bool gps = exif && exif->ifd[EXIF_IFD_GPS] && exif->ifd[EXIF_IFD_GPS]->count > 0;
+    int firstWidth = 0;
+    int firstHeight = 0;
     for (int i = 0; i < count; ++i) {
         Result<Page> page = pageFor(pages[static_cast<std::size_t>(i)], compression);
         if (!page)
             return Status::failure(page.error());
+        if (i == 0) {
+            firstWidth = page->pixels.width();
+            firstHeight = page->pixels.height();
+        }
         if (Status s = writePage(tif.get(), pages[static_cast<std::size_t>(i)], *page, compression,
-                jpegQuality, i, count);
+                jpegQuality, i, count, i == 0 ? exif.get() : nullptr, gps);
             !s)
             return Status::failure(message.empty() ? s.error() : message);
     }
@@ -302,6 +499,8 @@ Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TIFFClose(raw);
     if (!message.empty())
         return Status::failure(message);
+    if (exif)
+        return appendExif(path, exif.get(), gps, firstWidth, firstHeight);
     return {};
 }
 

@@ -60,17 +60,52 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup() { noTemporaryFilesLeft(); }
 
-    void bmpIs24BitWithResolution()
+    void bmpDepthsWithResolution_data()
     {
-        const QString f = path("a.bmp");
-        QVERIFY(engine::saveBmp(engine::toRgb24(photo()), f.toStdString()).ok());
-        QCOMPARE(identify(f, "%m %w %h %[channels]"), QString("BMP3 120 80 srgb"));
+        QTest::addColumn<int>("depth"); // PixelDepth
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("type"); // identify %[type]
+        QTest::newRow("24-bit") << int(engine::PixelDepth::Rgb24) << 24 << "TrueColor";
+        QTest::newRow("grey 8-bit") << int(engine::PixelDepth::Gray8) << 8 << "Grayscale";
+        QTest::newRow("mono 1-bit") << int(engine::PixelDepth::Bilevel) << 1 << "Bilevel";
+    }
+
+    void bmpDepthsWithResolution()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, bits);
+        QFETCH(QString, type);
+        engine::Image img = engine::toRgb24(photo());
+        if (engine::PixelDepth(depth) == engine::PixelDepth::Gray8)
+            img = engine::toGray8(img);
+        else if (engine::PixelDepth(depth) == engine::PixelDepth::Bilevel)
+            img = *engine::toBilevel(img);
+        const QString f = path(QString("d%1.bmp").arg(bits));
+        QVERIFY(engine::saveBmp(img, f.toStdString()).ok());
+        QCOMPARE(identify(f, "%m %w %h"), QString("BMP3 120 80"));
+        QCOMPARE(identify(f, "%[type]"), type);
         const QByteArray b = test::readFile(f);
-        QCOMPARE(int(quint8(b[28])), 24);
+        QCOMPARE(int(quint8(b[28])), bits);
         QCOMPARE(QString::fromUtf8(
                      run(test::imIdentify(), { "-units", "PixelsPerInch", "-format", "%x", f }))
                      .toDouble(),
-            300.0 * 11811 / 11811);
+            300.0);
+        // Our loader reads it back with the same pixels (up to the depth).
+        const auto back = engine::load(f.toStdString());
+        QVERIFY2(back.ok(), back.error().c_str());
+        QCOMPARE(test::meanDifference(*back, img), 0.0);
+    }
+
+    void alphaSurvivesWhereTheFormatHoldsIt()
+    {
+        const engine::Image img = engine::toArgb32(test::makePicture(120, 80, true));
+        const QString tga = path("alpha.tga");
+        const QString gif = path("alpha.gif");
+        QVERIFY(engine::saveTga(img, tga.toStdString()).ok());
+        QVERIFY(engine::saveGif(img, gif.toStdString(), false).ok());
+        QCOMPARE(identify(tga, "%[channels]"), QString("srgba"));
+        QCOMPARE(engine::load(tga.toStdString())->bands(), 4);
+        QCOMPARE(engine::load(gif.toStdString())->bands(), 4);
     }
 
     void jpegQualityGreyAndResolution_data()
@@ -465,6 +500,71 @@ private Q_SLOTS:
         QCOMPARE(identify(cleared, "%x %U"), QString("300 PixelsPerInch")); // resolution stays
         if (loaded->vips().get_typeof("icc-profile-data") != 0)
             QVERIFY(!test::vipsField(cleared, "icc-profile-data").isEmpty());
+    }
+
+    void exifGoesIntoTiff()
+    {
+        // A camera-like source: make, model, exposure, GPS.
+        const QString src = path("camera.jpg");
+        vips::VImage x = photo(160, 120).vips().copy();
+        x.set("exif-ifd0-Make", "Kelbrin Optics");
+        x.set("exif-ifd0-Model", "Test Body");
+        x.set("exif-ifd2-ExposureTime", "1/125");
+        x.set("exif-ifd2-FNumber", "28/10");
+        x.set("exif-ifd2-PixelXDimension", "160");
+        x.set("exif-ifd3-GPSLatitudeRef", "N");
+        x.jpegsave(src.toUtf8().constData());
+        const auto loaded = engine::load(src.toStdString());
+        QVERIFY(loaded.ok());
+        const auto small = engine::resize(*loaded, 80, 60);
+        const QString tif = path("camera.tif");
+        QVERIFY(engine::saveTiff(*small, tif.toStdString(), TiffCompression::Lzw).ok());
+        // ImageMagick shows TIFF's EXIF rationals as decimals, and the camera
+        // texts as TIFF tags of the main directory.
+        QCOMPARE(identify(tif, "%[tiff:make]|%[tiff:model]|%[EXIF:ExposureTime]|%[EXIF:FNumber]"),
+            QString("Kelbrin Optics|Test Body|0.008|2.8"));
+        QCOMPARE(identify(tif, "%[EXIF:PixelXDimension]"), QString("80"));
+        // ImageMagick 6 does not read a TIFF's GPS directory: follow the
+        // pointer by hand (little-endian classic TIFF, as libtiff wrote it).
+        const QByteArray bytes = test::readFile(tif);
+        auto u16
+            = [&](qsizetype at) { return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+        auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+        const quint32 ifd0 = u32(4);
+        quint32 gpsAt = 0;
+        for (int i = 0; i < u16(ifd0); ++i)
+            if (u16(ifd0 + 2 + 12 * i) == 34853)
+                gpsAt = u32(ifd0 + 2 + 12 * i + 8);
+        QVERIFY(gpsAt > 0 && gpsAt < bytes.size());
+        QCOMPARE(u16(gpsAt + 2), quint16(1)); // GPSLatitudeRef
+        QCOMPARE(bytes.mid(gpsAt + 2 + 8, 1), QByteArray("N"));
+        // Our loader and libvips read the file back.
+        QVERIFY(engine::load(tif.toStdString()).ok());
+        // Cleared tags: no EXIF directory at all.
+        const QString bare = path("bare.tif");
+        QVERIFY(
+            engine::saveTiff(engine::withoutTags(*small), bare.toStdString(), TiffCompression::Lzw)
+                .ok());
+        QVERIFY(identify(bare, "%[EXIF:*]").isEmpty());
+    }
+
+    void staleExifThumbnailIsDropped()
+    {
+        // A source whose EXIF carries a thumbnail (written by libvips).
+        const QString src = path("with-thumb.jpg");
+        QVERIFY(test::writeWithVips(photo(40, 30), path("thumb.jpg")));
+        const QByteArray thumb = test::readFile(path("thumb.jpg"));
+        vips::VImage x = photo().vips().copy();
+        x.set("jpeg-thumbnail-data", nullptr, const_cast<char*>(thumb.constData()), thumb.size());
+        x.jpegsave(src.toUtf8().constData());
+        QVERIFY(
+            QString::fromUtf8(run("vipsheader", { "-a", src })).contains("jpeg-thumbnail-data"));
+        // Kept metadata goes out without the thumbnail of the old pixels.
+        const QString out = path("no-thumb.jpg");
+        QVERIFY(engine::saveJpeg(*engine::load(src.toStdString()), out.toStdString(), 80).ok());
+        const QString header = QString::fromUtf8(run("vipsheader", { "-a", out }));
+        QVERIFY2(!header.contains("jpeg-thumbnail-data"), qPrintable(header));
+        QVERIFY(header.contains("exif-ifd0-XResolution"));
     }
 
     void resizeIsExactAndDoesNotAlias()
