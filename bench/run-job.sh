@@ -69,7 +69,8 @@ run_tool() {
   esac
   [ "$tool" = kelbrin-1core ] && { rm -rf "$OUT/kelbrin"; mkdir -p "$OUT/kelbrin"; }
   local t
-  t=$( { /usr/bin/time -f '%e %M' "${cmd[@]}" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -o "$OUT/time.txt" -f '%e %M' "${cmd[@]}" >/dev/null 2>&1 || true
+  t=$(tail -n 1 "$OUT/time.txt")
   wall[$tool]+="${t%% *} "
   mem[$tool]+="${t##* } "
 }

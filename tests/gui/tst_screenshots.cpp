@@ -6,10 +6,13 @@
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/process/overwritedialog.h"
+#include "gui/process/processwindow.h"
 #include "support/guitestsupport.h"
 #include "support/scripteddialogs.h"
 
 #include <QAbstractItemView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace gui = kelbrin::gui;
@@ -81,6 +84,43 @@ private Q_SLOTS:
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         save(&splash, QStringLiteral("splash.png"));
+    }
+
+    void processingWindowAndPrompt()
+    {
+        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
+                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        QTemporaryDir out;
+        if (photos.isEmpty()) {
+            for (int i = 0; i < 3; ++i) {
+                photos << out.filePath(QStringLiteral("photo-%1.png").arg(i));
+                kelbrin::test::writeTestImage(photos.last(), QSize(800, 600));
+            }
+        }
+        kelbrin::Job job;
+        job.settings
+            = kelbrin::JobSettings::startupDefaults(out.filePath(QStringLiteral("Kelbrin")));
+        job.settings.chkOpenFolder = false;
+        job.settings.chkNotify = false;
+        job.chain << kelbrin::FilterEntry { "Sharpen", "1", true }
+                  << kelbrin::FilterEntry { "Brightness", "10", true };
+        for (const QString& p : photos)
+            job.photos << kelbrin::PhotoEntry::fromPath(p);
+        QDir().mkpath(job.settings.txtOutputFolder);
+        gui::ProcessWindow::Options options;
+        options.startDelayMs = 10;
+        gui::ProcessWindow window(job, options);
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(finished.wait(120000));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        save(&window, QStringLiteral("processing.png"));
+
+        gui::OverwriteDialog prompt(kelbrin::overwriteMessage(
+            job.settings.txtOutputFolder + QStringLiteral("/Kleiber_by_Lukas_Baubkus.jpg")));
+        prompt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        save(&prompt, QStringLiteral("overwrite-prompt.png"));
     }
 };
 

@@ -47,6 +47,7 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
         row->addWidget(button);
     }
     layout->addLayout(row);
+    label->setMinimumWidth(520);
     setFixedSize(sizeHint().expandedTo(QSize(448, 87)));
 }
 
