@@ -48,7 +48,10 @@ Image applySharpen(const Image& image)
 {
     return pixels::rendered(image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const VImage blurred = gaussian(colour, 0.8 * pixels::scaleUnit(source));
+        // Sharpening works on the finest detail, pixel by pixel, at any image
+        // size (previews compute on the full-size photo, so they agree with
+        // the run). A separable blur is the cheapest way to it on large photos.
+        const VImage blurred = gaussian(colour, 0.8);
         return pixels::join(colour * 1.8 - blurred * 0.8, alpha);
     });
 }

@@ -56,7 +56,8 @@ Image applyBlur(const Image& image);
 // by how little it differs from it (fully within 4 levels, not at all from 28
 // on), so flat areas and fine noise are smoothed while edges stay crisp.
 Image applySmooth(const Image& image);
-// Unsharp mask: adds 0.8 x the difference from a gaussian blur of sigma 0.8 u.
+// Unsharp mask: adds 0.8 x the difference from a gaussian blur of sigma 0.8
+// pixels, at any image size: sharpening acts on the finest detail.
 Image applySharpen(const Image& image);
 // Edge enhancement: adds 1.5 x the detail at a scale of u pixels, but only
 // where that detail is strong (edges), not in flat or finely textured areas.
