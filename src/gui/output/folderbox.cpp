@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kelbrin::gui {
 
@@ -89,17 +88,20 @@ RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
     m_attributes = make::check(
         "chkAttributes", "Set output photo's date and attributes same as source", this);
     m_notify = make::check("chkNotify", "Play notify sound upon completion", this);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
+    int place = 0;
     for (auto [box, key] :
         { std::pair { m_openFolder, "chkOpenFolder" }, std::pair { m_overwrite, "chkOverwrite" },
             std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" } }) {
-        layout->addWidget(box);
+        // two columns: the folder and the prompt, then metadata and the sound
+        layout->addWidget(box, place % 2, place / 2);
+        ++place;
         connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
             if (!m_updating)
                 m_binding.applyChecked(key, on);
         });
     }
-    layout->addStretch(1);
+    layout->setColumnStretch(1, 1);
 }
 
 void RunOptionsBox::refresh()

@@ -31,7 +31,8 @@ QGroupBox* panel(const char* name, QWidget* parent)
     box->setFlat(true);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 4, 0, 0);
-    grid->setColumnStretch(1, 1);
+    // the room to the right stays empty rather than stretching the controls
+    grid->setColumnStretch(3, 1);
     return box;
 }
 
@@ -78,12 +79,12 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     for (int i = 0; i < kFormatCount; ++i)
         formats << outputFormatName(i);
     m_format = make::list("cboPhotoFormat", formats, this);
-    top->addWidget(m_format, 1);
+    top->addWidget(m_format);
+    top->addStretch(1);
     layout->addLayout(top);
 
     m_panels = new QStackedWidget(this);
     layout->addWidget(m_panels);
-    layout->addStretch(1);
     m_none = new QWidget(m_panels);
     m_panels->addWidget(m_none);
 
@@ -181,6 +182,8 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     gridOf(m_png)->addWidget(make::label("Label1", "Color / Bit Depth:", m_png), 0, 0);
     gridOf(m_png)->addWidget(radioRow(m_png24, m_png32, m_png), 0, 1);
 
+    for (QCheckBox* single : { m_tiffSingle, m_gifSingle, m_pdfSingle })
+        single->setToolTip(single->text());
     for (QGroupBox* box : { m_jpg, m_jpg2000, m_tiff, m_gif, m_exr, m_pdf, m_png }) {
         gridOf(box)->setRowStretch(gridOf(box)->rowCount(), 1);
         m_panels->addWidget(box);
@@ -250,7 +253,7 @@ QSlider* FormatBox::makeSlider(const char* name, int min, int max, QLabel* value
     slider->setRange(min, max);
     slider->setSingleStep(1);
     slider->setPageStep(5);
-    slider->setMinimumWidth(160);
+    slider->setMinimumWidth(260);
     return slider;
 }
 

@@ -26,7 +26,7 @@ OutputControls::OutputControls(MainWindow* window)
     m_date = new DateWindow(binding, window);
     m_time = new TimeWindow(binding, window);
 
-    // --- output page: the folder on top, format and run options below ---------
+    // --- output page: the folder, the format, the run options ------------------
     QGroupBox* page = window->outputPage();
     auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
     QLineEdit* folderEdit = window->outputFolderEdit();
@@ -42,11 +42,10 @@ OutputControls::OutputControls(MainWindow* window)
     m_folder = new FolderBox(binding, folderEdit, page);
     m_format = new FormatBox(binding, page);
     m_options = new RunOptionsBox(binding, page);
+    // Full-width rows: the format's longest caption needs the room.
     pageLayout->insertWidget(0, m_folder);
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(m_format, 3);
-    lower->addWidget(m_options, 2);
-    pageLayout->insertLayout(1, lower);
+    pageLayout->insertWidget(1, m_format);
+    pageLayout->insertWidget(2, m_options);
 
     // --- filter page: rename and resize in one row at the foot -----------------
     QGroupBox* filters = window->filterPage();
