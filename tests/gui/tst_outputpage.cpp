@@ -451,8 +451,12 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("a/b:c\\d?e*f\"g<h>i|j"));
         QCOMPARE(name->text(), QStringLiteral("abcdefghij"));
         QCOMPARE(w.jobSettings().txtCustomName, QStringLiteral("abcdefghij"));
+        auto* box = child<QGroupBox>(&w, "gbRename");
+        const int widthBefore = box->minimumSizeHint().width();
         QTest::keyClicks(name, QString(130, QLatin1Char('x')));
         QCOMPARE(name->text().size(), 120);
+        // the long preview does not widen the window
+        QCOMPARE(box->minimumSizeHint().width(), widthBefore);
     }
 
     void tokenMenuAppendsAndGreysAtFive()

@@ -47,6 +47,9 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         "cboCases", { QStringLiteral("lowercases"), QStringLiteral("UPPERCASES") }, this);
     m_preview = make::label("lblPreviewRename", "", this);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name is cut at the box's edge (the tool tip has all of it)
+    // instead of widening the window.
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_preview->setMinimumWidth(120);
     QFont bold = m_preview->font();
     bold.setBold(true);
@@ -176,6 +179,7 @@ void RenameBox::UpdateRenamePreview(const QString& path, int position)
             shown = s.cboCases == 1 ? shown.toUpper() : shown.toLower();
     }
     m_preview->setText(shown);
+    m_preview->setToolTip(shown);
 }
 
 } // namespace kelbrin::gui
