@@ -408,6 +408,21 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), after);
     }
 
+    void anArrowedSizeSurvivesAUnitSwitch()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        auto* width = child<QLineEdit>(&w, "txtCustomWidth");
+        child<QToolButton>(&w, "cmdWidthUp")->click();
+        child<QRadioButton>(&w, "rbPercent")->click();
+        child<QToolButton>(&w, "cmdWidthDown")->click();
+        QCOMPARE(width->text(), QStringLiteral("99"));
+        child<QRadioButton>(&w, "rbPixel")->click();
+        QCOMPARE(width->text(), QStringLiteral("641"));
+        child<QRadioButton>(&w, "rbPercent")->click();
+        QCOMPARE(width->text(), QStringLiteral("99"));
+    }
+
     void renamePreviewFollowsNameCasesAndFormat()
     {
         gui::MainWindow w(options());

@@ -149,14 +149,19 @@ void ResizeBox::connectBox(Box box, DigitSpin* spin)
             m_quiet = quiet;
         }
     });
+    // The arrows never take the focus, so the value they leave is remembered
+    // for the unit at once (as leaving the box would); otherwise switching
+    // the unit and back would bring the old value back.
     connect(spin->upButton(), &QToolButton::clicked, this, [this, box, edit] {
         if (edit->number() < upperLimit(box))
             edit->setText(QString::number(edit->number() + 1));
+        remembered(box) = edit->text();
         m_binding.markModified();
     });
-    connect(spin->downButton(), &QToolButton::clicked, this, [this, edit] {
+    connect(spin->downButton(), &QToolButton::clicked, this, [this, box, edit] {
         if (edit->number() > 1)
             edit->setText(QString::number(edit->number() - 1));
+        remembered(box) = edit->text();
         m_binding.markModified();
     });
 }
