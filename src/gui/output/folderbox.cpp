@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kelbrin::gui {
 
@@ -28,6 +29,7 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
     m_folder->setFocusPolicy(Qt::ClickFocus);
 
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(kBoxMargins);
     grid->addWidget(m_sourceFolder, 0, 0, 1, 3);
     grid->addWidget(make::label("lblOutput", "Output Folder:", this), 1, 0);
     grid->addWidget(m_folder, 1, 1);
@@ -88,20 +90,18 @@ RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
     m_attributes = make::check(
         "chkAttributes", "Set output photo's date and attributes same as source", this);
     m_notify = make::check("chkNotify", "Play notify sound upon completion", this);
-    auto* layout = new QGridLayout(this);
-    int place = 0;
+    // one under another: the longer captions need the whole width
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBoxMargins);
     for (auto [box, key] :
         { std::pair { m_openFolder, "chkOpenFolder" }, std::pair { m_overwrite, "chkOverwrite" },
             std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" } }) {
-        // two columns: the folder and the prompt, then metadata and the sound
-        layout->addWidget(box, place % 2, place / 2);
-        ++place;
+        layout->addWidget(box);
         connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
             if (!m_updating)
                 m_binding.applyChecked(key, on);
         });
     }
-    layout->setColumnStretch(1, 1);
 }
 
 void RunOptionsBox::refresh()

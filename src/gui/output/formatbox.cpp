@@ -28,7 +28,9 @@ enum Format { Gif = 1, Jp2 = 2, J2c = 3, Jpg = 4, Pdf = 5, Png = 6, Tif = 8, Exr
 QGroupBox* panel(const char* name, QWidget* parent)
 {
     auto* box = make::named(new QGroupBox(parent), name);
-    box->setFlat(true);
+    // A plain area under the list: no frame of its own, so that the long
+    // captions keep their room.
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 4, 0, 0);
     // the room to the right stays empty rather than stretching the controls
@@ -72,6 +74,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
 {
     setObjectName(QStringLiteral("gbFormat"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBoxMargins);
 
     auto* top = new QHBoxLayout;
     top->addWidget(make::label("lblPhotoFormat", "Output Format:", this));

@@ -6,6 +6,16 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include <QMargins>
+
+namespace kelbrin::gui {
+
+// The inner margins of the output page's boxes: a little narrower than the
+// style's, so that the longest captions fit at the window's smallest size.
+inline const QMargins kBoxMargins { 6, 6, 6, 6 };
+
+} // namespace kelbrin::gui
+
 namespace kelbrin::gui::make {
 
 template<class W> W* named(W* widget, const char* name)
