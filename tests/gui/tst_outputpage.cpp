@@ -690,6 +690,13 @@ private Q_SLOTS:
         w.NewProject();
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
         QVERIFY(child<QGroupBox>(&w, "gbJPG")->isVisibleTo(w.outputPage()));
+        // New shows the defaults again, in the token windows too
+        QVERIFY(child<QRadioButton>(counter, "rb2Digit")->isChecked());
+        QCOMPARE(child<QLineEdit>(counter, "txtCounterStart")->text(), QStringLiteral("1"));
+        QVERIFY(!child<QLineEdit>(&w, "txtCustomWidth")->isEnabled());
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomWidth")->text(), QStringLiteral("640"));
+        QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&w, "chkNotify")->isChecked());
         answers.answerFile(path);
         w.OpenProject();
 
