@@ -74,6 +74,19 @@ private Q_SLOTS:
         save(&window, QStringLiteral("photo-page-small.png"));
     }
 
+    void outputPage()
+    {
+        kelbrin::test::ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow window;
+        window.resize(1100, 720);
+        window.show();
+        window.ShowOutputPage();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(100);
+        save(&window, QStringLiteral("output-page.png"));
+    }
+
     void aboutAndSplash()
     {
         gui::AboutDialog about;

@@ -148,12 +148,12 @@ void react(JobSettings& s, const SettingSpec& spec)
         const int limit = s.rbPercent ? 100 : 9000;
         if (wholeNumber(box) > limit)
             box = QString::number(limit);
-        else if (box == QLatin1String("0"))
+        else if (wholeNumber(box) < 1) // "0", and also "00"
             box = QStringLiteral("1");
     } else if (isKey(spec, "txtDPI")) {
         if (wholeNumber(s.txtDPI) > 9999)
             s.txtDPI = QStringLiteral("9999");
-        else if (s.txtDPI == QLatin1String("0"))
+        else if (wholeNumber(s.txtDPI) < 1)
             s.txtDPI = QStringLiteral("1");
     } else if (isKey(spec, "txtSpecify")) {
         const int n = wholeNumber(s.txtSpecify);

@@ -1,0 +1,117 @@
+#include "gui/output/folderbox.h"
+
+#include "core/output/folderpermission.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dialogs/dialogs.h"
+#include "gui/output/widgetmaking.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelbrin::gui {
+
+FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* parent)
+    : QGroupBox(QStringLiteral("Folder"), parent)
+    , m_binding(binding)
+    , m_folder(folderEdit)
+{
+    setObjectName(QStringLiteral("gbFolder"));
+    m_sourceFolder
+        = make::check("chkOutputSourceFolder", "Use source photo's folder for output", this);
+    m_browse = make::named(new QPushButton(QStringLiteral("Browse..."), this), "cmdBrowse");
+    m_browse->setToolTip(QStringLiteral("Browse Folder"));
+    // The folder is chosen with Browse (and its write test), not typed; it
+    // stays selectable so that it can be copied.
+    m_folder->setReadOnly(true);
+    m_folder->setFocusPolicy(Qt::ClickFocus);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(kBoxMargins);
+    grid->addWidget(m_sourceFolder, 0, 0, 1, 3);
+    grid->addWidget(make::label("lblOutput", "Output Folder:", this), 1, 0);
+    grid->addWidget(m_folder, 1, 1);
+    grid->addWidget(m_browse, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(m_sourceFolder, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        // the folder text stays: the run still makes it and opens it
+        m_binding.applyChecked("chkOutputSourceFolder", on);
+        refresh();
+    });
+    // The text follows the job without marking it: only Browse does that.
+    connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_binding.settings().txtOutputFolder = QDir::fromNativeSeparators(text.trimmed());
+    });
+    connect(m_browse, &QPushButton::clicked, this, &FolderBox::browse);
+}
+
+void FolderBox::browse()
+{
+    MainWindow* window = m_binding.window();
+    m_binding.markModified();
+    const QString chosen = BrowseForFolder(window, QStringLiteral("Select folder"));
+    if (!chosen.isEmpty()) {
+        if (CanWriteToFolder(chosen)) {
+            m_folder->setText(QDir::toNativeSeparators(chosen));
+            return;
+        }
+        dialogs().message(window, QMessageBox::Information, QStringLiteral("Select output folder"),
+            QStringLiteral("You do not have write permission to that folder, please select "
+                           "another\nand try again.\n\nPath: ")
+                + QDir::toNativeSeparators(chosen),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    window->SetDefaultOutputFolder();
+}
+
+void FolderBox::refresh()
+{
+    const Updating guard(m_updating);
+    const JobSettings& s = m_binding.settings();
+    m_sourceFolder->setChecked(s.chkOutputSourceFolder);
+    const QString shown = QDir::toNativeSeparators(s.txtOutputFolder);
+    if (m_folder->text() != shown)
+        m_folder->setText(shown);
+    m_browse->setEnabled(s.browseEnabled());
+}
+
+RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
+    : QGroupBox(QStringLiteral("Settings"), parent)
+    , m_binding(binding)
+{
+    setObjectName(QStringLiteral("fraSettings"));
+    m_openFolder = make::check("chkOpenFolder", "Open output folder after processing", this);
+    m_overwrite = make::check("chkOverwrite", "Prompt to replace existing files", this);
+    m_attributes = make::check(
+        "chkAttributes", "Set output photo's date and attributes same as source", this);
+    m_notify = make::check("chkNotify", "Play notify sound upon completion", this);
+    // one under another: the longer captions need the whole width
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBoxMargins);
+    for (auto [box, key] :
+        { std::pair { m_openFolder, "chkOpenFolder" }, std::pair { m_overwrite, "chkOverwrite" },
+            std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" } }) {
+        layout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
+            if (!m_updating)
+                m_binding.applyChecked(key, on);
+        });
+    }
+}
+
+void RunOptionsBox::refresh()
+{
+    const Updating guard(m_updating);
+    const JobSettings& s = m_binding.settings();
+    m_openFolder->setChecked(s.chkOpenFolder);
+    m_overwrite->setChecked(s.chkOverwrite);
+    m_attributes->setChecked(s.chkAttributes);
+    m_notify->setChecked(s.chkNotify);
+}
+
+} // namespace kelbrin::gui

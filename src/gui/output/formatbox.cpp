@@ -1,0 +1,327 @@
+#include "gui/output/formatbox.h"
+
+#include "core/output/naming.h"
+#include "gui/output/widgetmaking.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kelbrin::gui {
+
+namespace {
+
+constexpr int kFormatCount = 14;
+const char* const kSingleDocument = "Save as single multi-page document (only valid for "
+                                    "multi-page PDF, TIF, GIF source photos)";
+
+enum Format { Gif = 1, Jp2 = 2, J2c = 3, Jpg = 4, Pdf = 5, Png = 6, Tif = 8, Exr = 11 };
+
+QGroupBox* panel(const char* name, QWidget* parent)
+{
+    auto* box = make::named(new QGroupBox(parent), name);
+    // A plain area under the list: no frame of its own, so that the long
+    // captions keep their room.
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 4, 0, 0);
+    // the room to the right stays empty rather than stretching the controls
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QGridLayout* gridOf(QGroupBox* box)
+{
+    return static_cast<QGridLayout*>(box->layout());
+}
+
+// One row of a radio pair in its own group, so that the pairs of different
+// panels do not exclude each other.
+QWidget* radioRow(QRadioButton* a, QRadioButton* b, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    layout->addStretch(1);
+    auto* group = new QButtonGroup(row);
+    group->addButton(a);
+    group->addButton(b);
+    return row;
+}
+
+// Selecting one radio of an exclusive pair clears the other.
+void select(QAbstractButton* button, bool on)
+{
+    if (on)
+        button->setChecked(true);
+}
+
+} // namespace
+
+FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
+    : QGroupBox(QStringLiteral("Format"), parent)
+    , m_binding(binding)
+{
+    setObjectName(QStringLiteral("gbFormat"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBoxMargins);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(make::label("lblPhotoFormat", "Output Format:", this));
+    QStringList formats;
+    for (int i = 0; i < kFormatCount; ++i)
+        formats << outputFormatName(i);
+    m_format = make::list("cboPhotoFormat", formats, this);
+    top->addWidget(m_format);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    m_panels = new QStackedWidget(this);
+    layout->addWidget(m_panels);
+    m_none = new QWidget(m_panels);
+    m_panels->addWidget(m_none);
+
+    // JPG
+    m_jpg = panel("gbJPG", m_panels);
+    m_jpgValue = make::label("lblJPGValue", "75", m_jpg);
+    m_jpgQuality = makeSlider("sldJPGQuality", 1, 100, m_jpgValue);
+    m_jpg8 = make::radio("rbJPG8bpp", "Grayscale - 8 bpp", m_jpg);
+    m_jpg24 = make::radio("rbJPG24bpp", "RGB - 24 bpp", m_jpg);
+    gridOf(m_jpg)->addWidget(make::label("lblJPGQuality", "Quality:", m_jpg), 0, 0);
+    gridOf(m_jpg)->addWidget(m_jpgQuality, 0, 1);
+    gridOf(m_jpg)->addWidget(m_jpgValue, 0, 2);
+    gridOf(m_jpg)->addWidget(make::label("lblJPGColor", "Color / Bit Depth:", m_jpg), 1, 0);
+    gridOf(m_jpg)->addWidget(radioRow(m_jpg8, m_jpg24, m_jpg), 1, 1, 1, 2);
+
+    // JP2 and J2C
+    m_jpg2000 = panel("gbJPG2000", m_panels);
+    m_jp2Value = make::label("lblJPEG2000Rate", "16", m_jpg2000);
+    m_jp2Rate = makeSlider("sldJPEG2000CompressRate", 1, 512, m_jp2Value);
+    gridOf(m_jpg2000)->addWidget(
+        make::label("lblJPG2000CompressRate", "Compression Rate:", m_jpg2000), 0, 0);
+    gridOf(m_jpg2000)->addWidget(m_jp2Rate, 0, 1);
+    gridOf(m_jpg2000)->addWidget(m_jp2Value, 0, 2);
+
+    // TIF
+    m_tiff = panel("gbTIFF", m_panels);
+    m_tiffCompression = make::list("cboTIFFCompression",
+        { QStringLiteral("LZW - Best Quality / Large Size"),
+            QStringLiteral("RLE - Best Quality / Large Size"),
+            QStringLiteral("JPEG - Best Quality / Medium Size"),
+            QStringLiteral("Fax3 - Fax Quality / Small Size"),
+            QStringLiteral("Fax4 - Fax Quality / Small Size"),
+            QStringLiteral("None - Best Quality / Large Size") },
+        m_tiff);
+    m_tiffQualityLabel = make::label("lblTIFFQuality", "Quality:", m_tiff);
+    m_tiffQualityValue = make::label("lblTIFFQualityRate", "75", m_tiff);
+    m_tiffQuality = makeSlider("sldTIFFQuality", 1, 100, m_tiffQualityValue);
+    m_tiffDepth = make::list("cboTIFFColorDepth",
+        { QStringLiteral("Mono 1 bpp"), QStringLiteral("Palette 8 bpp"),
+            QStringLiteral("RGB 24 bpp"), QStringLiteral("RGBA 32 bpp") },
+        m_tiff);
+    m_tiffSingle = make::check("chkTIFFSingle", kSingleDocument, m_tiff);
+    QGridLayout* tiff = gridOf(m_tiff);
+    tiff->addWidget(make::label("lblTIFFCompression", "Compression:", m_tiff), 0, 0);
+    tiff->addWidget(m_tiffCompression, 0, 1, 1, 2);
+    tiff->addWidget(m_tiffQualityLabel, 1, 0);
+    tiff->addWidget(m_tiffQuality, 1, 1);
+    tiff->addWidget(m_tiffQualityValue, 1, 2);
+    tiff->addWidget(make::label("lblTIFFColorDepth", "Color / Bit Depth:", m_tiff), 2, 0);
+    tiff->addWidget(m_tiffDepth, 2, 1, 1, 2);
+    tiff->addWidget(m_tiffSingle, 3, 0, 1, 3);
+
+    // GIF
+    m_gif = panel("gbGIF", m_panels);
+    m_gifNoInterlace = make::radio("rbGIFNoInterlace", "No Interlace", m_gif);
+    m_gifInterlace = make::radio("rbGIFInterlace", "Interlace", m_gif);
+    m_gifSingle = make::check("chkGIFSingle", kSingleDocument, m_gif);
+    m_frameIntervalLabel = make::label("lblFrameInterval", "Frame Interval (ms):", m_gif);
+    QStringList intervals;
+    for (int ms = 20; ms <= 500; ms += 20)
+        intervals << QString::number(ms);
+    m_frameInterval = make::list("cboGIFFrameInterval", intervals, m_gif);
+    QGridLayout* gif = gridOf(m_gif);
+    gif->addWidget(make::label("lblGIFInterlace", "Interlace Type:", m_gif), 0, 0);
+    gif->addWidget(radioRow(m_gifNoInterlace, m_gifInterlace, m_gif), 0, 1, 1, 2);
+    gif->addWidget(m_gifSingle, 1, 0, 1, 3);
+    gif->addWidget(m_frameIntervalLabel, 2, 0);
+    gif->addWidget(m_frameInterval, 2, 1, Qt::AlignLeft);
+
+    // EXR
+    m_exr = panel("gbEXR", m_panels);
+    m_exrCompression = make::list("cboEXRCompression",
+        { QStringLiteral("Piz Compression"), QStringLiteral("Float Compression"),
+            QStringLiteral("No Compression"), QStringLiteral("Zip Compression"),
+            QStringLiteral("Pxr24 Float Compression"), QStringLiteral("B44 Float Compression"),
+            QStringLiteral("LC Compression") },
+        m_exr);
+    gridOf(m_exr)->addWidget(make::label("lblEXRCompression", "Compression:", m_exr), 0, 0);
+    gridOf(m_exr)->addWidget(m_exrCompression, 0, 1);
+
+    // PDF
+    m_pdf = panel("gbPDF", m_panels);
+    m_pdfValue = make::label("lblPDFQualityValue", "75", m_pdf);
+    m_pdfQuality = makeSlider("sldPDFQuality", 1, 100, m_pdfValue);
+    m_pdfSingle = make::check("chkPDFSingle", kSingleDocument, m_pdf);
+    gridOf(m_pdf)->addWidget(make::label("lblPDFQuality", "Quality:", m_pdf), 0, 0);
+    gridOf(m_pdf)->addWidget(m_pdfQuality, 0, 1);
+    gridOf(m_pdf)->addWidget(m_pdfValue, 0, 2);
+    gridOf(m_pdf)->addWidget(m_pdfSingle, 1, 0, 1, 3);
+
+    // PNG
+    m_png = panel("gbPNG", m_panels);
+    m_png24 = make::radio("rbPNG24", "RGB - 24 bpp", m_png);
+    m_png32 = make::radio("rbPNG32", "ARGB - 32 bpp", m_png);
+    gridOf(m_png)->addWidget(make::label("Label1", "Color / Bit Depth:", m_png), 0, 0);
+    gridOf(m_png)->addWidget(radioRow(m_png24, m_png32, m_png), 0, 1);
+
+    for (QCheckBox* single : { m_tiffSingle, m_gifSingle, m_pdfSingle })
+        single->setToolTip(single->text());
+    for (QGroupBox* box : { m_jpg, m_jpg2000, m_tiff, m_gif, m_exr, m_pdf, m_png }) {
+        gridOf(box)->setRowStretch(gridOf(box)->rowCount(), 1);
+        m_panels->addWidget(box);
+    }
+    // The value labels keep their width while the number changes.
+    for (QLabel* value : { m_jpgValue, m_jp2Value, m_tiffQualityValue, m_pdfValue })
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+
+    // --- reactions ---------------------------------------------------------------
+    connect(m_format, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_binding.apply("cboPhotoFormat", index);
+        refresh();
+        Q_EMIT formatChanged();
+    });
+    auto onIndex = [this](QComboBox* box, const char* key, bool markModified) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, key, markModified](int index) {
+            if (m_updating || index < 0)
+                return;
+            m_binding.apply(key, index, markModified);
+            refresh();
+        });
+    };
+    onIndex(m_tiffCompression, "cboTIFFCompression", true);
+    onIndex(m_tiffDepth, "cboTIFFColorDepth", true);
+    // These two have no reaction of their own and leave the project unmarked.
+    onIndex(m_exrCompression, "cboEXRCompression", false);
+    onIndex(m_frameInterval, "cboGIFFrameInterval", false);
+
+    auto onToggle = [this](QAbstractButton* button, const char* key, bool markModified) {
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        connect(button, &QAbstractButton::toggled, this, [this, key, markModified, radio](bool on) {
+            // a radio pair reports the newly selected one
+            if (m_updating || (!on && radio))
+                return;
+            m_binding.applyChecked(key, on, markModified);
+            refresh();
+        });
+    };
+    onToggle(m_jpg8, "rbJPG8bpp", true);
+    onToggle(m_jpg24, "rbJPG24bpp", true);
+    onToggle(m_gifNoInterlace, "rbGIFNoInterlace", true);
+    onToggle(m_gifInterlace, "rbGIFInterlace", true);
+    onToggle(m_png24, "rbPNG24", false);
+    onToggle(m_png32, "rbPNG32", false);
+    onToggle(m_tiffSingle, "chkTIFFSingle", true);
+    onToggle(m_gifSingle, "chkGIFSingle", true);
+    onToggle(m_pdfSingle, "chkPDFSingle", true);
+
+    for (auto [slider, key] : { std::pair { m_jpgQuality, "sldJPGQuality" },
+             std::pair { m_jp2Rate, "sldJPEG2000CompressRate" },
+             std::pair { m_tiffQuality, "sldTIFFQuality" },
+             std::pair { m_pdfQuality, "sldPDFQuality" } }) {
+        connect(slider, &QSlider::valueChanged, this, [this, key = key](int value) {
+            if (m_updating)
+                return;
+            m_binding.apply(key, value);
+            refresh();
+        });
+    }
+}
+
+QSlider* FormatBox::makeSlider(const char* name, int min, int max, QLabel* valueLabel)
+{
+    auto* slider = make::named(new QSlider(Qt::Horizontal, valueLabel->parentWidget()), name);
+    slider->setRange(min, max);
+    slider->setSingleStep(1);
+    slider->setPageStep(5);
+    slider->setMinimumWidth(260);
+    return slider;
+}
+
+QWidget* FormatBox::panelFor(int format) const
+{
+    switch (format) {
+    case Gif:
+        return m_gif;
+    case Jp2:
+    case J2c:
+        return m_jpg2000;
+    case Jpg:
+        return m_jpg;
+    case Pdf:
+        return m_pdf;
+    case Png:
+        return m_png;
+    case Tif:
+        return m_tiff;
+    case Exr:
+        return m_exr;
+    default:
+        return m_none;
+    }
+}
+
+void FormatBox::refresh()
+{
+    const Updating guard(m_updating);
+    const JobSettings& s = m_binding.settings();
+    m_format->setCurrentIndex(s.cboPhotoFormat);
+    m_panels->setCurrentWidget(panelFor(s.cboPhotoFormat));
+
+    m_jpgQuality->setValue(s.sldJPGQuality);
+    m_jpgValue->setText(s.lblJPGValue);
+    select(m_jpg8, s.rbJPG8bpp);
+    select(m_jpg24, s.rbJPG24bpp);
+
+    m_jp2Rate->setValue(s.sldJPEG2000CompressRate);
+    m_jp2Value->setText(s.lblJPEG2000Rate);
+
+    m_tiffCompression->setCurrentIndex(s.cboTIFFCompression);
+    m_tiffQuality->setValue(s.sldTIFFQuality);
+    m_tiffQualityValue->setText(s.lblTIFFQualityRate);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_tiffQualityLabel, m_tiffQuality, m_tiffQualityValue })
+        w->setEnabled(s.tiffQualityEnabled());
+    m_tiffDepth->setCurrentIndex(s.cboTIFFColorDepth);
+    m_tiffSingle->setChecked(s.chkTIFFSingle);
+
+    select(m_gifNoInterlace, s.rbGIFNoInterlace);
+    select(m_gifInterlace, s.rbGIFInterlace);
+    m_gifSingle->setChecked(s.chkGIFSingle);
+    m_frameInterval->setCurrentIndex(s.cboGIFFrameInterval);
+    m_frameIntervalLabel->setEnabled(s.gifFrameIntervalEnabled());
+    m_frameInterval->setEnabled(s.gifFrameIntervalEnabled());
+
+    m_exrCompression->setCurrentIndex(s.cboEXRCompression);
+
+    m_pdfQuality->setValue(s.sldPDFQuality);
+    m_pdfValue->setText(s.lblPDFQualityValue);
+    m_pdfSingle->setChecked(s.chkPDFSingle);
+
+    select(m_png24, s.rbPNG24);
+    select(m_png32, s.rbPNG32);
+}
+
+} // namespace kelbrin::gui

@@ -1,0 +1,72 @@
+#pragma once
+// gbFormat: the output format list and, below it, the options panel of the
+// chosen format (none for BMP, TGA, ICO, WBMP, PNM and XPM).
+#include "gui/output/jobbinding.h"
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QRadioButton;
+class QSlider;
+class QStackedWidget;
+
+namespace kelbrin::gui {
+
+class FormatBox : public QGroupBox {
+    Q_OBJECT
+public:
+    FormatBox(const JobBinding& binding, QWidget* parent);
+
+    // Shows the job's values.
+    void refresh();
+
+Q_SIGNALS:
+    // The format changed (the output-name preview follows its extension).
+    void formatChanged();
+
+private:
+    QWidget* panelFor(int format) const;
+    QSlider* makeSlider(const char* name, int min, int max, QLabel* valueLabel);
+
+    JobBinding m_binding;
+    bool m_updating = false;
+
+    QComboBox* m_format = nullptr;
+    QStackedWidget* m_panels = nullptr;
+    QWidget* m_none = nullptr;
+    QGroupBox* m_gif = nullptr;
+    QGroupBox* m_jpg2000 = nullptr;
+    QGroupBox* m_jpg = nullptr;
+    QGroupBox* m_pdf = nullptr;
+    QGroupBox* m_png = nullptr;
+    QGroupBox* m_tiff = nullptr;
+    QGroupBox* m_exr = nullptr;
+
+    QSlider* m_jpgQuality = nullptr;
+    QLabel* m_jpgValue = nullptr;
+    QRadioButton* m_jpg8 = nullptr;
+    QRadioButton* m_jpg24 = nullptr;
+    QSlider* m_jp2Rate = nullptr;
+    QLabel* m_jp2Value = nullptr;
+    QComboBox* m_tiffCompression = nullptr;
+    QLabel* m_tiffQualityLabel = nullptr;
+    QSlider* m_tiffQuality = nullptr;
+    QLabel* m_tiffQualityValue = nullptr;
+    QComboBox* m_tiffDepth = nullptr;
+    QCheckBox* m_tiffSingle = nullptr;
+    QRadioButton* m_gifNoInterlace = nullptr;
+    QRadioButton* m_gifInterlace = nullptr;
+    QCheckBox* m_gifSingle = nullptr;
+    QLabel* m_frameIntervalLabel = nullptr;
+    QComboBox* m_frameInterval = nullptr;
+    QComboBox* m_exrCompression = nullptr;
+    QSlider* m_pdfQuality = nullptr;
+    QLabel* m_pdfValue = nullptr;
+    QCheckBox* m_pdfSingle = nullptr;
+    QRadioButton* m_png24 = nullptr;
+    QRadioButton* m_png32 = nullptr;
+};
+
+} // namespace kelbrin::gui

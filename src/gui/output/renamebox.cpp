@@ -1,0 +1,185 @@
+#include "gui/output/renamebox.h"
+
+#include "core/output/naming.h"
+#include "core/photos/photopaths.h"
+#include "gui/app/mainwindow.h"
+#include "gui/output/tokenwindows.h"
+#include "gui/output/widgetmaking.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace kelbrin::gui {
+
+namespace {
+
+constexpr int kTypedNameLength = 120;
+constexpr int kMostTokens = 5;
+
+} // namespace
+
+RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWindow* date,
+    TimeWindow* time, QWidget* parent)
+    : QGroupBox(QStringLiteral("Rename"), parent)
+    , m_binding(binding)
+    , m_counter(counter)
+    , m_date(date)
+    , m_time(time)
+{
+    setObjectName(QStringLiteral("gbRename"));
+    m_rename = make::list(
+        "cboRename", { QStringLiteral("Original Name"), QStringLiteral("Custom Name") }, this);
+    m_name = make::named(new QLineEdit(this), "txtCustomName");
+    // Characters no file name may hold are refused as they are typed.
+    m_name->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^\\/:?*"<>|]*)")), m_name));
+    m_name->setMaxLength(kTypedNameLength);
+    m_add = make::named(new QToolButton(this), "cmdRenameAdd");
+    m_add->setText(QStringLiteral("+"));
+    m_add->setToolTip(QStringLiteral("Insert a token"));
+    m_cases = make::check("chkCases", "Change cases to:", this);
+    m_caseList = make::list(
+        "cboCases", { QStringLiteral("lowercases"), QStringLiteral("UPPERCASES") }, this);
+    m_preview = make::label("lblPreviewRename", "", this);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name is cut at the box's edge (the tool tip has all of it)
+    // instead of widening the window.
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_preview->setMinimumWidth(120);
+    QFont bold = m_preview->font();
+    bold.setBold(true);
+    m_preview->setFont(bold);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_rename, 0, 0, 1, 3);
+    grid->addWidget(m_name, 1, 0, 1, 2);
+    grid->addWidget(m_add, 1, 2);
+    grid->addWidget(m_cases, 2, 0);
+    grid->addWidget(m_caseList, 2, 1, 1, 2);
+    grid->addWidget(make::label("lblOutputname", "Output name:", this), 3, 0);
+    grid->addWidget(m_preview, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+
+    m_menu = make::named(new QMenu(this), "mnuRename");
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* token;
+        TokenWindow* window;
+    } entries[] = {
+        { "mnuOriginal", "Original Name", "[OriginalName]", nullptr },
+        { "mnuExtension", "Original Extension", "[Extension]", nullptr },
+        { "mnuCounter", "Counter", "[Counter]", m_counter },
+        { "mnuDate", "Date", "[Date]", m_date },
+        { "mnuTime", "Time", "[Time]", m_time },
+    };
+    for (const auto& entry : entries) {
+        QAction* action
+            = make::named(m_menu->addAction(QString::fromUtf8(entry.caption)), entry.name);
+        m_tokens << action;
+        connect(action, &QAction::triggered, this,
+            [this, token = QString::fromLatin1(entry.token), window = entry.window] {
+                if (!window || window->ask() == QLatin1String("OK"))
+                    appendToken(token);
+            });
+    }
+
+    connect(m_rename, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        // back to "Original Name": the custom text and the case option go
+        m_binding.apply("cboRename", index);
+        refresh();
+    });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_updating)
+            return;
+        // a name that grew past the typing limit through tokens is never cut
+        m_name->setMaxLength(std::max<int>(kTypedNameLength, text.size()));
+        m_binding.settings().txtCustomName = text;
+        m_binding.markModified();
+        updatePreview();
+    });
+    connect(m_cases, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_binding.applyChecked("chkCases", on);
+        updatePreview();
+    });
+    connect(m_caseList, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_binding.apply("cboCases", index);
+        updatePreview();
+    });
+    connect(m_add, &QToolButton::clicked, this, &RenameBox::showTokenMenu);
+    connect(m_binding.window(), &MainWindow::previewPhotoChanged, this,
+        &RenameBox::UpdateRenamePreview);
+}
+
+void RenameBox::showTokenMenu()
+{
+    // Five tokens are the most a name takes: with five "[" and five "]" the
+    // whole menu is greyed.
+    const QString& name = m_name->text();
+    const bool full = name.count(QLatin1Char('[')) >= kMostTokens
+        && name.count(QLatin1Char(']')) >= kMostTokens;
+    for (QAction* action : m_tokens)
+        action->setEnabled(!full);
+    m_menu->popup(QCursor::pos());
+}
+
+void RenameBox::appendToken(const QString& token)
+{
+    const QString text = m_name->text() + token;
+    m_name->setMaxLength(std::max<int>(kTypedNameLength, text.size()));
+    m_name->setText(text);
+}
+
+void RenameBox::refresh()
+{
+    {
+        const Updating guard(m_updating);
+        const JobSettings& s = m_binding.settings();
+        m_rename->setCurrentIndex(s.cboRename);
+        m_name->setMaxLength(std::max<int>(kTypedNameLength, s.txtCustomName.size()));
+        if (m_name->text() != s.txtCustomName)
+            m_name->setText(s.txtCustomName);
+        m_cases->setChecked(s.chkCases);
+        m_caseList->setCurrentIndex(s.cboCases);
+        for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_add, m_cases, m_caseList })
+            w->setEnabled(s.customNameEnabled());
+    }
+    updatePreview();
+}
+
+void RenameBox::updatePreview()
+{
+    const MainWindow* window = m_binding.window();
+    UpdateRenamePreview(window->previewPhotoPath(), window->previewPhotoPosition());
+}
+
+void RenameBox::UpdateRenamePreview(const QString& path, int position)
+{
+    const JobSettings& s = m_binding.settings();
+    const QString ext = OutputExtension(s.cboPhotoFormat);
+    const QString photo = QDir::fromNativeSeparators(path);
+    QString shown;
+    if (s.cboRename == 0) {
+        shown = (photo.isEmpty() ? QString() : FilePart(photo, 1)) + ext;
+    } else {
+        shown = s.txtCustomName + checkOriginalNameAndCounter(s.txtCustomName, position) + ext;
+        if (s.chkCases)
+            shown = s.cboCases == 1 ? shown.toUpper() : shown.toLower();
+    }
+    m_preview->setText(shown);
+    m_preview->setToolTip(shown);
+}
+
+} // namespace kelbrin::gui

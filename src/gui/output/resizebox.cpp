@@ -1,0 +1,186 @@
+#include "gui/output/resizebox.h"
+
+#include "gui/output/digitedit.h"
+#include "gui/output/widgetmaking.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace kelbrin::gui {
+
+ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
+    : QGroupBox(QStringLiteral("Resize"), parent)
+    , m_binding(binding)
+{
+    setObjectName(QStringLiteral("gbResize"));
+    m_size = make::list("cboResize",
+        { QStringLiteral("Original Size"), QStringLiteral("Custom Size"),
+            QStringLiteral("Photo 4 x 6 inch (10 x 15 cm)"),
+            QStringLiteral("Photo 5 x 7 inch (13 x 18 cm)"),
+            QStringLiteral("Photo 6 x 8 inch (15 x 20 cm)"),
+            QStringLiteral("Photo  8 x 10 inch (20 x 25 cm)"), QStringLiteral("100 x 75 (avatar)"),
+            QStringLiteral("150 x 112 (thumbnail)"),
+            QStringLiteral("320 x 240 (for websites and email)"),
+            QStringLiteral("640 x 480 (for message boards)"),
+            QStringLiteral("800 x 600 (15-inch monitor)"),
+            QStringLiteral("1024 x 768 (17-inch monitor)"),
+            QStringLiteral("1280 x 1024 (19-inch monitor)"),
+            QStringLiteral("1600 x 1200 (21-inch monitor)") },
+        this);
+    m_pixel = make::radio("rbPixel", "Pixels", this);
+    m_percent = make::radio("rbPercent", "Percents", this);
+    auto* units = new QButtonGroup(this);
+    units->addButton(m_pixel);
+    units->addButton(m_percent);
+    m_width = new DigitSpin("txtCustomWidth", "cmdWidthUp", "cmdWidthDown", this);
+    m_height = new DigitSpin("txtCustomHeight", "cmdHeightUp", "cmdHeightDown", this);
+    m_dpi = new DigitSpin("txtDPI", "cmdDPIUp", "cmdDPIDown", this);
+    m_aspect = make::check("chkAspectRatio", "Maintain aspect ratio", this);
+    QLabel* width = make::label("lblWidth", "Width:", this);
+    QLabel* height = make::label("lblHeight", "Height:", this);
+    QLabel* dpi = make::label("lblDPI", "DPI:", this);
+    for (DigitSpin* spin : { m_width, m_height, m_dpi })
+        spin->edit()->setMaximumWidth(70);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_size, 0, 0, 1, 4);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(m_pixel);
+    unitRow->addWidget(m_percent);
+    unitRow->addStretch(1);
+    grid->addLayout(unitRow, 1, 0, 1, 4);
+    grid->addWidget(width, 2, 0);
+    grid->addWidget(m_width, 2, 1);
+    grid->addWidget(height, 2, 2);
+    grid->addWidget(m_height, 2, 3);
+    grid->addWidget(m_aspect, 3, 0, 1, 4);
+    grid->addWidget(dpi, 4, 0);
+    grid->addWidget(m_dpi, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(5, 1);
+
+    m_inputs = { m_pixel, m_percent, width, m_width, height, m_height, m_aspect, dpi, m_dpi };
+
+    connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_binding.apply("cboResize", index);
+        refresh();
+    });
+    for (auto [button, key] :
+        { std::pair { m_pixel, "rbPixel" }, std::pair { m_percent, "rbPercent" } }) {
+        connect(button, &QRadioButton::toggled, this, [this, key = key](bool on) {
+            if (m_updating || !on)
+                return;
+            m_binding.applyChecked(key, true);
+            refresh();
+        });
+    }
+    connect(m_aspect, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_binding.applyChecked("chkAspectRatio", on);
+    });
+    connectBox(Box::Width, m_width);
+    connectBox(Box::Height, m_height);
+    connectBox(Box::Dpi, m_dpi);
+}
+
+const char* ResizeBox::keyOf(Box box) const
+{
+    switch (box) {
+    case Box::Width:
+        return "txtCustomWidth";
+    case Box::Height:
+        return "txtCustomHeight";
+    case Box::Dpi:
+        break;
+    }
+    return "txtDPI";
+}
+
+QString& ResizeBox::remembered(Box box) const
+{
+    JobSettings& s = m_binding.settings();
+    switch (box) {
+    case Box::Width:
+        return s.rbPercent ? s.lastPercentWidth : s.lastPixelWidth;
+    case Box::Height:
+        return s.rbPercent ? s.lastPercentHeight : s.lastPixelHeight;
+    case Box::Dpi:
+        break;
+    }
+    return s.lastDpi;
+}
+
+int ResizeBox::upperLimit(Box box) const
+{
+    if (box == Box::Dpi)
+        return 9999;
+    return m_binding.settings().rbPercent ? 100 : 9000;
+}
+
+void ResizeBox::connectBox(Box box, DigitSpin* spin)
+{
+    DigitEdit* edit = spin->edit();
+    connect(edit, &QLineEdit::textChanged, this, [this, box](const QString& text) {
+        // an emptied box waits for more typing or for the focus to leave
+        if (m_updating || text.isEmpty())
+            return;
+        m_binding.apply(keyOf(box), text, !m_quiet);
+        refresh();
+    });
+    connect(edit, &DigitEdit::focusEntered, this, [this, box, edit] {
+        if (!m_updating)
+            remembered(box) = edit->text();
+    });
+    connect(edit, &DigitEdit::focusLeft, this, [this, box, edit] {
+        if (m_updating)
+            return;
+        if (box != Box::Dpi && !edit->text().isEmpty()) {
+            remembered(box) = edit->text();
+        } else if (edit->text().isEmpty()) {
+            const bool quiet = m_quiet;
+            m_quiet = true;
+            edit->setText(remembered(box));
+            m_quiet = quiet;
+        }
+    });
+    // The arrows never take the focus, so the value they leave is remembered
+    // for the unit at once (as leaving the box would); otherwise switching
+    // the unit and back would bring the old value back.
+    connect(spin->upButton(), &QToolButton::clicked, this, [this, box, edit] {
+        if (edit->number() < upperLimit(box))
+            edit->setText(QString::number(edit->number() + 1));
+        remembered(box) = edit->text();
+        m_binding.markModified();
+    });
+    connect(spin->downButton(), &QToolButton::clicked, this, [this, box, edit] {
+        if (edit->number() > 1)
+            edit->setText(QString::number(edit->number() - 1));
+        remembered(box) = edit->text();
+        m_binding.markModified();
+    });
+}
+
+void ResizeBox::refresh()
+{
+    const Updating guard(m_updating);
+    const JobSettings& s = m_binding.settings();
+    m_size->setCurrentIndex(s.cboResize);
+    if (s.rbPercent)
+        m_percent->setChecked(true);
+    else
+        m_pixel->setChecked(true);
+    m_width->edit()->showText(s.txtCustomWidth);
+    m_height->edit()->showText(s.txtCustomHeight);
+    m_dpi->edit()->showText(s.txtDPI);
+    m_aspect->setChecked(s.chkAspectRatio);
+    for (QWidget* input : m_inputs)
+        input->setEnabled(s.resizeInputsEnabled());
+}
+
+} // namespace kelbrin::gui

@@ -1,0 +1,729 @@
+// The output settings controls: format panels and their enable rules, the
+// resize box's presets, units, clamps and arrows, the rename box with its
+// preview and token menu, the token windows, the output folder with its write
+// test, the modified flag, and a project round trip through the controls.
+#include "core/output/jobsettings.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dialogs/dialogs.h"
+#include "support/guitestsupport.h"
+#include "support/scripteddialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace kelbrin;
+using kelbrin::test::ScriptedDialogs;
+
+namespace {
+
+template<class T> T* child(QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+void focusIn(QWidget* w)
+{
+    QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void focusOut(QWidget* w)
+{
+    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+// Types into a box from empty, key by key, as a user would.
+void retype(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Presses a button of a modal token window as soon as it is up, after
+// `inside` has worked on the open window.
+void answerWindow(QDialog* window, const char* button, std::function<void()> inside = {})
+{
+    QTimer::singleShot(0, window, [window, button, inside] {
+        QVERIFY(window->isVisible());
+        if (inside)
+            inside();
+        child<QPushButton>(window, button)->click();
+    });
+}
+
+QString customName(gui::MainWindow& w)
+{
+    return child<QLineEdit>(&w, "txtCustomName")->text();
+}
+
+} // namespace
+
+class TestOutputPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    gui::MainWindow::Options options() const { return { m_dir.path() }; }
+
+private Q_SLOTS:
+    void startupShowsTheDefaults()
+    {
+        gui::MainWindow w(options());
+        w.ShowOutputPage();
+        auto* format = child<QComboBox>(&w, "cboPhotoFormat");
+        QCOMPARE(format->count(), 14);
+        QCOMPARE(format->currentText(), QStringLiteral("JPG - Joint Photographic Expert Group"));
+        QCOMPARE(child<QSlider>(&w, "sldJPGQuality")->value(), 75);
+        QCOMPARE(child<QLabel>(&w, "lblJPGValue")->text(), QStringLiteral("75"));
+        QVERIFY(child<QRadioButton>(&w, "rbJPG24bpp")->isChecked());
+        QCOMPARE(child<QComboBox>(&w, "cboGIFFrameInterval")->count(), 25);
+        QCOMPARE(child<QComboBox>(&w, "cboGIFFrameInterval")->currentText(), QStringLiteral("100"));
+
+        auto* resize = child<QComboBox>(&w, "cboResize");
+        QCOMPARE(resize->count(), 14);
+        QCOMPARE(resize->itemText(5), QStringLiteral("Photo  8 x 10 inch (20 x 25 cm)"));
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomWidth")->text(), QStringLiteral("640"));
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomHeight")->text(), QStringLiteral("480"));
+        QCOMPARE(child<QLineEdit>(&w, "txtDPI")->text(), QStringLiteral("72"));
+        QVERIFY(!child<QLineEdit>(&w, "txtCustomWidth")->isEnabled());
+        QVERIFY(!child<QToolButton>(&w, "cmdDPIUp")->isEnabled());
+
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName]"));
+        QVERIFY(!child<QLineEdit>(&w, "txtCustomName")->isEnabled());
+        QVERIFY(!child<QToolButton>(&w, "cmdRenameAdd")->isEnabled());
+        QVERIFY(!child<QComboBox>(&w, "cboCases")->isEnabled());
+
+        QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+        QCOMPARE(child<QPushButton>(&w, "cmdBrowse")->text(), QStringLiteral("Browse..."));
+        QCOMPARE(child<QLineEdit>(&w, "txtOutputFolder")->text(),
+            QDir::toNativeSeparators(gui::MainWindow::defaultOutputFolder()));
+        QVERIFY(child<QCheckBox>(&w, "chkOpenFolder")->isChecked());
+        QVERIFY(child<QCheckBox>(&w, "chkOverwrite")->isChecked());
+        QVERIFY(!child<QCheckBox>(&w, "chkAttributes")->isChecked());
+        QVERIFY(child<QCheckBox>(&w, "chkNotify")->isChecked());
+
+        for (const char* name : { "frmCounter", "frmDate", "frmTime" })
+            QVERIFY(child<QDialog>(&w, name)->isHidden());
+        QVERIFY(!w.isModified());
+    }
+
+    void exactlyTheFormatsPanelShows_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("BMP") << 0 << "";
+        QTest::newRow("GIF") << 1 << "gbGIF";
+        QTest::newRow("JP2") << 2 << "gbJPG2000";
+        QTest::newRow("J2C") << 3 << "gbJPG2000";
+        QTest::newRow("PDF") << 5 << "gbPDF";
+        QTest::newRow("PNG") << 6 << "gbPNG";
+        QTest::newRow("TIF") << 8 << "gbTIFF";
+        QTest::newRow("ICO") << 9 << "";
+        QTest::newRow("EXR") << 11 << "gbEXR";
+    }
+
+    void exactlyTheFormatsPanelShows()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, panel);
+        gui::MainWindow w(options());
+        w.show();
+        w.ShowOutputPage();
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(format);
+        QCOMPARE(w.jobSettings().cboPhotoFormat, format);
+        QVERIFY(w.isModified());
+        for (const char* name :
+            { "gbJPG", "gbJPG2000", "gbTIFF", "gbGIF", "gbEXR", "gbPDF", "gbPNG" })
+            QCOMPARE(child<QGroupBox>(&w, name)->isVisible(), panel == QLatin1String(name));
+    }
+
+    void jp2AndJ2cShareTheRate()
+    {
+        gui::MainWindow w(options());
+        auto* format = child<QComboBox>(&w, "cboPhotoFormat");
+        format->setCurrentIndex(2);
+        child<QSlider>(&w, "sldJPEG2000CompressRate")->setValue(40);
+        format->setCurrentIndex(3);
+        QCOMPARE(child<QSlider>(&w, "sldJPEG2000CompressRate")->value(), 40);
+        QCOMPARE(child<QLabel>(&w, "lblJPEG2000Rate")->text(), QStringLiteral("40"));
+        QCOMPARE(w.jobSettings().lblJPEG2000Rate, QStringLiteral("40"));
+    }
+
+    void tiffQualityAndGifIntervalEnableRules()
+    {
+        gui::MainWindow w(options());
+        w.show();
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(8);
+        auto* quality = child<QSlider>(&w, "sldTIFFQuality");
+        QVERIFY(!quality->isEnabled());
+        QVERIFY(!child<QLabel>(&w, "lblTIFFQualityRate")->isEnabled());
+        child<QComboBox>(&w, "cboTIFFCompression")->setCurrentIndex(2);
+        QVERIFY(quality->isEnabled());
+        QVERIFY(child<QLabel>(&w, "lblTIFFQuality")->isEnabled());
+        quality->setValue(60);
+        child<QComboBox>(&w, "cboTIFFCompression")->setCurrentIndex(4);
+        QVERIFY(!quality->isEnabled());
+        child<QComboBox>(&w, "cboTIFFCompression")->setCurrentIndex(2);
+        QCOMPARE(quality->value(), 60); // back with its last value
+        QCOMPARE(child<QLabel>(&w, "lblTIFFQualityRate")->text(), QStringLiteral("60"));
+
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(1);
+        auto* interval = child<QComboBox>(&w, "cboGIFFrameInterval");
+        QVERIFY(!interval->isEnabled());
+        child<QCheckBox>(&w, "chkGIFSingle")->click();
+        QVERIFY(interval->isEnabled());
+        QVERIFY(child<QLabel>(&w, "lblFrameInterval")->isEnabled());
+        interval->setCurrentIndex(9);
+        child<QCheckBox>(&w, "chkGIFSingle")->click();
+        QVERIFY(!interval->isEnabled());
+        QCOMPARE(interval->currentText(), QStringLiteral("200"));
+        QCOMPARE(w.jobSettings().cboGIFFrameInterval, 9);
+    }
+
+    void whichChangesMarkTheProject_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("marks");
+        QTest::newRow("rbPNG32") << "rbPNG32" << false;
+        QTest::newRow("cboEXRCompression") << "cboEXRCompression" << false;
+        QTest::newRow("cboGIFFrameInterval") << "cboGIFFrameInterval" << false;
+        QTest::newRow("txtOutputFolder") << "txtOutputFolder" << false;
+        QTest::newRow("rbJPG8bpp") << "rbJPG8bpp" << true;
+        QTest::newRow("cboTIFFColorDepth") << "cboTIFFColorDepth" << true;
+        QTest::newRow("sldPDFQuality") << "sldPDFQuality" << true;
+        QTest::newRow("chkPDFSingle") << "chkPDFSingle" << true;
+        QTest::newRow("chkAspectRatio") << "chkAspectRatio" << true;
+        QTest::newRow("chkCases") << "chkCases" << true;
+        QTest::newRow("chkOutputSourceFolder") << "chkOutputSourceFolder" << true;
+        QTest::newRow("chkNotify") << "chkNotify" << true;
+        QTest::newRow("cmdDPIDown") << "cmdDPIDown" << true;
+    }
+
+    void whichChangesMarkTheProject()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, marks);
+        gui::MainWindow w(options());
+        // the resize and case controls wait for these
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        w.setModified(false);
+        QObject* target = w.findChild<QObject*>(control);
+        QVERIFY(target);
+        if (auto* button = qobject_cast<QAbstractButton*>(target))
+            button->click();
+        else if (auto* list = qobject_cast<QComboBox*>(target))
+            list->setCurrentIndex(list->currentIndex() == 1 ? 2 : 1);
+        else if (auto* slider = qobject_cast<QSlider*>(target))
+            slider->setValue(slider->value() + 5);
+        else if (auto* edit = qobject_cast<QLineEdit*>(target))
+            edit->setText(m_dir.filePath(QStringLiteral("elsewhere")));
+        QCOMPARE(w.isModified(), marks);
+    }
+
+    void aPresetWhilePercentsSwitchesToPixels()
+    {
+        gui::MainWindow w(options());
+        auto* width = child<QLineEdit>(&w, "txtCustomWidth");
+        auto* height = child<QLineEdit>(&w, "txtCustomHeight");
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        QVERIFY(width->isEnabled());
+        child<QRadioButton>(&w, "rbPercent")->click();
+        QCOMPARE(width->text(), QStringLiteral("100"));
+
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(6); // 100 x 75 (avatar)
+        QVERIFY(child<QRadioButton>(&w, "rbPixel")->isChecked());
+        QCOMPARE(width->text(), QStringLiteral("100"));
+        QCOMPARE(height->text(), QStringLiteral("75"));
+        child<QRadioButton>(&w, "rbPercent")->click();
+        QCOMPARE(width->text(), QStringLiteral("100"));
+        QCOMPARE(height->text(), QStringLiteral("100"));
+        child<QRadioButton>(&w, "rbPixel")->click();
+        QCOMPARE(width->text(), QStringLiteral("100"));
+        QCOMPARE(height->text(), QStringLiteral("75"));
+        QCOMPARE(w.jobSettings().txtCustomHeight, QStringLiteral("75"));
+
+        // "Original Size" greys the group and keeps the values
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(0);
+        QVERIFY(!width->isEnabled());
+        QVERIFY(!child<QRadioButton>(&w, "rbPixel")->isEnabled());
+        QCOMPARE(height->text(), QStringLiteral("75"));
+    }
+
+    void sizeBoxesClampWhatIsTyped_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("pixels above 9000") << false << "txtCustomWidth"
+                                           << "12000"
+                                           << "9000";
+        QTest::newRow("percent above 100") << true << "txtCustomWidth"
+                                           << "250"
+                                           << "100";
+        QTest::newRow("percent height") << true << "txtCustomHeight"
+                                        << "101"
+                                        << "100";
+        QTest::newRow("zero") << false << "txtCustomHeight"
+                              << "0"
+                              << "1";
+        QTest::newRow("letters refused") << false << "txtCustomWidth"
+                                         << "1a2-3"
+                                         << "123";
+        QTest::newRow("dpi above 9999") << false << "txtDPI"
+                                        << "12345"
+                                        << "9999";
+        QTest::newRow("dpi zero") << false << "txtDPI"
+                                  << "0"
+                                  << "1";
+    }
+
+    void sizeBoxesClampWhatIsTyped()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        if (percent)
+            child<QRadioButton>(&w, "rbPercent")->click();
+        w.setModified(false);
+        auto* edit = child<QLineEdit>(&w, box.toLatin1().constData());
+        retype(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        const SettingSpec* spec = findSetting(box.toLatin1().constData());
+        QCOMPARE(encodeSetting(w.jobSettings(), *spec), shown);
+        QVERIFY(w.isModified());
+    }
+
+    void aZeroOfSeveralDigitsCountsAsOne()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        auto* width = child<QLineEdit>(&w, "txtCustomWidth");
+        width->setText(QStringLiteral("100"));
+        width->setCursorPosition(1);
+        QTest::keyClick(width, Qt::Key_Backspace); // "00"
+        QCOMPARE(width->text(), QStringLiteral("1"));
+        QCOMPARE(w.jobSettings().txtCustomWidth, QStringLiteral("1"));
+    }
+
+    void anEmptiedBoxGetsItsValueBack()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        auto* height = child<QLineEdit>(&w, "txtCustomHeight");
+        auto* dpi = child<QLineEdit>(&w, "txtDPI");
+        focusIn(height);
+        height->clear();
+        w.setModified(false);
+        focusOut(height);
+        QCOMPARE(height->text(), QStringLiteral("480"));
+        QCOMPARE(w.jobSettings().txtCustomHeight, QStringLiteral("480"));
+
+        // what was typed is remembered for the unit when the focus leaves
+        focusIn(height);
+        retype(height, QStringLiteral("50"));
+        focusOut(height);
+        QCOMPARE(w.jobSettings().lastPixelHeight, QStringLiteral("50"));
+
+        focusIn(dpi);
+        retype(dpi, QStringLiteral("3"));
+        dpi->clear();
+        focusOut(dpi);
+        QCOMPARE(dpi->text(), QStringLiteral("72"));
+    }
+
+    void arrowsStopAtTheEnds_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("width up at 9000") << false << "txtCustomWidth"
+                                          << "cmdWidthUp"
+                                          << "9000"
+                                          << "9000";
+        QTest::newRow("width up") << false << "txtCustomWidth"
+                                  << "cmdWidthUp"
+                                  << "640"
+                                  << "641";
+        QTest::newRow("height up at 100%") << true << "txtCustomHeight"
+                                           << "cmdHeightUp"
+                                           << "100"
+                                           << "100";
+        QTest::newRow("height down at 1") << false << "txtCustomHeight"
+                                          << "cmdHeightDown"
+                                          << "1"
+                                          << "1";
+        QTest::newRow("width down") << true << "txtCustomWidth"
+                                    << "cmdWidthDown"
+                                    << "50"
+                                    << "49";
+        QTest::newRow("dpi up at 9999") << false << "txtDPI"
+                                        << "cmdDPIUp"
+                                        << "9999"
+                                        << "9999";
+        QTest::newRow("dpi down at 1") << false << "txtDPI"
+                                       << "cmdDPIDown"
+                                       << "1"
+                                       << "1";
+    }
+
+    void arrowsStopAtTheEnds()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, box);
+        QFETCH(QString, arrow);
+        QFETCH(QString, start);
+        QFETCH(QString, after);
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        if (percent)
+            child<QRadioButton>(&w, "rbPercent")->click();
+        auto* edit = child<QLineEdit>(&w, box.toLatin1().constData());
+        edit->setText(start);
+        child<QToolButton>(&w, arrow.toLatin1().constData())->click();
+        QCOMPARE(edit->text(), after);
+    }
+
+    void anArrowedSizeSurvivesAUnitSwitch()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        auto* width = child<QLineEdit>(&w, "txtCustomWidth");
+        child<QToolButton>(&w, "cmdWidthUp")->click();
+        child<QRadioButton>(&w, "rbPercent")->click();
+        child<QToolButton>(&w, "cmdWidthDown")->click();
+        QCOMPARE(width->text(), QStringLiteral("99"));
+        child<QRadioButton>(&w, "rbPixel")->click();
+        QCOMPARE(width->text(), QStringLiteral("641"));
+        child<QRadioButton>(&w, "rbPercent")->click();
+        QCOMPARE(width->text(), QStringLiteral("99"));
+    }
+
+    void renamePreviewFollowsNameCasesAndFormat()
+    {
+        gui::MainWindow w(options());
+        auto* preview = child<QLabel>(&w, "lblPreviewRename");
+        // no photo: just the extension
+        QCOMPARE(preview->text(), QStringLiteral(".jpg"));
+        w.setPreviewPhoto(QStringLiteral("/Pics/IMG_7.JPG"), 3);
+        QCOMPARE(preview->text(), QStringLiteral("IMG_7.jpg"));
+
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        auto* name = child<QLineEdit>(&w, "txtCustomName");
+        QVERIFY(name->isEnabled());
+        name->setText(QStringLiteral("Trip"));
+        QCOMPARE(preview->text(), QStringLiteral("Trip(03).jpg"));
+        name->setText(QStringLiteral("[OriginalName]_[Counter]"));
+        QCOMPARE(preview->text(), QStringLiteral("[OriginalName]_[Counter].jpg"));
+        child<QCheckBox>(&w, "chkCases")->click();
+        child<QComboBox>(&w, "cboCases")->setCurrentIndex(1);
+        QCOMPARE(preview->text(), QStringLiteral("[ORIGINALNAME]_[COUNTER].JPG"));
+        child<QComboBox>(&w, "cboCases")->setCurrentIndex(0);
+        QCOMPARE(preview->text(), QStringLiteral("[originalname]_[counter].jpg"));
+
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(6);
+        QCOMPARE(preview->text(), QStringLiteral("[originalname]_[counter].png"));
+
+        // back to the original name: the custom text and the case option go
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(0);
+        QCOMPARE(name->text(), QStringLiteral("[OriginalName]"));
+        QVERIFY(!child<QCheckBox>(&w, "chkCases")->isChecked());
+        QCOMPARE(child<QComboBox>(&w, "cboCases")->currentIndex(), 0);
+        QVERIFY(!name->isEnabled());
+        QCOMPARE(preview->text(), QStringLiteral("IMG_7.png"));
+    }
+
+    void customNameRefusesFileNameCharacters()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        auto* name = child<QLineEdit>(&w, "txtCustomName");
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("a/b:c\\d?e*f\"g<h>i|j"));
+        QCOMPARE(name->text(), QStringLiteral("abcdefghij"));
+        QCOMPARE(w.jobSettings().txtCustomName, QStringLiteral("abcdefghij"));
+        auto* box = child<QGroupBox>(&w, "gbRename");
+        const int widthBefore = box->minimumSizeHint().width();
+        QTest::keyClicks(name, QString(130, QLatin1Char('x')));
+        QCOMPARE(name->text().size(), 120);
+        // the long preview does not widen the window
+        QCOMPARE(box->minimumSizeHint().width(), widthBefore);
+    }
+
+    void tokenMenuAppendsAndGreysAtFive()
+    {
+        gui::MainWindow w(options());
+        w.show();
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        auto* menu = child<QMenu>(&w, "mnuRename");
+        auto* add = child<QToolButton>(&w, "cmdRenameAdd");
+        auto* counter = child<QDialog>(&w, "frmCounter");
+
+        child<QAction>(&w, "mnuExtension")->trigger();
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName][Extension]"));
+        // a token window's Cancel leaves the name alone, OK appends
+        answerWindow(counter, "cmdCancel");
+        child<QAction>(&w, "mnuCounter")->trigger();
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName][Extension]"));
+        answerWindow(counter, "cmdOK");
+        child<QAction>(&w, "mnuCounter")->trigger();
+        answerWindow(child<QDialog>(&w, "frmDate"), "cmdOK");
+        child<QAction>(&w, "mnuDate")->trigger();
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName][Extension][Counter][Date]"));
+        QCOMPARE(w.jobSettings().txtCustomName, customName(w));
+        QVERIFY(counter->isHidden());
+
+        add->click();
+        for (QAction* action : menu->actions())
+            QVERIFY(action->isEnabled());
+        menu->hide();
+        answerWindow(child<QDialog>(&w, "frmTime"), "cmdOK");
+        child<QAction>(&w, "mnuTime")->trigger();
+        add->click();
+        for (QAction* action : menu->actions())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        menu->hide();
+    }
+
+    void aTokenNeverGetsCut()
+    {
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        auto* name = child<QLineEdit>(&w, "txtCustomName");
+        name->setText(QString(115, QLatin1Char('n')));
+        child<QAction>(&w, "mnuOriginal")->trigger();
+        QVERIFY(name->text().endsWith(QLatin1String("[OriginalName]")));
+        QCOMPARE(w.jobSettings().txtCustomName, name->text());
+    }
+
+    void tokenWindowsCancel()
+    {
+        gui::MainWindow w(options());
+        w.show();
+        auto* date = child<QDialog>(&w, "frmDate");
+        auto* time = child<QDialog>(&w, "frmTime");
+        auto* counter = child<QDialog>(&w, "frmCounter");
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+
+        // the date and time windows go back to their defaults on Cancel
+        answerWindow(date, "cmdCancel", [date] {
+            child<QRadioButton>(date, "rbPhotoDate")->click();
+            child<QComboBox>(date, "cboFormat")->setCurrentIndex(3);
+        });
+        child<QAction>(&w, "mnuDate")->trigger();
+        QVERIFY(child<QRadioButton>(date, "rbCurrentDate")->isChecked());
+        QCOMPARE(child<QComboBox>(date, "cboFormat")->currentIndex(), 1);
+        QVERIFY(w.jobSettings().rbCurrentDate && !w.jobSettings().rbPhotoDate);
+        QCOMPARE(w.jobSettings().cboFormat, 1);
+
+        // ... the close box acts as Cancel
+        QTimer::singleShot(0, time, [time] {
+            child<QRadioButton>(time, "rbPhotoTime")->click();
+            time->close();
+        });
+        child<QAction>(&w, "mnuTime")->trigger();
+        QVERIFY(w.jobSettings().rbCurrentTime && !w.jobSettings().rbPhotoTime);
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName]"));
+
+        // the counter window keeps what was changed
+        w.setModified(false);
+        answerWindow(counter, "cmdCancel", [counter] {
+            child<QRadioButton>(counter, "rbSpecify")->click();
+            QVERIFY(child<QLineEdit>(counter, "txtSpecify")->isEnabled());
+            child<QToolButton>(counter, "cmdDigitUp")->click();
+        });
+        child<QAction>(&w, "mnuCounter")->trigger();
+        QVERIFY(w.jobSettings().rbSpecify);
+        QCOMPARE(w.jobSettings().txtSpecify, QStringLiteral("5"));
+        QVERIFY(w.isModified());
+        QCOMPARE(customName(w), QStringLiteral("[OriginalName]"));
+    }
+
+    void counterWindowClampsAndWraps()
+    {
+        gui::MainWindow w(options());
+        auto* counter = child<QDialog>(&w, "frmCounter");
+        auto* specify = child<QLineEdit>(counter, "txtSpecify");
+        auto* start = child<QLineEdit>(counter, "txtCounterStart");
+        QVERIFY(!specify->isEnabled());
+        QVERIFY(!child<QToolButton>(counter, "cmdDigitUp")->isEnabled());
+        child<QRadioButton>(counter, "rbSpecify")->click();
+        retype(specify, QStringLiteral("12"));
+        QCOMPARE(specify->text(), QStringLiteral("10"));
+        child<QToolButton>(counter, "cmdDigitUp")->click();
+        QCOMPARE(specify->text(), QStringLiteral("10"));
+        retype(specify, QStringLiteral("0"));
+        QCOMPARE(specify->text(), QStringLiteral("1"));
+        child<QToolButton>(counter, "cmdDigitDown")->click();
+        QCOMPARE(specify->text(), QStringLiteral("1"));
+        child<QRadioButton>(counter, "rb3Digit")->click();
+        QVERIFY(!specify->isEnabled());
+
+        start->setText(QStringLiteral("999999"));
+        child<QToolButton>(counter, "cmdCounterStartUp")->click();
+        QCOMPARE(start->text(), QStringLiteral("0"));
+        child<QToolButton>(counter, "cmdCounterStartDown")->click();
+        QCOMPARE(start->text(), QStringLiteral("999999"));
+        QCOMPARE(w.jobSettings().txtCounterStart, QStringLiteral("999999"));
+        QTest::keyClicks(start, QStringLiteral("9")); // six characters at most
+        QCOMPARE(start->text(), QStringLiteral("999999"));
+
+        focusIn(start);
+        start->clear();
+        focusOut(start);
+        QCOMPARE(start->text(), QStringLiteral("999999"));
+    }
+
+    void browseTestsTheFolder()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        auto* folder = child<QLineEdit>(&w, "txtOutputFolder");
+        const QString defaultFolder
+            = QDir::toNativeSeparators(gui::MainWindow::defaultOutputFolder());
+
+        // a writable folder is taken and the test file is gone again
+        const QString good = m_dir.filePath(QStringLiteral("good"));
+        QVERIFY(QDir().mkpath(good));
+        answers.answerFolder(good);
+        child<QPushButton>(&w, "cmdBrowse")->click();
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(good));
+        QCOMPARE(w.currentJob().settings.txtOutputFolder, good);
+        QVERIFY(QDir(good).isEmpty());
+        QVERIFY(w.isModified());
+        QCOMPARE(answers.questions().first().title, QStringLiteral("Select folder"));
+
+        // a folder that cannot be written: the message, then the default folder
+        QFile plain(m_dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString bad = m_dir.filePath(QStringLiteral("plain/photos"));
+        answers.answerFolder(bad);
+        answers.answerButton(QMessageBox::Ok);
+        child<QPushButton>(&w, "cmdBrowse")->click();
+        const auto& message = answers.questions().last();
+        QCOMPARE(message.title, QStringLiteral("Select output folder"));
+        QCOMPARE(message.text,
+            QStringLiteral("You do not have write permission to that folder, please select "
+                           "another\nand try again.\n\nPath: ")
+                + QDir::toNativeSeparators(bad));
+        QCOMPARE(folder->text(), defaultFolder);
+
+        // cancelling the chooser also gives the default folder, and marks the project
+        answers.answerFolder(good);
+        child<QPushButton>(&w, "cmdBrowse")->click();
+        w.setModified(false);
+        answers.answerFolder(QString());
+        child<QPushButton>(&w, "cmdBrowse")->click();
+        QCOMPARE(folder->text(), defaultFolder);
+        QVERIFY(w.isModified());
+        QVERIFY(answers.failures().isEmpty());
+        QVERIFY(answers.scriptUsedUp());
+    }
+
+    void sourceFolderGreysBrowse()
+    {
+        gui::MainWindow w(options());
+        auto* folder = child<QLineEdit>(&w, "txtOutputFolder");
+        const QString before = folder->text();
+        child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
+        QVERIFY(!child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+        QCOMPARE(folder->text(), before);
+        QVERIFY(w.isModified());
+        child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
+        QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+    }
+
+    void aProjectRestoresTheControls()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(8);
+        child<QComboBox>(&w, "cboTIFFCompression")->setCurrentIndex(2);
+        child<QSlider>(&w, "sldTIFFQuality")->setValue(33);
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        child<QRadioButton>(&w, "rbPercent")->click();
+        retype(child<QLineEdit>(&w, "txtCustomWidth"), QStringLiteral("50"));
+        retype(child<QLineEdit>(&w, "txtDPI"), QStringLiteral("300"));
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        child<QLineEdit>(&w, "txtCustomName")->setText(QStringLiteral("Trip_"));
+        auto* counter = child<QDialog>(&w, "frmCounter");
+        answerWindow(counter, "cmdOK", [counter] {
+            child<QRadioButton>(counter, "rb3Digit")->click();
+            retype(child<QLineEdit>(counter, "txtCounterStart"), QStringLiteral("7"));
+        });
+        child<QAction>(&w, "mnuCounter")->trigger();
+        child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
+        child<QCheckBox>(&w, "chkNotify")->click();
+        const JobSettings before = w.currentJob().settings;
+
+        const QString path = m_dir.filePath(QStringLiteral("roundtrip.kbpj"));
+        answers.answerSaveFile(path);
+        QVERIFY(w.SaveProjectAs());
+        answers.answerButton(QMessageBox::Yes);
+        w.NewProject();
+        QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
+        QVERIFY(child<QGroupBox>(&w, "gbJPG")->isVisibleTo(w.outputPage()));
+        // New shows the defaults again, in the token windows too
+        QVERIFY(child<QRadioButton>(counter, "rb2Digit")->isChecked());
+        QCOMPARE(child<QLineEdit>(counter, "txtCounterStart")->text(), QStringLiteral("1"));
+        QVERIFY(!child<QLineEdit>(&w, "txtCustomWidth")->isEnabled());
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomWidth")->text(), QStringLiteral("640"));
+        QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&w, "chkNotify")->isChecked());
+        answers.answerFile(path);
+        w.OpenProject();
+
+        // the remembered sizes are not stored; everything else comes back
+        JobSettings after = w.currentJob().settings;
+        after.lastPercentWidth = before.lastPercentWidth;
+        after.lastPercentHeight = before.lastPercentHeight;
+        after.lastPixelWidth = before.lastPixelWidth;
+        after.lastPixelHeight = before.lastPixelHeight;
+        after.lastDpi = before.lastDpi;
+        QCOMPARE(after, before);
+        QVERIFY(!w.isModified());
+        QVERIFY(child<QGroupBox>(&w, "gbTIFF")->isVisibleTo(w.outputPage()));
+        QVERIFY(child<QSlider>(&w, "sldTIFFQuality")->isEnabled());
+        QCOMPARE(child<QLabel>(&w, "lblTIFFQualityRate")->text(), QStringLiteral("33"));
+        QVERIFY(child<QRadioButton>(&w, "rbPercent")->isChecked());
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomWidth")->text(), QStringLiteral("50"));
+        QCOMPARE(child<QLineEdit>(&w, "txtDPI")->text(), QStringLiteral("300"));
+        QCOMPARE(customName(w), QStringLiteral("Trip_[Counter]"));
+        QVERIFY(child<QLineEdit>(&w, "txtCustomName")->isEnabled());
+        QVERIFY(child<QRadioButton>(counter, "rb3Digit")->isChecked());
+        QCOMPARE(child<QLineEdit>(counter, "txtCounterStart")->text(), QStringLiteral("7"));
+        QVERIFY(!child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&w, "chkNotify")->isChecked());
+        QVERIFY(answers.failures().isEmpty());
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(TestOutputPage)
+#include "tst_outputpage.moc"
