@@ -3,6 +3,7 @@
 // the GUI thread.
 #include "core/filters/catalogue.h"
 #include "gui/app/mainwindow.h"
+#include "gui/filters/chainpreview.h"
 #include "gui/filters/filterpagewidget.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
@@ -20,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <atomic>
 
 using kelbrin::FilterEntry;
 using kelbrin::FilterKind;
@@ -393,6 +396,31 @@ private Q_SLOTS:
         // Computed on the full-size photo: the border adds 10 pixels a side.
         QCOMPARE(f.viewer()->imageSize(), QSize(6020, 4020));
         QVERIFY(f.viewer()->image().width() <= 4096);
+    }
+
+    void supersededComputationStops()
+    {
+        // Told to stop after the first entry: the rest is not computed and
+        // nothing is handed back.
+        const QString path = solid("stop.png", QSize(400, 300));
+        const QList<FilterEntry> chain
+            = { { "Sepia", "0", true }, { "Blur", "10", true }, { "Emboss", "3", true } };
+        std::atomic<bool> cancel(false);
+        QList<int> done;
+        const gui::ChainPreviewResult stopped
+            = gui::computeChainPreview(path, chain, QSize(800, 800), &cancel, [&](int n) {
+                  done << n;
+                  cancel = true;
+              });
+        QCOMPARE(done, QList<int> { 1 });
+        QVERIFY(!stopped.opened);
+        QVERIFY(stopped.error.isEmpty());
+
+        const gui::ChainPreviewResult whole
+            = gui::computeChainPreview(path, chain, QSize(200, 200));
+        QVERIFY(whole.opened);
+        QCOMPARE(whole.fullSize, QSize(400, 300));
+        QCOMPARE(whole.image.size(), QSize(200, 150));
     }
 
     void lastRequestWins()

@@ -42,8 +42,8 @@ bool isSet(const std::atomic<bool>* flag)
 }
 
 // Computes the pixels of an entry's result now, so that the progress follows
-// the work and a superseded preview stops between entries instead of after
-// the whole chain. The pixels are the same as when computed lazily.
+// the work rather than all of it happening in the final rendering. The pixels
+// are the same as when computed lazily.
 engine::Image materialise(const engine::Image& image)
 {
     if (image.isNull())
@@ -55,6 +55,72 @@ engine::Image materialise(const engine::Image& image)
         return image;
     }
 }
+
+// The preview's imaging object: once the preview is superseded, the passes
+// of a repeat-count entry (up to ten blurs of a large photo) are skipped, so
+// that the computation ends at the next pass instead of after the entry.
+class PreviewTarget : public EngineTarget {
+public:
+    PreviewTarget(engine::Image image, const std::atomic<bool>* cancel)
+        : EngineTarget(std::move(image))
+        , m_cancel(cancel)
+    {
+    }
+
+    void applyAqua() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyAqua();
+    }
+    void applyBlur() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyBlur();
+    }
+    void applyDilate() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyDilate();
+    }
+    void applyEdgeEnhance() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyEdgeEnhance();
+    }
+    void applyErode() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyErode();
+    }
+    void applyMirrorRounded() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyMirrorRounded();
+    }
+    void applyNoise() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyNoise();
+    }
+    void applySharpen() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applySharpen();
+    }
+    void applySmooth() override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applySmooth();
+    }
+    void applyEmboss(std::int32_t colour) override
+    {
+        if (!isSet(m_cancel))
+            EngineTarget::applyEmboss(colour);
+    }
+
+private:
+    const std::atomic<bool>* m_cancel;
+};
 
 QImage toQImage(const engine::Image& image)
 {
@@ -105,7 +171,7 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
 
     engine::Image image = *loaded;
     if (std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; })) {
-        EngineTarget target(image);
+        PreviewTarget target(image, cancel);
         EngineTarget scratch;
         FilterContext context;
         context.sourcePath = path;
