@@ -444,6 +444,25 @@ private Q_SLOTS:
         QVERIFY(f.window.statusLabel()->text() != QStringLiteral("Updating preview..."));
     }
 
+    void zoomMenuOpensOnRightClick()
+    {
+        Fixture f(m_program.path());
+        auto* menu = f.child<QMenu>("mnuPhotoPreviewMenu2");
+        QStringList seen;
+        for (QAction* a : menu->actions())
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + '=' + a->text());
+        QCOMPARE(seen,
+            QStringList({ "mnuZoomin2=Zoom In", "mnuZoomOut2=Zoom Out", "-",
+                "mnuZoomFull2=Zoom Full", "mnuZoomFullAspectRatio2=Zoom Full (aspect ratio)" }));
+        QVERIFY(f.child<QAction>("mnuZoomFullAspectRatio2")->isChecked());
+        QVERIFY(!f.child<QAction>("mnuZoomFull2")->isChecked());
+        Q_EMIT f.viewer()->rightClicked(f.viewer()->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        // The photo page's zoom menu is another one.
+        QVERIFY(f.child<QMenu>("mnuPhotoPreviewMenu") != menu);
+    }
+
     void zoomRule_data()
     {
         QTest::addColumn<QSize>("size");

@@ -63,9 +63,11 @@ public:
     void removeSelectedFilterCommand();
 
     // --- the filter editor ------------------------------------------------------------
-    // Opens the editor for `kind` on the preview photo: a new entry, or (in
-    // edit mode) the entry whose value string is `value`. Returns the value
-    // string on OK, nothing on Cancel.
+    // Opens the editor for `kind` on the preview photo (previewPath(), used as
+    // it is: on a case-sensitive file system an upper-cased path would name
+    // another file): a new entry, or (in edit mode) the entry whose value
+    // string is `value`. The caption is the display name, or "Edit " and the
+    // display name. Returns the value string on OK, nothing on Cancel.
     using FilterEditor = std::function<std::optional<QString>(
         FilterKind kind, bool editMode, const QString& caption, const QString& value)>;
     std::optional<QString> OpenFilterEditor(
