@@ -425,23 +425,30 @@ private Q_SLOTS:
 
     void lastRequestWins()
     {
-        const QStringList paths = { solid("a.png", QSize(400, 300)),
-            solid("b.png", QSize(500, 250)), solid("c.png", QSize(350, 350)) };
+        const QString large = m_files.filePath(QStringLiteral("large-first.jpg"));
+        QVERIFY(kelbrin::test::writeTestImage(large, QSize(3000, 2000)));
+        const QStringList paths
+            = { large, solid("b.png", QSize(500, 250)), solid("c.png", QSize(350, 350)) };
         Fixture f(m_program.path());
-        f.window.chain() = { { "Blur", "3", true }, { "Emboss", "1", true } };
+        const QString status = f.window.statusLabel()->text();
+        f.window.chain()
+            = { { "Sepia", "0", true }, { "Blur", "10", true }, { "Emboss", "1", true } };
         f.window.refreshChainList();
-        f.addPhotos(paths);
         QSignalSpy shown(f.page, &gui::FilterPage::chainPreviewShown);
+        f.addPhotos(paths);
+        // The large photo's preview is under way (its first entry is done)
+        // when three quick requests follow.
+        QTRY_VERIFY_WITH_TIMEOUT(f.window.progressBar()->value() >= 1, 60000);
         f.photos()->setCurrentIndex(1);
         f.photos()->setCurrentIndex(2);
-        f.list()->item(1)->setCheckState(Qt::Unchecked);
+        f.list()->item(2)->setCheckState(Qt::Unchecked);
         QVERIFY(f.waitForPreview());
         QTest::qWait(50); // any late answer of an older request would arrive now
         QCOMPARE(shown.size(), 1);
         QCOMPARE(f.viewer()->imageSize(), QSize(350, 350));
         QCOMPARE(f.window.previewPhotoPath(), paths[2]);
         QVERIFY(f.window.progressBar()->isHidden());
-        QVERIFY(f.window.statusLabel()->text() != QStringLiteral("Updating preview..."));
+        QCOMPARE(f.window.statusLabel()->text(), status);
     }
 
     void zoomMenuOpensOnRightClick()
