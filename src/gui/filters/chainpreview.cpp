@@ -21,7 +21,7 @@ namespace kelbrin::gui {
 namespace {
 
 // One computation at a time: a full-size photo with its filtered copies is
-// large, and a superseded computation stops at its next entry anyway.
+// large, and a superseded computation stops at its next entry or pass anyway.
 QThreadPool& chainPool()
 {
     static QThreadPool* pool = [] {

@@ -5,10 +5,10 @@
 // the run, and only then is a rendering made that fits the display.
 //
 // ChainPreviewer runs it off the GUI thread, one computation at a time. A newer
-// request supersedes the older ones: a running computation is told to stop
-// after its current entry, one not yet started is dropped unread, and only the
-// newest result is delivered. Created and used on the GUI thread; its signals
-// arrive there through queued calls.
+// request supersedes the older ones: a running computation is told to stop at
+// its next entry or filter pass, one not yet started is dropped unread, and
+// only the newest result is delivered. Created and used on the GUI thread; its
+// signals arrive there through queued calls.
 #include "core/filters/filterentry.h"
 
 #include <QImage>
