@@ -382,9 +382,12 @@ void FilterPage::onPreviewPhotoChanged()
     if (count == 0 || index < 0) {
         m_previous->setEnabled(false);
         m_next->setEnabled(false);
+        m_photos->setToolTip(QString());
         m_window->setPreviewPhoto(QString(), 0);
         return;
     }
+    // A long path does not fit the box; the tool tip shows all of it.
+    m_photos->setToolTip(previewPath());
     m_previous->setEnabled(index != 0);
     m_next->setEnabled(index != count - 1);
     m_window->setPreviewPhoto(previewPath(), index + 1);
