@@ -199,6 +199,8 @@ private Q_SLOTS:
         // A new crop covers the preview photo, so it changes nothing.
         f.child<QAction>("mnuFilter_Crop")->trigger();
         f.child<QAction>("mnuFilter_Blur")->trigger();
+        // A watermark image needs a file: without the editor none is added.
+        f.child<QAction>("mnuFilter_WatermarkImage")->trigger();
         QCOMPARE(f.window.chain(),
             QList<FilterEntry>(
                 { { "Red Eye Correction", "0", true }, { "Crop", "0;0;640;480", true },
