@@ -5,6 +5,7 @@
 #include "gui/app/aboutdialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
+#include "gui/filters/filterpagewidget.h"
 #include "gui/photos/photolistmodel.h"
 #include "gui/process/overwritedialog.h"
 #include "gui/process/processwindow.h"
@@ -85,6 +86,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(100);
         save(&window, QStringLiteral("output-page.png"));
+    }
+
+    void filterPage()
+    {
+        QTemporaryDir scratch;
+        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
+                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (photos.isEmpty()) {
+            const QString path = scratch.filePath(QStringLiteral("harbour.jpg"));
+            QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
+            photos << path;
+        }
+
+        kelbrin::test::ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow window;
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.chain() = { { "Brightness", "15", true }, { "Sepia", "0", true },
+            { "Blur", "1", false }, { "Add Border", "12;4210752", true } };
+        window.refreshChainList();
+        answers.answerFiles(photos);
+        window.AddPhotosByDialog();
+        window.ShowFilterPage();
+        auto* page = window.findChild<gui::FilterPage*>();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
+        QTest::qWait(100);
+        save(&window, QStringLiteral("filter-page.png"));
     }
 
     void aboutAndSplash()

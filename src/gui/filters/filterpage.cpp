@@ -1,14 +1,46 @@
-// The filter page: the chain list, the filter menu and the chain preview.
+// The filter page's entry points on the main window; the page itself is
+// FilterPage, a child of the window inside gbFilters.
 #include "gui/app/mainwindow.h"
+#include "gui/filters/filterpagewidget.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
 
 namespace kelbrin::gui {
 
-void MainWindow::setupFilterPage() {}
+namespace {
 
-void MainWindow::refreshChainList() {}
+FilterPage* pageOf(const MainWindow* window)
+{
+    return window->filterPage()->findChild<FilterPage*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
-void MainWindow::UpdatePhotoPreviewCombo() {}
+} // namespace
 
-void MainWindow::ClearChainPreview() {}
+void MainWindow::setupFilterPage()
+{
+    auto* page = new FilterPage(this);
+    // The chain and its preview take the top of the page and its spare height.
+    auto* layout = qobject_cast<QBoxLayout*>(filterPage()->layout());
+    layout->insertWidget(0, page, 1);
+}
+
+void MainWindow::refreshChainList()
+{
+    if (FilterPage* page = pageOf(this))
+        page->refreshChainList();
+}
+
+void MainWindow::UpdatePhotoPreviewCombo()
+{
+    if (FilterPage* page = pageOf(this))
+        page->UpdatePhotoPreviewCombo();
+}
+
+void MainWindow::ClearChainPreview()
+{
+    if (FilterPage* page = pageOf(this))
+        page->ClearChainPreview();
+}
 
 } // namespace kelbrin::gui

@@ -1,0 +1,72 @@
+#pragma once
+// The chain preview's computation: the photo is opened at its full size (the
+// first page of a PDF), the ticked entries of the chain are applied through the
+// dispatcher the processing run uses, so that sizes and placements are those of
+// the run, and only then is a rendering made that fits the display.
+//
+// ChainPreviewer runs it off the GUI thread, one computation at a time. A newer
+// request supersedes the older ones: a running computation is told to stop at
+// its next entry or filter pass, one not yet started is dropped unread, and
+// only the newest result is delivered. Created and used on the GUI thread; its
+// signals arrive there through queued calls.
+#include "core/filters/filterentry.h"
+
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace kelbrin::gui {
+
+struct ChainPreviewResult {
+    bool opened = false; // the photo could be read (and the computation finished)
+    QString error; // why not; empty when the computation was superseded
+    QImage image; // RGB888 rendering of the filtered photo, fitting maxSize
+    QSize photoSize; // the photo as opened, before the chain
+    QSize fullSize; // the filtered photo's full size
+};
+
+// Blocking; thread-safe. `progress` is called with the number of entries done
+// after each entry. A set `cancel` flag stops the work at the next entry and
+// gives a result that is not opened and has no error.
+ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEntry>& chain,
+    const QSize& maxSize, const std::atomic<bool>* cancel = nullptr,
+    const std::function<void(int done)>& progress = {});
+
+class ChainPreviewer : public QObject {
+    Q_OBJECT
+public:
+    explicit ChainPreviewer(QObject* parent = nullptr);
+    ~ChainPreviewer() override;
+
+    // Starts a preview of `chain` on the photo at `path`; returns its ticket.
+    quint64 request(const QString& path, const QList<FilterEntry>& chain, const QSize& maxSize);
+    // Stops the running computation and forgets every pending request.
+    void cancel();
+    // The ticket of the newest request, 0 before the first.
+    quint64 latestTicket() const { return m_latest->load(); }
+    // How many computations have been started and not yet handed back.
+    int pending() const { return m_pending; }
+
+Q_SIGNALS:
+    // `done` entries of the newest request have been applied.
+    void progress(quint64 ticket, int done);
+    // The newest request's result.
+    void finished(
+        quint64 ticket, const QString& path, const kelbrin::gui::ChainPreviewResult& result);
+
+private:
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    std::shared_ptr<std::atomic<bool>> m_cancel; // of the newest request
+    int m_pending = 0;
+};
+
+} // namespace kelbrin::gui
+
+Q_DECLARE_METATYPE(kelbrin::gui::ChainPreviewResult)
