@@ -131,6 +131,7 @@ bool MainWindow::readProjectFile(const QString& path)
     refreshChainList();
     UpdateTotal();
     UpdatePhotoPreviewCombo();
+    focusPhotoIfNone();
     SetSelectedPhotoDetails();
     setModified(false);
     return result.complete;
