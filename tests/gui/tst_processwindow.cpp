@@ -56,8 +56,10 @@ private Q_SLOTS:
         gui::ProcessWindow::Options options;
         options.startDelayMs = 10;
         options.logFolder = m_dir.filePath(QStringLiteral("data"));
+        options.workerCount = 1;  // photos finish in list order
         gui::ProcessWindow window(job, options);
         QCOMPARE(window.windowTitle(), QStringLiteral("Processing..."));
+        QSignalSpy progress(&window, &gui::ProcessWindow::progressShown);
         QCOMPARE(text(window, "lbImage"), QStringLiteral("Processing Image: "));
         QSignalSpy rows(&window, &gui::ProcessWindow::rowStatusChanged);
         QSignalSpy actions(&window, &gui::ProcessWindow::completionAction);
@@ -65,6 +67,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(finished.wait(30000));
         QCOMPARE(rows.count(), 3);
+        QVERIFY(progress.count() >= 2);
+        QCOMPARE(progress.at(1).at(0).toString(), QStringLiteral("67 %"));
+        QCOMPARE(progress.at(1).at(1).toString(), QStringLiteral("2 / 3"));
         for (const QList<QVariant>& r : rows)
             QCOMPARE(r.at(1).toString(), QStringLiteral("100 %"));
         QCOMPARE(text(window, "lblStatus"), QStringLiteral("Status: Completed."));

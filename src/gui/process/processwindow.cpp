@@ -205,6 +205,7 @@ void ProcessWindow::onProgress(int done, int total)
     m_progress->setValue(done);
     m_percentage->setText(progressPercentText(done, total));
     m_totalProcess->setText(progressCountText(done, total));
+    Q_EMIT progressShown(m_percentage->text(), m_totalProcess->text());
 }
 
 void ProcessWindow::onFinished(bool cancelled)

@@ -48,6 +48,8 @@ public:
 Q_SIGNALS:
     // a photo's Status cell: "100 %", "skip" or "fail" with its reason
     void rowStatusChanged(int row, const QString& status, const QString& reason);
+    // the progress labels changed: "67 %", "2 / 3"
+    void progressShown(const QString& percentage, const QString& count);
     // the run is over
     void runFinished(bool cancelled);
     // an end-of-run action was carried out (for tests)
