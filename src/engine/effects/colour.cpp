@@ -17,11 +17,20 @@ namespace {
 // Applies one curve (per band) to the colour bands through a lookup table.
 template<class F> Image mapColour(const Image& image, F&& curve)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    const auto map = [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage lut = pixels::lookupTable(3, curve);
         return pixels::join(colour.maplut(lut), alpha);
-    });
+    };
+    // A lookup table reads each pixel once, so without alpha (read apart from
+    // the colour) the input streams through instead of being rendered first.
+    if (image.isNull() || image.hasAlpha())
+        return pixels::rendered(image, map);
+    try {
+        return map(image);
+    } catch (const std::exception&) {
+        return image;
+    }
 }
 
 double clamp01(double v)
