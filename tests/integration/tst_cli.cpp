@@ -181,6 +181,24 @@ private Q_SLOTS:
         QVERIFY(files[1].startsWith(QStringLiteral("SMALL-PNG-008-")));
     }
 
+    void keepingTheSourcesDate()
+    {
+        // "Set output photo's date and attributes same as source" also gives
+        // the output the source's modification time
+        const QString source = path(QStringLiteral("src/dated.png"));
+        QVERIFY(test::writeWithVips(test::makePicture(40, 30), source));
+        const QDateTime when(QDate(2011, 4, 5), QTime(6, 7, 8));
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        Job job = jobFor({ source }, path(QStringLiteral("dated")));
+        job.settings.chkAttributes = true;
+        QCOMPARE(runKelbrin({ "--process", project(job, "dated.kbpj") }).exitCode, 0);
+        QCOMPARE(QFileInfo(path(QStringLiteral("dated/dated.jpg"))).lastModified(), when);
+    }
+
     void overwriteAnswersAndFailures()
     {
         const QString out = path(QStringLiteral("again"));

@@ -198,9 +198,11 @@ void ProcessingRun::State::decide()
                     if (cancel)
                         break;
                 }
+                // the name as it will be written, after the case option: on a
+                // file system that tells case apart that is the file at stake
                 exists = QFileInfo::exists(p.outputPath);
-                const OverwriteDecision decision
-                    = overwrite.decide(settings.chkOverwrite, exists, out.path, *services.resolver);
+                const OverwriteDecision decision = overwrite.decide(
+                    settings.chkOverwrite, exists, p.outputPath, *services.resolver);
                 if (decision.given)
                     photoAnswer = decision.given;
                 p.skip = decision.skip;

@@ -22,7 +22,8 @@ public:
 
     bool open(const QString& source, int page, int, QString* reason) override
     {
-        if (source.contains(QLatin1String("broken"))) {
+        if (source.contains(QLatin1String("broken"))
+            || (source.contains(QLatin1String("lastbad")) && page == 3)) {
             *reason = QStringLiteral("not an image");
             return false;
         }
@@ -45,8 +46,12 @@ public:
                 break;
         }
     }
-    bool save(const JobSettings&, const SaveRequest& r, QString*) override
+    bool save(const JobSettings&, const SaveRequest& r, QString* reason) override
     {
+        if (r.source.contains(QLatin1String("unsavable"))) {
+            *reason = QStringLiteral("disk full");
+            return false;
+        }
         if (r.singleDocument) {
             documentPages << m_current;
             return true;
@@ -286,6 +291,39 @@ private Q_SLOTS:
         QCOMPARE(
             skipped.lines, (QStringList { "doc.tif#1 skip", "doc.tif#2 skip", "doc.tif#3 skip" }));
         QCOMPARE(test::readFile(out() + QStringLiteral("/doc.tif")), QByteArray("old"));
+    }
+
+    void failuresAreReported()
+    {
+        // a save that fails is "fail" with its reason; a single document whose
+        // last page cannot be opened is written with the pages it has
+        m_pages[QStringLiteral("lastbad.tif")] = 3;
+        Job job = jobOf({ "unsavable.jpg", "lastbad.tif" });
+        job.settings.cboPhotoFormat = 8;
+        job.settings.chkTIFFSingle = true;
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.rows[0], QStringLiteral("fail: disk full"));
+        QVERIFY(rec.rows[1].startsWith(QStringLiteral("fail")));
+        QCOMPARE(test::readFile(out() + QStringLiteral("/lastbad.tif")),
+            QByteArray("lastbad.tif#1,lastbad.tif#2"));
+        QCOMPARE(summary.failed, 2);
+        QVERIFY(!outputs().contains(QStringLiteral("unsavable.tif")));
+    }
+
+    void caseOptionDecidesTheNameAskedAbout()
+    {
+        Job job = jobOf({ "Pic.jpg" });
+        job.settings.chkCases = true;
+        job.settings.cboCases = 1;
+        test::writeFile(
+            out() + QStringLiteral("/Pic.jpg"), "other"); // not the file that will be written
+        test::writeFile(out() + QStringLiteral("/PIC.JPG"), "old");
+        Recorder rec;
+        rec.answers << OverwriteAnswer::Skip;
+        run(job, rec);
+        QCOMPARE(rec.questions, QStringList { QStringLiteral("PIC.JPG") });
+        QCOMPARE(test::readFile(out() + QStringLiteral("/Pic.jpg")), QByteArray("other"));
     }
 
     void cancelBetweenEntries()
