@@ -160,7 +160,8 @@ void ProcessingRun::State::decide()
     for (int i = 0; i < total && !cancel; ++i) {
         PhotoTask task;
         task.row = i;
-        task.source = job.photos[i].path.trimmed();
+        // read-only access: the workers share the job (no copy-on-write detach)
+        task.source = std::as_const(job.photos).at(i).path.trimmed();
         if (isCountedMultiPageSource(task.source) && services.pageCounter)
             task.pageCount = std::max(1, services.pageCounter(task.source));
         const bool multi = task.pageCount >= 2;
