@@ -621,6 +621,538 @@ private Q_SLOTS:
         QVERIFY(e.waitForPreview());
         QVERIFY(e.modified()->image() != e.original()->image());
     }
+
+    // --- value strings ------------------------------------------------------------------------
+
+    // Every kind, added with settings other than its defaults, stores the
+    // value string of its layout; edited, the controls show those settings
+    // again (the same value string comes back out of them).
+    void everyKindWritesAndReadsItsValueString()
+    {
+        const QString path = photo("kinds.png", QSize(320, 240));
+        const QString mark = photo("mark.png", QSize(40, 30), Qt::blue);
+        const kelbrin::gui::editor::FontNames fonts = editor::fontNames();
+        QVERIFY(fonts.families.size() >= 2);
+        const int otherFont = fonts.lgArial == 0 ? 1 : 0;
+        const QString otherFontName = fonts.families[otherFont];
+
+        using Set = std::function<void(Editor&)>;
+        const auto count = [](int n) -> Set {
+            return [n](Editor& e) {
+                e.slider("sldGeneral")->setValue(n);
+                QTest::mouseRelease(e.slider("sldGeneral"), Qt::LeftButton);
+            };
+        };
+        const auto slider = [](const char* name, int value) -> Set {
+            return [name, value](Editor& e) { e.slider(name)->setValue(value); };
+        };
+        const auto none = [](Editor&) {};
+        struct Case {
+            FilterKind kind;
+            Set set;
+            QString expected;
+        };
+        const QList<Case> cases = {
+            { FilterKind::Date,
+                [&](Editor& e) {
+                    e.list("cboDateUse")->setCurrentIndex(0);
+                    e.list("cboDateFormat")->setCurrentIndex(2);
+                    e.list("cboDateFontType")->setCurrentIndex(otherFont);
+                    e.list("cboDateFontSize")->setCurrentIndex(4);
+                    e.button("cmdDateBold")->click();
+                    e.answers.answerColour(QColor(1, 2, 3));
+                    e.button("cmdDateFontColor")->click();
+                    e.child<QCheckBox>("chkDateAntiAlies")->click();
+                    e.button("cmdDateRightBottom")->click();
+                },
+                QStringLiteral("0;2;%1;12;True;False;197121;1;RightBottom;%2;4")
+                    .arg(otherFontName)
+                    .arg(otherFont) },
+            { FilterKind::WatermarkText,
+                [&](Editor& e) {
+                    QTest::keyClicks(e.edit("txtComment"), QStringLiteral("Hello there"));
+                    e.list("cboCommentFont")->setCurrentIndex(otherFont);
+                    e.list("cboCommentFontSize")->setCurrentIndex(16);
+                    e.button("cmdCommentFontItalic")->click();
+                    e.answers.answerColour(QColor(0, 0, 255));
+                    e.button("cmdCommentFontColor")->click();
+                    e.child<QCheckBox>("chkAntiAlias")->click();
+                    e.button("cmdCommentCenterCenter")->click();
+                },
+                QStringLiteral("Hello there;%1;96;False;True;16711680;1;CenterCenter;%2;16")
+                    .arg(otherFontName)
+                    .arg(otherFont) },
+            { FilterKind::WatermarkImage,
+                [&](Editor& e) {
+                    e.answers.answerFile(mark);
+                    e.button("cmdBrowseWatermarImage")->click();
+                    e.type("txtWatermarkScale", QStringLiteral("50"));
+                    e.button("cmdWatermarkImageCenterBottom")->click();
+                },
+                mark + QStringLiteral(";50;CenterBottom") },
+            { FilterKind::Brightness, slider("sld100", -40), "-40" },
+            { FilterKind::ColorBalance,
+                [](Editor& e) {
+                    e.slider("sldRed")->setValue(-10);
+                    e.slider("sldGreen")->setValue(20);
+                    e.slider("sldBlue")->setValue(255);
+                },
+                "-10;20;255" },
+            { FilterKind::Contrast, slider("sld100", 25), "25" },
+            { FilterKind::GammaCorrection, slider("sld100", -100), "-100" },
+            { FilterKind::HueSaturation,
+                [](Editor& e) {
+                    e.slider("sldHue")->setValue(10);
+                    e.slider("sldSaturation")->setValue(20);
+                    e.slider("sldLuminosity")->setValue(30);
+                },
+                "10;20;30" },
+            { FilterKind::Crop,
+                [](Editor& e) {
+                    e.type("txtCropLeft", QStringLiteral("10"));
+                    e.type("txtCropTop", QStringLiteral("20"));
+                    e.type("txtCropWidth", QStringLiteral("300"));
+                    e.type("txtCropHeight", QStringLiteral("200"));
+                },
+                "10;20;300;200" },
+            { FilterKind::Flip, [](Editor& e) { e.child<QCheckBox>("chkFlipVertical")->click(); },
+                "1;0" },
+            { FilterKind::Rotate, slider("sldRotate", -45), "-45" },
+            { FilterKind::Aqua, count(1), "1" },
+            { FilterKind::BlackAndWhite,
+                [](Editor& e) { e.list("cboBlackAndWhiteMode")->setCurrentIndex(2); }, "2" },
+            { FilterKind::Blur, count(3), "3" },
+            { FilterKind::AddBorder,
+                [](Editor& e) {
+                    e.list("cboBorderWidth")->setCurrentIndex(12);
+                    e.answers.answerColour(QColor(255, 0, 0));
+                    e.button("cmdBorderColor")->click();
+                },
+                "12;255" },
+            { FilterKind::RemoveBorder, none, "0" },
+            { FilterKind::Despeckle, none, "0" },
+            { FilterKind::Diffuse, none, "0" },
+            { FilterKind::Dilate, count(2), "2" },
+            { FilterKind::EdgeEnhance, count(4), "4" },
+            { FilterKind::Emboss, count(5), "5" },
+            { FilterKind::Erode, count(6), "6" },
+            { FilterKind::Fire, none, "0" },
+            { FilterKind::Grayscale, none, "0" },
+            { FilterKind::MirrorRounded, count(7), "7" },
+            { FilterKind::Negative, none, "0" },
+            { FilterKind::Noise, count(8), "8" },
+            { FilterKind::Pixelize, none, "0" },
+            { FilterKind::RedEyeCorrection, none, "0" },
+            { FilterKind::Relief, none, "0" },
+            { FilterKind::ScanLine, none, "0" },
+            { FilterKind::Sepia, none, "0" },
+            { FilterKind::Sharpen, count(9), "9" },
+            { FilterKind::Smooth, count(10), "10" },
+            { FilterKind::Soften, slider("sldSoften", 40), "40" },
+            { FilterKind::Swirl, slider("sldSwirlTwirl", 25), "25" },
+            { FilterKind::Twirl, slider("sldSwirlTwirl", 75), "75" },
+            { FilterKind::HorizontalWave,
+                [](Editor& e) {
+                    e.slider("sldWaveWidth")->setValue(10);
+                    e.slider("sldWaveHeight")->setValue(5);
+                },
+                "10;5" },
+            { FilterKind::VerticalWave, slider("sldWaveHeight", 100), "0;100" },
+        };
+        QCOMPARE(cases.size(), qsizetype(kelbrin::filterCatalogue().size()));
+
+        for (const Case& c : cases) {
+            const QString name = QString::fromLatin1(kelbrin::filterInfo(c.kind).displayName);
+            Editor add;
+            add.openNew(c.kind, path);
+            QVERIFY2(add.waitForPreview(), qPrintable(name));
+            c.set(add);
+            if (c.expected != QLatin1String("0"))
+                QVERIFY2(add.window.valueString() != kelbrin::defaultValueString(c.kind),
+                    qPrintable(name));
+            QVERIFY2(add.waitForPreview(), qPrintable(name));
+            QCOMPARE(add.ok(), c.expected);
+
+            Editor edit;
+            edit.openEdit(c.kind, c.expected, path);
+            QCOMPARE(edit.window.windowTitle(), QStringLiteral("Edit ") + name);
+            QCOMPARE(edit.window.valueString(), c.expected);
+            QVERIFY2(edit.waitForPreview(), qPrintable(name));
+            QCOMPARE(edit.ok(), c.expected);
+        }
+    }
+
+    // What the edit loaders make of a stored value string: floors, "TRUE"
+    // in any case, position words compared exactly, lists by their index.
+    void editLoadersReadTheFields_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // %F: the font at index 1, %A: the default font
+
+        const auto row
+            = [](const char* name, FilterKind kind, const char* stored, const char* shown) {
+                  QTest::newRow(name)
+                      << int(kind) << QString::fromUtf8(stored) << QString::fromUtf8(shown);
+              };
+        row("rotate floor", FilterKind::Rotate, "45.7", "45");
+        row("rotate negative floor", FilterKind::Rotate, "-2.5", "-3");
+        row("hue floors, held to the sliders", FilterKind::HueSaturation, "10.9;-2.5;300",
+            "10;0;100");
+        row("colour balance floors", FilterKind::ColorBalance, "-2.5;7.9;0", "-3;7;0");
+        row("border floor and colour", FilterKind::AddBorder, "12.9;16777215", "12;16777215");
+        row("border width beyond the list", FilterKind::AddBorder, "51;255", "0;255");
+        row("flip", FilterKind::Flip, "0;1", "0;1");
+        row("black and white mode", FilterKind::BlackAndWhite, "3", "3");
+        row("repeat count not a number", FilterKind::Blur, "x", "0");
+        row("scale and position", FilterKind::WatermarkImage, "/a/b.png;40;RightCenter",
+            "/a/b.png;40;RightCenter");
+        row("scale above 100", FilterKind::WatermarkImage, "/a/b.png;250;LeftTop",
+            "/a/b.png;100;LeftTop");
+        row("position in lower case", FilterKind::WatermarkImage, "/a/b.png;40;lefttop",
+            "/a/b.png;40;");
+        row("date true in any case", FilterKind::Date,
+            "1;2;Ignored;99;true;TRUE;255;1;RightCenter;1;4",
+            "1;2;%F;12;True;True;255;1;RightCenter;1;4");
+        row("date anti-alias only for 1", FilterKind::Date,
+            "0;0;Ignored;8;False;yes;0;2;CenterBottom;1;0",
+            "0;0;%F;8;False;False;0;0;CenterBottom;1;0");
+        row("text position in lower case", FilterKind::WatermarkText,
+            "hi;Ignored;10;false;True;65280;0;righttop;1.5;3.2",
+            "hi;%F;11;False;True;65280;0;;1;3");
+        row("text font index beyond the list", FilterKind::WatermarkText,
+            "hi;Ignored;10;False;False;0;1;LeftBottom;99999;2",
+            "hi;%A;10;False;False;0;1;LeftBottom;%a;2");
+    }
+    void editLoadersReadTheFields()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const editor::FontNames fonts = editor::fontNames();
+        QVERIFY(fonts.families.size() >= 2);
+        shown.replace(QStringLiteral("%F"), fonts.families[1])
+            .replace(QStringLiteral("%A"), fonts.families[fonts.lgArial])
+            .replace(QStringLiteral("%a"), QString::number(fonts.lgArial));
+
+        Editor e;
+        e.openEdit(FilterKind(kind), stored, photo("small.png"));
+        QCOMPARE(e.window.valueString(), shown);
+        QVERIFY(e.waitForPreview());
+    }
+
+    void watermarkImageNeedsAFile()
+    {
+        Editor add;
+        add.openNew(FilterKind::WatermarkImage, photo("small.png"));
+        QCOMPARE(add.ok(), QStringLiteral("<none>"));
+        QCOMPARE(add.window.strResponse, QStringLiteral("OK"));
+
+        // An entry being edited keeps what the box holds, even nothing.
+        Editor edit;
+        edit.openEdit(
+            FilterKind::WatermarkImage, QStringLiteral("/x/mark.png;50;LeftTop"), QString());
+        edit.edit("txtWatermarkImage")->clear();
+        QCOMPARE(edit.ok(), QStringLiteral(";50;LeftTop"));
+    }
+
+    // --- inputs and pickers ----------------------------------------------------------------------
+
+    void numberBoxesTakeDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* box : { "txtCropLeft", "txtCropTop", "txtCropWidth", "txtCropHeight" })
+            QTest::newRow(box) << QString::fromLatin1(box);
+    }
+    void numberBoxesTakeDigitsOnly()
+    {
+        QFETCH(QString, box);
+        Editor e;
+        e.openNew(FilterKind::Crop, photo("small.png"));
+        e.type(qPrintable(box), QStringLiteral("-1.5a+ 7"));
+        QCOMPARE(e.edit(qPrintable(box))->text(), QStringLiteral("157"));
+        QVERIFY(e.waitForPreview());
+
+        Editor w;
+        w.openNew(FilterKind::WatermarkImage, QString());
+        w.type("txtWatermarkScale", QStringLiteral("-4.x2"));
+        QCOMPARE(w.edit("txtWatermarkScale")->text(), QStringLiteral("42"));
+    }
+
+    void watermarkScaleCorrections_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("action"); // "type:<text>", "up" or "down"
+        QTest::addColumn<QString>("result");
+        QTest::newRow("typed 150") << "100"
+                                   << "type:150"
+                                   << "100";
+        QTest::newRow("typed 0") << "100"
+                                 << "type:0"
+                                 << "1";
+        QTest::newRow("set to 00 stays") << "100"
+                                         << "set:00"
+                                         << "00";
+        QTest::newRow("down at 1") << "1"
+                                   << "down"
+                                   << "1";
+        QTest::newRow("down at 01") << "01"
+                                    << "down"
+                                    << "1";
+        QTest::newRow("down at 50") << "50"
+                                    << "down"
+                                    << "49";
+        QTest::newRow("up at 100") << "100"
+                                   << "up"
+                                   << "100";
+        QTest::newRow("up at 0100") << "0100"
+                                    << "up"
+                                    << "100";
+        QTest::newRow("up at 7") << "7"
+                                 << "up"
+                                 << "8";
+    }
+    void watermarkScaleCorrections()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, action);
+        QFETCH(QString, result);
+        Editor e;
+        e.openNew(FilterKind::WatermarkImage, QString());
+        QLineEdit* scale = e.edit("txtWatermarkScale");
+        scale->setText(start);
+        if (action.startsWith(QLatin1String("set:")))
+            scale->setText(action.mid(4));
+        else if (action.startsWith(QLatin1String("type:")))
+            e.type("txtWatermarkScale", action.mid(5));
+        else if (action == QLatin1String("up"))
+            e.child<QToolButton>("cmdWatermarkImageScaleUp")->click();
+        else
+            e.child<QToolButton>("cmdWatermarkImageScaleDown")->click();
+        QCOMPARE(scale->text(), result);
+    }
+
+    void cropButtons_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("left down at 0") << "Left"
+                                        << "0"
+                                        << "Down"
+                                        << "0";
+        QTest::newRow("left down at 00") << "Left"
+                                         << "00"
+                                         << "Down"
+                                         << "0";
+        QTest::newRow("top down at 5") << "Top"
+                                       << "5"
+                                       << "Down"
+                                       << "4";
+        QTest::newRow("width down at 2") << "Width"
+                                         << "2"
+                                         << "Down"
+                                         << "2";
+        QTest::newRow("width down at 02") << "Width"
+                                          << "02"
+                                          << "Down"
+                                          << "1";
+        QTest::newRow("height down at 02") << "Height"
+                                           << "02"
+                                           << "Down"
+                                           << "02";
+        QTest::newRow("height down at 3") << "Height"
+                                          << "3"
+                                          << "Down"
+                                          << "2";
+        QTest::newRow("width up past the photo") << "Width"
+                                                 << "160"
+                                                 << "Up"
+                                                 << "161";
+        QTest::newRow("left up") << "Left"
+                                 << "9"
+                                 << "Up"
+                                 << "10";
+    }
+    void cropButtons()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, start);
+        QFETCH(QString, button);
+        QFETCH(QString, result);
+        Editor e;
+        e.openNew(FilterKind::Crop, photo("small.png"));
+        QLineEdit* input = e.edit(qPrintable(QStringLiteral("txtCrop") + box));
+        input->setText(start);
+        e.child<QToolButton>(qPrintable(QStringLiteral("cmdCrop") + box + button))->click();
+        QCOMPARE(input->text(), result);
+        QVERIFY(e.waitForPreview());
+    }
+
+    void cropBeyondThePhotoIsKept()
+    {
+        Editor e;
+        e.openNew(FilterKind::Crop, photo("small.png"));
+        e.type("txtCropLeft", QStringLiteral("40"));
+        e.type("txtCropWidth", QStringLiteral("150"));
+        QVERIFY(e.waitForPreview());
+        // The preview fits the rectangle into the photo (a left edge that
+        // pushes it out goes back to 0); the boxes keep their numbers.
+        QCOMPARE(e.modified()->imageSize(), QSize(150, 120));
+        for (int i = 0; i < 20; ++i)
+            e.child<QToolButton>("cmdCropWidthUp")->click();
+        QCOMPARE(e.edit("txtCropWidth")->text(), QStringLiteral("170"));
+        QVERIFY(e.waitForPreview());
+        QCOMPARE(e.modified()->imageSize(), QSize(160, 120));
+        QCOMPARE(e.ok(), QStringLiteral("40;0;170;120"));
+    }
+
+    void cropWidthFocusRule()
+    {
+        Editor e;
+        e.openNew(FilterKind::Crop, photo("small.png"));
+        QLineEdit* width = e.edit("txtCropWidth");
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+
+        // Left empty: the text it had when it got the focus comes back.
+        QApplication::sendEvent(width, &in);
+        width->clear();
+        QApplication::sendEvent(width, &out);
+        QCOMPARE(width->text(), QStringLiteral("160"));
+        const int requests = e.window.previewRequests();
+
+        // Below 2 while typing: tolerated, not previewed; leaving makes it 2.
+        QApplication::sendEvent(width, &in);
+        e.type("txtCropWidth", QStringLiteral("1"));
+        QCOMPARE(width->text(), QStringLiteral("1"));
+        QCOMPARE(e.window.previewRequests(), requests);
+        QApplication::sendEvent(width, &out);
+        QCOMPARE(width->text(), QStringLiteral("2"));
+        QCOMPARE(e.window.previewRequests(), requests + 1);
+
+        // Left and top: an emptied box gets its remembered text back.
+        QLineEdit* top = e.edit("txtCropTop");
+        top->setText(QStringLiteral("7"));
+        QApplication::sendEvent(top, &in);
+        top->clear();
+        QApplication::sendEvent(top, &out);
+        QCOMPARE(top->text(), QStringLiteral("7"));
+        QVERIFY(e.waitForPreview());
+        QCOMPARE(e.modified()->imageSize(), QSize(2, 120));
+    }
+
+    void positionButtonsAndStyleToggles()
+    {
+        Editor e;
+        e.openNew(FilterKind::WatermarkText, photo("small.png"));
+        const auto pressed = [&] {
+            QStringList words;
+            for (const char* word : kelbrin::positionWords()) {
+                if (e.button(qPrintable(QStringLiteral("cmdComment") + QLatin1String(word)))
+                        ->isChecked())
+                    words << QLatin1String(word);
+            }
+            return words;
+        };
+        QCOMPARE(pressed(), QStringList { "LeftTop" });
+        QVERIFY(e.button("cmdCommentLeftTop")->icon().isNull() == false);
+        QVERIFY(e.button("cmdCommentCenterCenter")->icon().isNull());
+        e.window.Timer1Tick(); // the timer's first redraw, out of the way
+        const int requests = e.window.previewRequests();
+
+        e.button("cmdCommentCenterCenter")->click();
+        QCOMPARE(pressed(), QStringList { "CenterCenter" });
+        // Pressing the pressed button keeps it and recomputes.
+        e.button("cmdCommentCenterCenter")->click();
+        QCOMPARE(pressed(), QStringList { "CenterCenter" });
+        QCOMPARE(e.window.previewRequests(), requests + 2);
+
+        QPushButton* bold = e.button("cmdCommentFontBold");
+        bold->click();
+        QVERIFY(bold->isChecked());
+        bold->click();
+        QVERIFY(!bold->isChecked());
+        QCOMPARE(e.window.previewRequests(), requests + 4);
+
+        // ";" can never get into the text.
+        QTest::keyClicks(e.edit("txtComment"), QStringLiteral("a;b;"));
+        QCOMPARE(e.edit("txtComment")->text(), QStringLiteral("ab"));
+        QVERIFY(e.waitForPreview());
+        QVERIFY(e.ok().startsWith(QStringLiteral("ab;")));
+        QVERIFY(e.window.result()->contains(QStringLiteral(";False;False;0;0;CenterCenter;")));
+    }
+
+    void colourButtons()
+    {
+        Editor e;
+        e.openNew(FilterKind::AddBorder, photo("small.png"));
+        e.list("cboBorderWidth")->setCurrentIndex(10);
+        const int requests = e.window.previewRequests();
+        auto* colour = e.child<editor::ColourButton>("cmdBorderColor");
+
+        e.answers.answerColour(QColor(0, 255, 0));
+        colour->click();
+        QCOMPARE(colour->colour(), qint64(65280));
+        QCOMPARE(e.window.previewRequests(), requests + 1);
+        QCOMPARE(e.answers.questions().last().text, QStringLiteral("#000000"));
+
+        // Cancelled: the colour stays, nothing is computed.
+        e.answers.answerColour(QColor());
+        colour->click();
+        QCOMPARE(colour->colour(), qint64(65280));
+        QCOMPARE(e.window.previewRequests(), requests + 1);
+        QVERIFY(e.waitForPreview());
+        QVERIFY(near(e.modified()->image().pixelColor(2, 2), QColor(0, 255, 0)));
+        QCOMPARE(e.ok(), QStringLiteral("10;65280"));
+    }
+
+    void watermarkImageChooser()
+    {
+        const QString mark = photo("chosen.png", QSize(20, 20), Qt::blue);
+        const QString pdf = m_files.filePath(QStringLiteral("doc.pdf"));
+        QVERIFY(kelbrin::test::writeTestPdf(pdf, QSizeF(100, 100)));
+        const QString empty = m_files.filePath(QStringLiteral("empty.png"));
+        QVERIFY(kelbrin::test::writeFile(empty, QByteArray()));
+
+        Editor e;
+        e.openNew(FilterKind::WatermarkImage, photo("small.png"));
+        QLineEdit* file = e.edit("txtWatermarkImage");
+        QPushButton* browse = e.button("cmdBrowseWatermarImage");
+        QCOMPARE(browse->text(), QStringLiteral("Browse..."));
+        QCOMPARE(browse->toolTip(), QStringLiteral("Browse for watermark image"));
+
+        e.answers.answerFile(mark);
+        browse->click();
+        const ScriptedDialogs::Question asked = e.answers.questions().last();
+        QCOMPARE(asked.title, QStringLiteral("Select Photo(s)"));
+        QCOMPARE(asked.nameFilters, kelbrin::toQtNameFilters(kelbrin::watermarkDialogFilter()));
+        QCOMPARE(file->text(), mark);
+        QCOMPARE(e.window.previewRequests(), 1);
+
+        // Not a watermark format, or an empty file: the text stays, the
+        // preview is computed again with it.
+        for (const QString& refused : { pdf, empty }) {
+            e.answers.answerFile(refused);
+            browse->click();
+            QCOMPARE(file->text(), mark);
+        }
+        QCOMPARE(e.window.previewRequests(), 3);
+
+        // Cancelled: nothing changes and nothing is computed.
+        e.answers.answerFile(QString());
+        browse->click();
+        QCOMPARE(file->text(), mark);
+        QCOMPARE(e.window.previewRequests(), 3);
+
+        // Typing a path computes nothing.
+        QTest::keyClicks(file, QStringLiteral("x"));
+        QCOMPARE(e.window.previewRequests(), 3);
+        QVERIFY(e.waitForPreview());
+        file->setText(mark);
+        QVERIFY(near(e.modified()->image().pixelColor(1, 1), QColor(0, 0, 255)));
+    }
 };
 
 KELBRIN_GUI_TEST_MAIN(FilterEditorTest)
