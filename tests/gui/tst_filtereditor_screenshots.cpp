@@ -24,17 +24,20 @@ class FilterEditorScreenshots : public QObject {
 private:
     QString m_folder;
     QString m_photo;
+    QString m_textPhoto; // a smaller photo, on which the text is easy to see
     QTemporaryDir m_scratch;
 
-    void shoot(FilterKind kind, const QString& value, const QString& name)
+    void shoot(FilterKind kind, const QString& value, const QString& name,
+        const QString& photo = QString())
     {
         kelbrin::test::ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
         editor::FilterEditorWindow window;
         if (value.isEmpty())
-            window.prepareNew(kind, m_photo, gui::ImageViewer::ZoomFit);
+            window.prepareNew(kind, photo.isEmpty() ? m_photo : photo, gui::ImageViewer::ZoomFit);
         else
-            window.prepareEdit(kind, value, m_photo, gui::ImageViewer::ZoomFit);
+            window.prepareEdit(
+                kind, value, photo.isEmpty() ? m_photo : photo, gui::ImageViewer::ZoomFit);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewBusy(); }, 120000));
@@ -56,9 +59,11 @@ private Q_SLOTS:
                                        .split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (!photos.isEmpty()) {
             m_photo = photos.first();
+            m_textPhoto = photos.value(2, m_photo);
         } else {
             m_photo = m_scratch.filePath(QStringLiteral("harbour.jpg"));
             QVERIFY(kelbrin::test::writeTestImage(m_photo, QSize(1200, 800)));
+            m_textPhoto = m_photo;
         }
     }
 
@@ -79,10 +84,10 @@ private Q_SLOTS:
             QStringLiteral("editor-crop.png"));
         const editor::FontNames fonts = editor::fontNames();
         shoot(FilterKind::WatermarkText,
-            QStringLiteral("Kelbrin;%1;72;True;False;16777215;1;CenterBottom;%2;15")
+            QStringLiteral("Kelbrin;%1;96;True;False;16777215;1;RightBottom;%2;16")
                 .arg(fonts.families.value(fonts.lgArial))
                 .arg(fonts.lgArial),
-            QStringLiteral("editor-watermark-text.png"));
+            QStringLiteral("editor-watermark-text.png"), m_textPhoto);
     }
 };
 
