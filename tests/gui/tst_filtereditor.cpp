@@ -342,6 +342,16 @@ private Q_SLOTS:
         QCOMPARE(edit.modified()->imageSize(), QSize(300, 200));
         QCOMPARE(edit.original()->imageSize(), QSize(1600, 1200));
 
+        // A PDF: its first page at the resolution the viewers use.
+        const QString pdf = m_files.filePath(QStringLiteral("page.pdf"));
+        QVERIFY(kelbrin::test::writeTestPdf(pdf, QSizeF(144, 72), 2));
+        Editor page;
+        page.openNew(FilterKind::Crop, pdf);
+        QCOMPARE(page.child<QLabel>("lblCropOrignalSize")->text(),
+            QStringLiteral("Original Image Size: 220 x 110"));
+        QVERIFY(page.waitForPreview());
+        QCOMPARE(page.original()->imageSize(), QSize(220, 110));
+
         // Reset: the whole photo again.
         edit.button("cmdReset")->click();
         QCOMPARE(edit.window.valueString(), QStringLiteral("0;0;1600;1200"));

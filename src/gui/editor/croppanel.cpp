@@ -76,6 +76,10 @@ void CropPanel::connectBox(Box box, DigitSpin* spin)
     connect(spin->edit(), &DigitEdit::focusEntered, this,
         [this, box] { remembered(box) = edit(box)->text(); });
     connect(spin->edit(), &DigitEdit::focusLeft, this, [this, box] { focusLeft(box); });
+    // A press on an arrow takes the focus from the box first, so that the
+    // box's leaving rules run before the step.
+    spin->upButton()->setFocusPolicy(Qt::ClickFocus);
+    spin->downButton()->setFocusPolicy(Qt::ClickFocus);
     connect(spin->upButton(), &QToolButton::clicked, this, [this, box] { stepUp(box); });
     connect(spin->downButton(), &QToolButton::clicked, this, [this, box] { stepDown(box); });
 }

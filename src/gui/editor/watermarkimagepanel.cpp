@@ -57,6 +57,9 @@ WatermarkImagePanel::WatermarkImagePanel(QWidget* parent)
         if (m_scale->edit()->text().isEmpty())
             m_scale->edit()->setText(strLastWatermarkScale);
     });
+    // A press on an arrow takes the focus from the box first (see the crop boxes).
+    m_scale->upButton()->setFocusPolicy(Qt::ClickFocus);
+    m_scale->downButton()->setFocusPolicy(Qt::ClickFocus);
     connect(m_scale->upButton(), &QToolButton::clicked, this, &WatermarkImagePanel::stepUp);
     connect(m_scale->downButton(), &QToolButton::clicked, this, &WatermarkImagePanel::stepDown);
     connect(m_position, &PositionGroup::positionPressed, this, &SettingsPanel::changed);
