@@ -49,7 +49,9 @@ TextStyle makeStyle(const StyleNames& names, QWidget* panel, QGridLayout* grid)
     TextStyle style;
     style.font = makeList(names.font, panel);
     style.size = makeList(names.size, panel);
-    style.font->setMinimumWidth(200);
+    // A long family name must not widen the window, whose size is fixed.
+    style.font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    style.font->setMinimumContentsLength(20);
     style.size->setFixedWidth(64);
     style.bold = makeStyleToggle(names.bold, true, panel);
     style.italic = makeStyleToggle(names.italic, false, panel);
