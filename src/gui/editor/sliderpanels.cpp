@@ -9,23 +9,23 @@
 
 namespace kelbrin::gui::editor {
 
-SliderPanel::SliderPanel(const char* name, std::initializer_list<SliderSpec> sliders,
+SliderPanel::SliderPanel(const char* name, std::initializer_list<SliderRow> sliders,
     QWidget* parent, bool recomputeOnChange)
     : SettingsPanel(name, parent)
     , m_grid(new QGridLayout(this))
 {
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnMinimumWidth(2, 36);
-    int row = 0;
-    for (const SliderSpec& spec : sliders) {
-        auto* caption = new QLabel(QString::fromUtf8(spec.caption), this);
+    int line = 0;
+    for (const SliderRow& row : sliders) {
+        auto* caption = new QLabel(QString::fromUtf8(row.caption), this);
         auto* value = new QLabel(this);
-        value->setObjectName(QLatin1String(spec.valueLabel));
+        value->setObjectName(QLatin1String(row.valueLabel));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QSlider* slider = recomputeOnChange ? new QSlider(Qt::Horizontal, this)
                                             : new ReleaseSlider(Qt::Horizontal, this);
-        slider->setObjectName(QLatin1String(spec.slider));
-        slider->setRange(spec.minimum, spec.maximum);
+        slider->setObjectName(QLatin1String(row.slider));
+        slider->setRange(row.minimum, row.maximum);
         slider->setSingleStep(1);
         slider->setPageStep(5);
         slider->setValue(0);
@@ -34,14 +34,14 @@ SliderPanel::SliderPanel(const char* name, std::initializer_list<SliderSpec> sli
             [value](int v) { value->setText(QString::number(v)); });
         if (recomputeOnChange)
             connect(slider, &QSlider::valueChanged, this, &SettingsPanel::changed);
-        m_grid->addWidget(caption, row, 0);
-        m_grid->addWidget(slider, row, 1);
-        m_grid->addWidget(value, row, 2);
+        m_grid->addWidget(caption, line, 0);
+        m_grid->addWidget(slider, line, 1);
+        m_grid->addWidget(value, line, 2);
         m_sliders << slider;
-        ++row;
+        ++line;
     }
     // The rows keep their height; the panel's spare room stays below them.
-    m_grid->setRowStretch(row, 1);
+    m_grid->setRowStretch(line, 1);
 }
 
 QString SliderPanel::valueString() const

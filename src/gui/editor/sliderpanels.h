@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace kelbrin::gui::editor {
 
-struct SliderSpec {
+struct SliderRow {
     const char* slider;
     const char* caption;
     const char* valueLabel;
@@ -26,7 +26,7 @@ struct SliderSpec {
 class SliderPanel : public SettingsPanel {
     Q_OBJECT
 public:
-    SliderPanel(const char* name, std::initializer_list<SliderSpec> sliders, QWidget* parent,
+    SliderPanel(const char* name, std::initializer_list<SliderRow> sliders, QWidget* parent,
         bool recomputeOnChange = true);
 
     QString valueString() const override;
