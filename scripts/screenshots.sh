@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --parallel 2 --target tst_screenshots
+cmake --build "$build" --parallel 2 --target tst_screenshots tst_filtereditor_screenshots
 
 photo="${KELBRIN_SAMPLE_PHOTO:-}"
 if [ -z "$photo" ]; then
@@ -40,4 +40,8 @@ KELBRIN_SCREENSHOT_DIR="$root/docs/screenshots" \
 KELBRIN_SCREENSHOT_PHOTOS="$(IFS=:; echo "${photos[*]:-}")" \
 QT_QPA_PLATFORM=offscreen \
   "$build/tests/tst_screenshots" -silent
+KELBRIN_SCREENSHOT_DIR="$root/docs/screenshots" \
+KELBRIN_SCREENSHOT_PHOTOS="$(IFS=:; echo "${photos[*]:-}")" \
+QT_QPA_PLATFORM=offscreen \
+  "$build/tests/tst_filtereditor_screenshots" -silent
 ls -1 "$root/docs/screenshots"

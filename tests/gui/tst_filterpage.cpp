@@ -43,6 +43,8 @@ struct Fixture {
         : window(gui::MainWindow::Options { programFolder })
         , page(window.findChild<gui::FilterPage*>())
     {
+        // The page's built-in editor answers for the editor window here.
+        page->setFilterEditor({});
         window.resize(1100, 720);
         window.ShowFilterPage();
         window.show();

@@ -1,0 +1,67 @@
+#pragma once
+// The filter editor's preview computations. The photo is opened once, at its
+// full size (the first page of a PDF), and kept in memory; each request
+// applies one filter entry to a fresh copy of it through the dispatcher the
+// processing run uses, so that sizes and placements are those of the run, and
+// then makes a rendering that fits the display. Settings never accumulate.
+//
+// The work runs off the GUI thread, one computation at a time, in the order
+// requested. A newer request supersedes the older ones: a running computation
+// stops at its next filter pass, one not yet started is dropped unread, and
+// only the newest result is delivered. release() forgets the photo; whatever
+// is still running then ends without effect, so the window may close at any
+// moment. Created and used on the GUI thread; signals arrive there.
+#include <QImage>
+#include <QMetaType>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace kelbrin::gui::editor {
+
+struct EditorRendering {
+    bool ok = false; // the photo could be read and rendered
+    QImage image; // RGB888, fitting the rendering size, never enlarged
+    QSize fullSize; // the size of the image it shows
+};
+
+class EditorPreview : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorPreview(QObject* parent = nullptr);
+    ~EditorPreview() override;
+
+    // Opens the photo at `path` (after releasing the previous one); its
+    // unfiltered rendering arrives through opened().
+    void open(const QString& path, const QSize& renderingSize);
+    // Applies the entry (display name, value string) to a copy of the photo;
+    // returns the request's ticket, 0 when no photo is open.
+    quint64 request(const QString& displayName, const QString& value);
+    // Forgets the photo and every pending request; nothing more is delivered.
+    void release();
+
+    bool hasPhoto() const { return m_session != nullptr; }
+    // True from a request (or open) until its answer is back, delivered or not.
+    bool isBusy() const { return m_pending > 0; }
+    // How many computations were requested since the photo was opened.
+    int requestCount() const { return m_requests; }
+
+    struct Session;
+
+Q_SIGNALS:
+    void opened(const kelbrin::gui::editor::EditorRendering& original);
+    // Pass `pass` of `passes` of a repeat-count entry of the newest request is done.
+    void passDone(quint64 ticket, int pass, int passes);
+    void computed(quint64 ticket, const kelbrin::gui::editor::EditorRendering& result);
+
+private:
+    std::shared_ptr<Session> m_session;
+    int m_pending = 0;
+    int m_requests = 0;
+};
+
+} // namespace kelbrin::gui::editor
+
+Q_DECLARE_METATYPE(kelbrin::gui::editor::EditorRendering)
