@@ -5,6 +5,7 @@
 #include "engine/convert.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "gui/viewer/imageconvert.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -132,32 +133,6 @@ private:
     std::function<bool()> m_stale;
 };
 
-QImage toQImage(const engine::Image& image)
-{
-    try {
-        const vips::VImage rgb = engine::toRgb24(image).vips().cast(VIPS_FORMAT_UCHAR);
-        size_t size = 0;
-        void* memory = rgb.write_to_memory(&size);
-        const int width = rgb.width();
-        const int height = rgb.height();
-        const size_t rowBytes = static_cast<size_t>(width) * 3;
-        QImage result(width, height, QImage::Format_RGB888);
-        if (!result.isNull() && rgb.bands() == 3
-            && size >= rowBytes * static_cast<size_t>(height)) {
-            const auto* source = static_cast<const uchar*>(memory);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(
-                    result.scanLine(y), source + rowBytes * static_cast<size_t>(y), rowBytes);
-        } else {
-            result = QImage();
-        }
-        g_free(memory);
-        return result;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return {};
-    }
-}
 
 // A rendering of `image` that fits `maxSize`, never enlarged.
 EditorRendering render(const engine::Image& image, const QSize& maxSize)
