@@ -46,14 +46,23 @@ Image applySmooth(const Image& image)
 
 Image applySharpen(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    const auto sharpen = [](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         // Sharpening works on the finest detail, pixel by pixel, at any image
         // size (previews compute on the full-size photo, so they agree with
         // the run). A separable blur is the cheapest way to it on large photos.
         const VImage blurred = gaussian(colour, 0.8);
         return pixels::join(colour * 1.8 - blurred * 0.8, alpha);
-    });
+    };
+    // The blur's few rows of context come from the same strip of the input
+    // as the pixel itself, so without alpha the input streams through.
+    if (image.isNull() || image.hasAlpha())
+        return pixels::rendered(image, sharpen);
+    try {
+        return sharpen(image);
+    } catch (const std::exception&) {
+        return image;
+    }
 }
 
 Image applyEdgeEnhance(const Image& image)
