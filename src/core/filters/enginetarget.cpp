@@ -78,7 +78,7 @@ EngineTarget::~EngineTarget()
 
 template<class Op> void EngineTarget::apply(Op op)
 {
-    if (m_image.isNull())
+    if (m_image.isNull() || (m_stop && m_stop()))
         return;
     std::optional<engine::Area> area;
     if (m_area)

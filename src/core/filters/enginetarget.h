@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 namespace kelbrin {
@@ -24,6 +25,11 @@ public:
     ~EngineTarget() override;
 
     const engine::Image& image() const { return m_image; }
+
+    // A preview whose request has been superseded stops early: once `stop`
+    // answers true, the remaining effect passes leave the image as it is (the
+    // caller drops that result anyway).
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
     void setImage(engine::Image image) { m_image = std::move(image); }
 
     int imageWidth() override { return m_image.width(); }
@@ -82,6 +88,7 @@ private:
 
     engine::Image m_image;
     std::optional<QRect> m_area;
+    std::function<bool()> m_stop;
     int m_status = 0;
     QList<std::int32_t> m_handles; // handles this object loaded and still holds
 };

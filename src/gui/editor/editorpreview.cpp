@@ -72,68 +72,6 @@ engine::Image materialise(const engine::Image& image)
     }
 }
 
-// The editor's imaging object: once its request is superseded the remaining
-// passes of a repeat-count entry are skipped.
-class PreviewTarget : public EngineTarget {
-public:
-    PreviewTarget(engine::Image image, std::function<bool()> stale)
-        : EngineTarget(std::move(image))
-        , m_stale(std::move(stale))
-    {
-    }
-
-    void applyAqua() override
-    {
-        pass([this] { EngineTarget::applyAqua(); });
-    }
-    void applyBlur() override
-    {
-        pass([this] { EngineTarget::applyBlur(); });
-    }
-    void applyDilate() override
-    {
-        pass([this] { EngineTarget::applyDilate(); });
-    }
-    void applyEdgeEnhance() override
-    {
-        pass([this] { EngineTarget::applyEdgeEnhance(); });
-    }
-    void applyErode() override
-    {
-        pass([this] { EngineTarget::applyErode(); });
-    }
-    void applyMirrorRounded() override
-    {
-        pass([this] { EngineTarget::applyMirrorRounded(); });
-    }
-    void applyNoise() override
-    {
-        pass([this] { EngineTarget::applyNoise(); });
-    }
-    void applySharpen() override
-    {
-        pass([this] { EngineTarget::applySharpen(); });
-    }
-    void applySmooth() override
-    {
-        pass([this] { EngineTarget::applySmooth(); });
-    }
-    void applyEmboss(std::int32_t colour) override
-    {
-        pass([this, colour] { EngineTarget::applyEmboss(colour); });
-    }
-
-private:
-    template<class Op> void pass(Op op)
-    {
-        if (!m_stale())
-            op();
-    }
-
-    std::function<bool()> m_stale;
-};
-
-
 // A rendering of `image` that fits `maxSize`, never enlarged.
 EditorRendering render(const engine::Image& image, const QSize& maxSize)
 {
@@ -215,8 +153,8 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
         EditorRendering result;
         bool done = false;
         if (!session->stale(ticket) && !session->photo.isNull()) {
-            PreviewTarget target(
-                session->photo, [&session, ticket] { return session->stale(ticket); });
+            EngineTarget target(session->photo);
+            target.setStopCheck([&session, ticket] { return session->stale(ticket); });
             EngineTarget scratch;
             FilterContext context;
             context.sourcePath = session->path;

@@ -57,73 +57,6 @@ engine::Image materialise(const engine::Image& image)
     }
 }
 
-// The preview's imaging object: once the preview is superseded, the passes
-// of a repeat-count entry (up to ten blurs of a large photo) are skipped, so
-// that the computation ends at the next pass instead of after the entry.
-class PreviewTarget : public EngineTarget {
-public:
-    PreviewTarget(engine::Image image, const std::atomic<bool>* cancel)
-        : EngineTarget(std::move(image))
-        , m_cancel(cancel)
-    {
-    }
-
-    void applyAqua() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyAqua();
-    }
-    void applyBlur() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyBlur();
-    }
-    void applyDilate() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyDilate();
-    }
-    void applyEdgeEnhance() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyEdgeEnhance();
-    }
-    void applyErode() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyErode();
-    }
-    void applyMirrorRounded() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyMirrorRounded();
-    }
-    void applyNoise() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyNoise();
-    }
-    void applySharpen() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applySharpen();
-    }
-    void applySmooth() override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applySmooth();
-    }
-    void applyEmboss(std::int32_t colour) override
-    {
-        if (!isSet(m_cancel))
-            EngineTarget::applyEmboss(colour);
-    }
-
-private:
-    const std::atomic<bool>* m_cancel;
-};
-
-
 } // namespace
 
 ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEntry>& chain,
@@ -146,7 +79,8 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
 
     engine::Image image = *loaded;
     if (std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; })) {
-        PreviewTarget target(image, cancel);
+        EngineTarget target(image);
+        target.setStopCheck([cancel] { return isSet(cancel); });
         EngineTarget scratch;
         FilterContext context;
         context.sourcePath = path;
