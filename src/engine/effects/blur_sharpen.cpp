@@ -2,6 +2,7 @@
 // blur of the colour bands.
 #include "engine/effects/effects.h"
 #include "engine/effects/pixels.h"
+#include "engine/kernels/sharpen3x3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +51,8 @@ Image applySharpen(const Image& image)
         const auto [colour, alpha] = pixels::split(source);
         // Sharpening works on the finest detail, pixel by pixel, at any image
         // size (previews compute on the full-size photo, so they agree with
-        // the run). A separable blur is the cheapest way to it on large photos.
-        const VImage blurred = gaussian(colour, 0.8);
-        return pixels::join(colour * 1.8 - blurred * 0.8, alpha);
+        // the run): a 3 x 3 kernel in one pass over the pixels.
+        return pixels::join(kernels::sharpen3x3(colour), alpha);
     };
     // The blur's few rows of context come from the same strip of the input
     // as the pixel itself, so without alpha the input streams through.

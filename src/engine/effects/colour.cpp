@@ -2,6 +2,7 @@
 // tone and colour adjustments.
 #include "engine/effects/effects.h"
 #include "engine/effects/pixels.h"
+#include "engine/kernels/mapbytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,11 @@ template<class F> Image mapColour(const Image& image, F&& curve)
 {
     const auto map = [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const VImage lut = pixels::lookupTable(3, curve);
-        return pixels::join(colour.maplut(lut), alpha);
+        std::vector<kernels::ByteTable> tables(3);
+        for (int band = 0; band < 3; ++band)
+            for (int i = 0; i < 256; ++i)
+                tables[static_cast<size_t>(band)][static_cast<size_t>(i)] = curve(i, band);
+        return pixels::join(kernels::mapBytes(colour, tables), alpha);
     };
     // A lookup table reads each pixel once, so without alpha (read apart from
     // the colour) the input streams through instead of being rendered first.

@@ -1,0 +1,142 @@
+// The hand-written pixel loops against plain references: a lookup table
+// against libvips' maplut, the 3 x 3 sharpening against the formula computed
+// pixel by pixel in double precision.
+#include "engine/engine.h"
+#include "engine/kernels/mapbytes.h"
+#include "engine/kernels/sharpen3x3.h"
+#include "support/testsupport.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace kelbrin::engine;
+using vips::VImage;
+
+namespace {
+
+// Random bytes with `bands` bands (fixed seed), as an image in memory.
+VImage noise(int width, int height, int bands)
+{
+    std::vector<VImage> planes;
+    for (int b = 0; b < bands; ++b)
+        planes.push_back(VImage::gaussnoise(width, height,
+            VImage::option()->set("sigma", 70.0)->set("mean", 128.0)->set("seed", 11 + b)));
+    return VImage::bandjoin(planes).cast(VIPS_FORMAT_UCHAR).copy_memory();
+}
+
+std::vector<unsigned char> bytes(const VImage& image)
+{
+    size_t size = 0;
+    void* data = image.cast(VIPS_FORMAT_UCHAR).write_to_memory(&size);
+    std::vector<unsigned char> out(static_cast<unsigned char*>(data),
+        static_cast<unsigned char*>(data) + size);
+    g_free(data);
+    return out;
+}
+
+} // namespace
+
+class TestKernels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(initialise("tst_kernels")); }
+
+    void mapBytesMatchesMaplut_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("width");
+        QTest::newRow("grey") << 1 << 37;
+        QTest::newRow("rgb") << 3 << 64;
+        QTest::newRow("rgba, one table for all") << 4 << 5;
+    }
+
+    void mapBytesMatchesMaplut()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, width);
+        const VImage in = noise(width, 23, bands);
+        std::vector<kernels::ByteTable> tables(bands == 4 ? 1 : static_cast<size_t>(bands));
+        std::vector<unsigned char> lut(256 * tables.size());
+        for (size_t t = 0; t < tables.size(); ++t)
+            for (int i = 0; i < 256; ++i) {
+                const auto v = static_cast<unsigned char>((i * (t + 3) + 17 * t) % 256);
+                tables[t][static_cast<size_t>(i)] = v;
+                lut[static_cast<size_t>(i) * tables.size() + t] = v;
+            }
+        const VImage reference = in.maplut(VImage::new_from_memory(lut.data(), lut.size(), 256,
+            1, static_cast<int>(tables.size()), VIPS_FORMAT_UCHAR));
+        const VImage mapped = kernels::mapBytes(in, tables);
+        QCOMPARE(mapped.bands(), bands);
+        QCOMPARE(mapped.width(), width);
+        QVERIFY(bytes(mapped) == bytes(reference));
+    }
+
+    void sharpenMatchesFormula_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("rgb") << 3 << 41 << 29;
+        QTest::newRow("grey") << 1 << 16 << 9;
+        QTest::newRow("one pixel") << 3 << 1 << 1;
+        QTest::newRow("one row") << 3 << 7 << 1;
+    }
+
+    // out = 1.8 c - 0.8 blur, blur by weights (61, 134, 61) / 256 across and
+    // down, the outermost pixels repeated beyond the edges.
+    void sharpenMatchesFormula()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const VImage in = noise(width, height, bands);
+        const std::vector<unsigned char> p = bytes(in);
+        const auto at = [&](int x, int y, int b) {
+            x = std::clamp(x, 0, width - 1);
+            y = std::clamp(y, 0, height - 1);
+            return static_cast<double>(p[(static_cast<size_t>(y) * width + x) * bands + b]);
+        };
+        const double w[3] = { 61 / 256.0, 134 / 256.0, 61 / 256.0 };
+        const std::vector<unsigned char> got = bytes(kernels::sharpen3x3(in));
+        QCOMPARE(got.size(), p.size());
+        int worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int b = 0; b < bands; ++b) {
+                    double blur = 0;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            blur += w[j + 1] * w[i + 1] * at(x + i, y + j, b);
+                    const double want = std::clamp(
+                        std::floor(1.8 * at(x, y, b) - 0.8 * blur + 0.5), 0.0, 255.0);
+                    const int g = got[(static_cast<size_t>(y) * width + x) * bands + b];
+                    worst = std::max(worst, static_cast<int>(std::abs(g - want)));
+                }
+        // single-precision rounding may tip a value sitting on a half
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    }
+
+    // Both stream: a strip at the bottom of a large image computes without
+    // the rest of it, and a flat image stays flat up to its edges.
+    void flatStaysFlat()
+    {
+        const VImage flat = VImage::black(3000, 2000, VImage::option()->set("bands", 3))
+                                .new_from_image(std::vector<double> { 10, 128, 250 });
+        const VImage sharpened = kernels::sharpen3x3(flat);
+        QCOMPARE(sharpened.min(), sharpened.max() - 240.0);
+        const VImage corner = sharpened.crop(2990, 1990, 10, 10);
+        QCOMPARE(corner.extract_band(0).min(), 10.0);
+        QCOMPARE(corner.extract_band(2).max(), 250.0);
+        kernels::ByteTable invert {};
+        for (int i = 0; i < 256; ++i)
+            invert[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
+        QCOMPARE(kernels::mapBytes(flat, { invert }).crop(2999, 1999, 1, 1).max(), 245.0);
+    }
+};
+
+KELBRIN_TEST_MAIN(TestKernels)
+#include "tst_kernels.moc"
