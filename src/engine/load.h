@@ -17,7 +17,9 @@
 // Thread-safe: two threads may load at the same time.
 #include "engine/image.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace kelbrin::engine {
 
@@ -28,6 +30,11 @@ struct LoadOptions {
     // here and not at the first filter or save. false leaves it lazy (a
     // load-and-save pipeline streams through in strips and holds less).
     bool decodeNow = true;
+    // The size the caller needs, given the upright size of the picture
+    // (width, height). When set, a JPEG is decoded at 1/2 or 1/4 of its
+    // size (libjpeg's DCT scaling, much faster than decoding every pixel)
+    // when that still gives at least the size needed; other formats ignore it.
+    std::function<std::pair<int, int>(int width, int height)> sizeNeeded;
 };
 
 Result<Image> load(const std::string& path, const LoadOptions& options = {});

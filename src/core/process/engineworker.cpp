@@ -154,6 +154,12 @@ void copyModificationTime(const QString& source, const QString& output)
 
 class EngineWorker : public PageWorker {
 public:
+    void begin(const JobSettings& settings, const QList<FilterEntry>& chain) override
+    {
+        m_settings = settings;
+        m_reducedDecode = mayDecodeReduced(settings, chain);
+    }
+
     bool open(const QString& source, int page, int, QString* reason) override
     {
         engine::LoadOptions options;
@@ -161,6 +167,15 @@ public:
         // lazy: the pixels stream from the file through the chain into the
         // saver; a damaged file then fails at the save, reported as well
         options.decodeNow = false;
+        m_fullWidth = m_fullHeight = 0;
+        if (m_reducedDecode)
+            options.sizeNeeded = [this](int width, int height) {
+                // the output size follows from the full size, whatever the decode
+                m_fullWidth = width;
+                m_fullHeight = height;
+                const SaveSizing size = outputSize(m_settings, width, height);
+                return std::pair { size.width, size.height };
+            };
         const engine::Result<Image> loaded = engine::load(source.toStdString(), options);
         if (!loaded) {
             *reason = QString::fromStdString(loaded.error());
@@ -194,7 +209,8 @@ public:
         if (!s.chkAttributes)
             image = engine::withoutTags(image);
 
-        const SaveSizing size = outputSize(s, image.width(), image.height());
+        const SaveSizing size = m_fullWidth > 0 ? outputSize(s, m_fullWidth, m_fullHeight)
+                                                : outputSize(s, image.width(), image.height());
         double dpiX = engine::horizontalResolution(image);
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
@@ -308,6 +324,10 @@ private:
         return info;
     }
 
+    JobSettings m_settings;
+    bool m_reducedDecode = false;
+    int m_fullWidth = 0; // the photo's size when it was decoded reduced
+    int m_fullHeight = 0;
     Image m_current;
     std::vector<Image> m_document;
     engine::PdfInfo m_pdfInfo;
@@ -344,6 +364,16 @@ SaveSizing outputSize(const JobSettings& s, int W, int H)
     size.width = w;
     size.height = h;
     return size;
+}
+
+bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)
+{
+    // Filters see the photo's own pixels; only a plain resize may start from
+    // a smaller decode.
+    if (s.cboResize == 0)
+        return false;
+    return std::none_of(
+        chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }
 
 PageWorkerFactory enginePageWorkers()

@@ -18,4 +18,9 @@ struct SaveSizing {
 // The size the image is resized to (resize false for "Original Size").
 SaveSizing outputSize(const JobSettings& settings, int width, int height);
 
+// Whether the workers may decode a photo at a reduced size (JPEG's DCT
+// scaling) that still covers the output size: only when the photo is resized
+// and no chain entry is ticked.
+bool mayDecodeReduced(const JobSettings& settings, const QList<FilterEntry>& chain);
+
 } // namespace kelbrin

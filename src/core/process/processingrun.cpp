@@ -319,6 +319,7 @@ void ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask& task)
 void ProcessingRun::State::work()
 {
     std::unique_ptr<PageWorker> worker = services.workers();
+    worker->begin(job.settings, job.chain);
     const int total = static_cast<int>(job.photos.size());
     for (;;) {
         PhotoTask task;

@@ -32,6 +32,13 @@ class PageWorker {
 public:
     virtual ~PageWorker() = default;
 
+    // Called once before the worker's first photo, with the job it works on.
+    virtual void begin(const JobSettings& settings, const QList<FilterEntry>& chain)
+    {
+        (void)settings;
+        (void)chain;
+    }
+
     // Makes page `page` of the source (0: a single-page photo) the current
     // image. On failure returns false with the reason.
     virtual bool open(const QString& source, int page, int pageCount, QString* reason) = 0;

@@ -45,9 +45,12 @@ __attribute__((target_clones("avx2", "default"))) void sharpenRow(const unsigned
         column[k] = static_cast<unsigned short>(kSide * (above[k] + below[k]) + kCentre * row[k]);
     for (int k = 0; k < count; ++k) {
         const int blurred = kSide * (column[k] + column[k + 2 * bands]) + kCentre * column[k + bands];
-        const float value = static_cast<float>(row[k + bands]) * 1.8F
+        float value = static_cast<float>(row[k + bands]) * 1.8F
             - static_cast<float>(blurred) * (0.8F / 65536.0F) + 0.5F;
-        out[k] = static_cast<unsigned char>(std::clamp(value, 0.0F, 255.0F));
+        // written as the compare-and-select that maps onto min/max instructions
+        value = value > 0.0F ? value : 0.0F;
+        value = value < 255.0F ? value : 255.0F;
+        out[k] = static_cast<unsigned char>(value);
     }
 }
 

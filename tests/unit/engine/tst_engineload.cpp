@@ -373,6 +373,38 @@ private Q_SLOTS:
         QCOMPARE(info->width, kH);
     }
 
+    // A JPEG may be decoded at 1/2 or 1/4 of its size when that still covers
+    // the size asked for (upright: an EXIF-turned photo is asked about its
+    // turned size); other formats ignore the request.
+    void reducedJpegDecode()
+    {
+        const QString jpeg = path("reduce.jpg");
+        QVERIFY(test::writeWithVips(test::makePicture(400, 240), jpeg, "[Q=90]"));
+        const auto loadNeeding = [](const QString& file, int w, int h, int* askedW = nullptr) {
+            engine::LoadOptions o;
+            o.sizeNeeded = [=](int width, int) {
+                if (askedW)
+                    *askedW = width;
+                return std::pair { w, h };
+            };
+            const auto loaded = engine::load(file.toStdString(), o);
+            return loaded ? std::pair { loaded->width(), loaded->height() } : std::pair { 0, 0 };
+        };
+        QCOMPARE(loadNeeding(jpeg, 100, 60), (std::pair { 100, 60 })); // 1/4
+        QCOMPARE(loadNeeding(jpeg, 101, 60), (std::pair { 200, 120 })); // 1/2
+        QCOMPARE(loadNeeding(jpeg, 50, 30), (std::pair { 100, 60 })); // never 1/8
+        QCOMPARE(loadNeeding(jpeg, 201, 10), (std::pair { 400, 240 }));
+        QCOMPARE(loadNeeding(m_png, 10, 10), (std::pair { kW, kH }));
+
+        const QString turned = path("reduce-turned.jpg");
+        int code = 0;
+        run(imConvert(), { jpeg, "-orient", "RightTop", turned }, &code);
+        QCOMPARE(code, 0);
+        int askedWidth = 0;
+        QCOMPARE(loadNeeding(turned, 60, 100, &askedWidth), (std::pair { 60, 100 }));
+        QCOMPARE(askedWidth, 240);
+    }
+
     void resolutionIsReadOr72()
     {
         QCOMPARE(engine::horizontalResolution(*engine::load(m_png.toStdString())), 72.0);

@@ -1,0 +1,170 @@
+// The run's page worker over the imaging engine: the output size, and a plain
+// resize that starts from a reduced JPEG decode yet gives the same picture.
+#include "core/process/engineworker.h"
+#include "engine/engine.h"
+#include "engine/load.h"
+#include "engine/resample.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace kelbrin;
+
+namespace {
+
+JobSettings resizeSettings(bool percent, const QString& w, const QString& h, bool keepRatio)
+{
+    JobSettings s = JobSettings::startupDefaults(QStringLiteral("/tmp"));
+    s.cboResize = 13;
+    s.rbPixel = !percent;
+    s.rbPercent = percent;
+    s.txtCustomWidth = w;
+    s.txtCustomHeight = h;
+    s.chkAspectRatio = keepRatio;
+    s.cboPhotoFormat = 6; // PNG: the comparison sees the resize, not a JPEG encoder
+    return s;
+}
+
+// Peak signal-to-noise ratio of b against a, in dB.
+double psnr(const engine::Image& a, const engine::Image& b)
+{
+    const vips::VImage d = a.vips().cast(VIPS_FORMAT_FLOAT) - b.vips();
+    const double mse = (d * d).avg();
+    return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// Photo-like: the test picture softened as a lens would, with fine grain.
+engine::Image photoLike(int w, int h)
+{
+    const vips::VImage soft = test::makePicture(w, h).vips().gaussblur(1.2);
+    const vips::VImage grain = vips::VImage::gaussnoise(
+        w, h, vips::VImage::option()->set("sigma", 3.0)->set("mean", 0.0)->set("seed", 3));
+    return engine::Image((soft + grain)
+                             .cast(VIPS_FORMAT_UCHAR)
+                             .copy(vips::VImage::option()->set(
+                                 "interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+} // namespace
+
+class TestEngineWorker : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(engine::initialise("tst_engineworker"));
+        QVERIFY(m_dir.isValid());
+    }
+
+    void outputSizes_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("w");
+        QTest::addColumn<QString>("h");
+        QTest::addColumn<bool>("keepRatio");
+        QTest::addColumn<int>("srcW");
+        QTest::addColumn<int>("srcH");
+        QTest::addColumn<int>("wantW");
+        QTest::addColumn<int>("wantH");
+        QTest::newRow("pixels") << false << "1600" << "1200" << false << 6000 << 4000 << 1600
+                                << 1200;
+        QTest::newRow("pixels keeping the ratio: the width decides")
+            << false << "1600" << "1200" << true << 4000 << 6000 << 1600 << 2400;
+        QTest::newRow("percent") << true << "25" << "10" << false << 6000 << 4000 << 1500 << 400;
+        QTest::newRow("percent, half to even (2.5 -> 2, 3.5 -> 4)")
+            << true << "50" << "50" << false << 5 << 7 << 2 << 4;
+        QTest::newRow("empty boxes count as 1")
+            << false << "" << "0" << false << 6000 << 4000 << 1 << 1;
+    }
+
+    void outputSizes()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, w);
+        QFETCH(QString, h);
+        QFETCH(bool, keepRatio);
+        QFETCH(int, srcW);
+        QFETCH(int, srcH);
+        QFETCH(int, wantW);
+        QFETCH(int, wantH);
+        const SaveSizing size = outputSize(resizeSettings(percent, w, h, keepRatio), srcW, srcH);
+        QVERIFY(size.resize);
+        QCOMPARE(size.width, wantW);
+        QCOMPARE(size.height, wantH);
+        JobSettings original = resizeSettings(false, w, h, keepRatio);
+        original.cboResize = 0;
+        QVERIFY(!outputSize(original, srcW, srcH).resize);
+    }
+
+    void reducedDecodeOnlyForAPlainResize()
+    {
+        const JobSettings resize = resizeSettings(false, "100", "100", true);
+        JobSettings original = resize;
+        original.cboResize = 0;
+        const FilterEntry ticked { QStringLiteral("Sharpen"), QStringLiteral("1"), true };
+        const FilterEntry unticked { QStringLiteral("Sharpen"), QStringLiteral("1"), false };
+        QVERIFY(mayDecodeReduced(resize, {}));
+        QVERIFY(mayDecodeReduced(resize, { unticked }));
+        QVERIFY(!mayDecodeReduced(resize, { unticked, ticked }));
+        QVERIFY(!mayDecodeReduced(original, {}));
+    }
+
+    // 25% of a 1200 x 800 photo: the worker decodes at 1/4 (300 x 200) and
+    // still sizes the output from the full photo; the picture matches a
+    // resize of the full decode within 40 dB. A pixel limit below the full
+    // size shows that the full photo was never decoded.
+    void reducedDecodeKeepsThePicture_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("w");
+        QTest::addColumn<QString>("h");
+        QTest::addColumn<int>("wantW");
+        QTest::addColumn<int>("wantH");
+        QTest::newRow("25 percent (1/4 decode)") << true << "25" << "25" << 300 << 200;
+        QTest::newRow("pixels (1/2 decode)") << false << "500" << "333" << 500 << 333;
+    }
+
+    void reducedDecodeKeepsThePicture()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, w);
+        QFETCH(QString, h);
+        QFETCH(int, wantW);
+        QFETCH(int, wantH);
+        const QString source = m_dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(test::writeWithVips(photoLike(1200, 800), source, "[Q=92]"));
+        const JobSettings s = resizeSettings(percent, w, h, false);
+
+        const std::uint64_t limit = engine::pixelLimit();
+        engine::setPixelLimit(500000);
+        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        worker->begin(s, {});
+        QString reason;
+        const bool opened = worker->open(source, 0, 1, &reason);
+        const QString out = m_dir.filePath(QStringLiteral("out.png"));
+        const bool written = opened && worker->save(s, { source, out, 0, 1, false }, &reason);
+        engine::setPixelLimit(limit);
+        QVERIFY2(written, qPrintable(reason));
+
+        const auto saved = engine::load(out.toStdString());
+        QVERIFY(saved.ok());
+        QCOMPARE(saved->width(), wantW);
+        QCOMPARE(saved->height(), wantH);
+        const auto full = engine::load(source.toStdString());
+        QVERIFY(full.ok());
+        const auto reference = engine::resize(*full, wantW, wantH);
+        QVERIFY(reference.ok());
+        const double db = psnr(*reference, *saved);
+        QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestEngineWorker)
+#include "tst_engineworker.moc"
