@@ -1,8 +1,9 @@
 // The hand-written pixel loops against plain references: a lookup table
-// against libvips' maplut, the 3 x 3 sharpening against the formula computed
-// pixel by pixel in double precision.
+// against libvips' maplut, the 3 x 3 sharpening and the cubic reduction
+// against their formulas computed pixel by pixel in double precision.
 #include "engine/engine.h"
 #include "engine/kernels/mapbytes.h"
+#include "engine/kernels/reduce.h"
 #include "engine/kernels/sharpen3x3.h"
 #include "support/testsupport.h"
 
@@ -118,6 +119,83 @@ private Q_SLOTS:
                 }
         // single-precision rounding may tip a value sitting on a half
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    }
+
+    void reduceMatchesFormula_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("inW");
+        QTest::addColumn<int>("inH");
+        QTest::addColumn<int>("outW");
+        QTest::addColumn<int>("outH");
+        QTest::newRow("rgb, 3.75 times smaller") << 3 << 150 << 97 << 40 << 26;
+        QTest::newRow("rgb, one way only") << 3 << 61 << 40 << 61 << 13;
+        QTest::newRow("grey, slightly smaller") << 1 << 53 << 35 << 50 << 34;
+        QTest::newRow("wide, many taps") << 3 << 300 << 8 << 7 << 3;
+        QTest::newRow("to one pixel") << 3 << 33 << 21 << 1 << 1;
+        QTest::newRow("one column") << 3 << 1 << 40 << 1 << 9;
+        QTest::newRow("four bands") << 4 << 70 << 30 << 33 << 11;
+    }
+
+    // Catmull-Rom stretched by the reduction factor, centres aligned, taps
+    // beyond the edges on the outermost pixel, columns then rows.
+    void reduceMatchesFormula()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, inW);
+        QFETCH(int, inH);
+        QFETCH(int, outW);
+        QFETCH(int, outH);
+        const VImage in = noise(inW, inH, bands);
+        const std::vector<unsigned char> p = bytes(in);
+        const auto cubic = [](double x) {
+            x = std::abs(x);
+            return x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1
+                         : (x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0.0);
+        };
+        // weights[o][i] for input index i
+        const auto weights = [&](int n, int out) {
+            std::vector<std::vector<double>> w(static_cast<size_t>(out), std::vector<double>(static_cast<size_t>(n), 0.0));
+            const double scale = double(n) / out;
+            for (int o = 0; o < out; ++o) {
+                const double centre = (o + 0.5) * scale - 0.5;
+                double sum = 0;
+                for (int i = int(std::floor(centre - 2 * scale)) + 1; i < centre + 2 * scale; ++i) {
+                    const double v = cubic((i - centre) / scale);
+                    w[static_cast<size_t>(o)][static_cast<size_t>(std::clamp(i, 0, n - 1))] += v;
+                    sum += v;
+                }
+                for (double& v : w[static_cast<size_t>(o)])
+                    v /= sum;
+            }
+            return w;
+        };
+        const auto across = weights(inW, outW);
+        const auto down = weights(inH, outH);
+        const VImage reduced = kernels::reduce(in, outW, outH);
+        QCOMPARE(reduced.width(), outW);
+        QCOMPARE(reduced.height(), outH);
+        const std::vector<unsigned char> got = bytes(reduced);
+        int worst = 0;
+        for (int y = 0; y < outH; ++y)
+            for (int x = 0; x < outW; ++x)
+                for (int b = 0; b < bands; ++b) {
+                    double v = 0;
+                    for (int j = 0; j < inH; ++j) {
+                        const double wy = down[static_cast<size_t>(y)][static_cast<size_t>(j)];
+                        if (wy == 0)
+                            continue;
+                        for (int i = 0; i < inW; ++i)
+                            v += wy * across[static_cast<size_t>(x)][static_cast<size_t>(i)]
+                                * p[(static_cast<size_t>(j) * inW + i) * bands + b];
+                    }
+                    const double want = std::clamp(std::floor(v + 0.5), 0.0, 255.0);
+                    const int g = got[(static_cast<size_t>(y) * outW + x) * bands + b];
+                    worst = std::max(worst, static_cast<int>(std::abs(g - want)));
+                }
+        // fixed-point weights and the rounding between the passes
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
+        QVERIFY_THROWS_EXCEPTION(vips::VError, kernels::reduce(in, inW + 1, inH));
     }
 
     // Both stream: a strip at the bottom of a large image computes without

@@ -1,0 +1,294 @@
+#include "engine/kernels/reduce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+#include <memory>
+#include <vector>
+
+namespace kelbrin::engine::kernels {
+
+namespace {
+
+constexpr int kWeightBits = 14; // weights of each output sample sum to 1 << 14
+constexpr int kMiddleBits = 6; // fraction bits kept between the two passes
+
+// The weights of one output sample: taps from input index `first`.
+struct Taps {
+    int first = 0;
+    std::vector<std::int16_t> weights;
+};
+
+double catmullRom(double x)
+{
+    x = std::abs(x);
+    if (x < 1.0)
+        return 1.5 * x * x * x - 2.5 * x * x + 1.0;
+    if (x < 2.0)
+        return -0.5 * x * x * x + 2.5 * x * x - 4.0 * x + 2.0;
+    return 0.0;
+}
+
+// Taps for `out` samples taken from `in` (out <= in), centres aligned.
+std::vector<Taps> tapsFor(int in, int out)
+{
+    const double scale = static_cast<double>(in) / out;
+    const double support = 2.0 * scale;
+    std::vector<Taps> all(static_cast<size_t>(out));
+    for (int o = 0; o < out; ++o) {
+        const double centre = (o + 0.5) * scale - 0.5;
+        const int first = static_cast<int>(std::floor(centre - support)) + 1;
+        const int last = static_cast<int>(std::ceil(centre + support)) - 1;
+        std::vector<double> w;
+        double sum = 0.0;
+        for (int i = first; i <= last; ++i) {
+            w.push_back(catmullRom((i - centre) / scale));
+            sum += w.back();
+        }
+        // fold taps beyond the edges onto the outermost pixel
+        Taps& t = all[static_cast<size_t>(o)];
+        const int lo = std::max(first, 0);
+        const int hi = std::min(last, in - 1);
+        t.first = lo;
+        std::vector<double> folded(static_cast<size_t>(hi - lo + 1), 0.0);
+        for (int i = first; i <= last; ++i)
+            folded[static_cast<size_t>(std::clamp(i, lo, hi) - lo)] += w[static_cast<size_t>(i - first)] / sum;
+        // quantise so that the weights sum exactly to one
+        int total = 0;
+        size_t biggest = 0;
+        for (size_t k = 0; k < folded.size(); ++k) {
+            const auto q = static_cast<std::int16_t>(std::lround(folded[k] * (1 << kWeightBits)));
+            t.weights.push_back(q);
+            total += q;
+            if (folded[k] > folded[biggest])
+                biggest = k;
+        }
+        t.weights[biggest] = static_cast<std::int16_t>(t.weights[biggest] + (1 << kWeightBits) - total);
+    }
+    return all;
+}
+
+constexpr int kLanes = 16; // horizontal taps are padded to a multiple of this
+
+struct Plan {
+    std::vector<Taps> across; // per output column, padded with zero weights
+    std::vector<Taps> down; // per output row
+    int bands = 3;
+};
+
+void freePlan(VipsImage*, void* plan)
+{
+    delete static_cast<Plan*>(plan);
+}
+
+struct Sequence {
+    VipsRegion* input = nullptr;
+    std::vector<const std::uint8_t*> rows;
+    std::vector<std::int16_t> planes; // one row reduced down, band by band
+};
+
+void* startSequence(VipsImage*, void* in, void*)
+{
+    auto* s = new Sequence;
+    s->input = vips_region_new(static_cast<VipsImage*>(in));
+    return s;
+}
+
+int stopSequence(void* seq, void*, void*)
+{
+    auto* s = static_cast<Sequence*>(seq);
+    g_object_unref(s->input);
+    delete s;
+    return 0;
+}
+
+// Spreads 32 sums (kMiddleBits of fraction) into the band planes.
+inline void spread(const std::int32_t* sums, int n, int bands, std::int16_t* planes, int stride,
+    int& band, int& pixel)
+{
+    constexpr int shift = kWeightBits - kMiddleBits;
+    for (int k = 0; k < n; ++k) {
+        planes[band * stride + pixel] = static_cast<std::int16_t>(sums[k] >> shift);
+        if (++band == bands) {
+            band = 0;
+            ++pixel;
+        }
+    }
+}
+
+// The weighted sum of `taps` input rows, for samples [k0, count) of the
+// interleaved rows, one sample at a time.
+void reduceDownPlain(const std::uint8_t* const* rows, const std::int16_t* weights, int taps,
+    int k0, int count, int bands, std::int16_t* planes, int stride, int band, int pixel)
+{
+    constexpr int rounding = 1 << (kWeightBits - kMiddleBits - 1);
+    std::int32_t sums[32];
+    for (; k0 < count; k0 += 32) {
+        const int n = std::min(32, count - k0);
+        for (int k = 0; k < n; ++k) {
+            std::int32_t sum = rounding;
+            for (int t = 0; t < taps; ++t)
+                sum += weights[t] * rows[t][k0 + k];
+            sums[k] = sum;
+        }
+        spread(sums, n, bands, planes, stride, band, pixel);
+    }
+}
+
+// The same with AVX2, 32 samples at a time, two taps per multiply-add; the
+// samples past the last whole block go the plain way.
+__attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* rows,
+    const std::int16_t* weights, int taps, int count, int bands, std::int16_t* planes,
+    int stride)
+{
+    const __m256i rounding = _mm256_set1_epi32(1 << (kWeightBits - kMiddleBits - 1));
+    alignas(32) std::int32_t sums[32];
+    int band = 0;
+    int pixel = 0;
+    int k0 = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; k0 + 32 <= count; k0 += 32) {
+        __m256i a0 = rounding, a1 = rounding, a2 = rounding, a3 = rounding;
+        for (int t = 0; t < taps; t += 2) {
+            // bytes of rows t and t + 1 paired up as 16-bit (x, y), times the
+            // weight pair, summed: two taps per instruction (a last odd tap
+            // pairs with itself at weight 0)
+            const bool pair = t + 1 < taps;
+            const std::int16_t second = pair ? weights[t + 1] : 0;
+            const __m256i w = _mm256_set1_epi32(static_cast<std::int32_t>(
+                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(second)) << 16)
+                | static_cast<std::uint16_t>(weights[t])));
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + k0));
+            const __m256i y = pair
+                ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + k0))
+                : x;
+            const __m256i lo = _mm256_unpacklo_epi8(x, y); // samples 0-7 | 16-23
+            const __m256i hi = _mm256_unpackhi_epi8(x, y); // samples 8-15 | 24-31
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        // a0 = samples 0-3 | 16-19, a1 = 4-7 | 20-23, a2 = 8-11 | 24-27,
+        // a3 = 12-15 | 28-31: back into order
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(sums), _mm256_permute2x128_si256(a0, a1, 0x20));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(sums + 8), _mm256_permute2x128_si256(a2, a3, 0x20));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(sums + 16), _mm256_permute2x128_si256(a0, a1, 0x31));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(sums + 24), _mm256_permute2x128_si256(a2, a3, 0x31));
+        spread(sums, 32, bands, planes, stride, band, pixel);
+    }
+    reduceDownPlain(rows, weights, taps, k0, count, bands, planes, stride, band, pixel);
+}
+
+void reduceDown(const std::uint8_t* const* rows, const std::int16_t* weights, int taps, int count,
+    int bands, std::int16_t* planes, int stride)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        reduceDownAvx2(rows, weights, taps, count, bands, planes, stride);
+    else
+        reduceDownPlain(rows, weights, taps, 0, count, bands, planes, stride, 0, 0);
+}
+
+// One output row of one band from its plane: a dot product of kLanes-long
+// pieces per output sample.
+__attribute__((target_clones("avx2", "default"))) void reduceAcross(const std::int16_t* plane,
+    const Taps* across, int width, int firstColumn, std::uint8_t* out, int bands)
+{
+    constexpr int shift = kWeightBits + kMiddleBits;
+    for (int x = 0; x < width; ++x) {
+        const Taps& t = across[x];
+        const std::int16_t* from = plane + (t.first - firstColumn);
+        const std::int16_t* w = t.weights.data();
+        std::int32_t sum = 1 << (shift - 1);
+        for (size_t i0 = 0; i0 < t.weights.size(); i0 += kLanes)
+            for (int i = 0; i < kLanes; ++i)
+                sum += w[i0 + static_cast<size_t>(i)] * from[i0 + static_cast<size_t>(i)];
+        out[x * bands] = static_cast<std::uint8_t>(std::clamp(sum >> shift, 0, 255));
+    }
+}
+
+int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
+{
+    auto* s = static_cast<Sequence*>(seq);
+    const Plan& plan = *static_cast<const Plan*>(planPointer);
+    const VipsRect& r = out->valid;
+    const int bands = plan.bands;
+    const int inWidth = s->input->im->Xsize;
+    const Taps& left = plan.across[static_cast<size_t>(r.left)];
+    const Taps& right = plan.across[static_cast<size_t>(r.left + r.width - 1)];
+    const Taps& top = plan.down[static_cast<size_t>(r.top)];
+    const Taps& bottom = plan.down[static_cast<size_t>(r.top + r.height - 1)];
+    const int x0 = left.first;
+    const int x1 = std::min(inWidth, right.first + static_cast<int>(right.weights.size()));
+    const int y0 = top.first;
+    const int y1 = bottom.first + static_cast<int>(bottom.weights.size());
+    VipsRect need { x0, y0, x1 - x0, y1 - y0 };
+    if (vips_region_prepare(s->input, &need) != 0)
+        return -1;
+    // padded taps may reach past the input's last column: zero weights on
+    // zeroed samples
+    int reach = x1;
+    for (int x = r.left; x < r.left + r.width; ++x) {
+        const Taps& t = plan.across[static_cast<size_t>(x)];
+        reach = std::max(reach, t.first + static_cast<int>(t.weights.size()));
+    }
+    const int stride = reach - x0;
+    s->planes.assign(static_cast<size_t>(stride) * static_cast<size_t>(bands), 0);
+    for (int y = 0; y < r.height; ++y) {
+        const Taps& down = plan.down[static_cast<size_t>(r.top + y)];
+        s->rows.resize(down.weights.size());
+        for (size_t t = 0; t < down.weights.size(); ++t)
+            s->rows[t] = reinterpret_cast<const std::uint8_t*>(
+                VIPS_REGION_ADDR(s->input, x0, down.first + static_cast<int>(t)));
+        reduceDown(s->rows.data(), down.weights.data(), static_cast<int>(down.weights.size()),
+            (x1 - x0) * bands, bands, s->planes.data(), stride);
+        auto* target = reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, r.left, r.top + y));
+        for (int b = 0; b < bands; ++b)
+            reduceAcross(s->planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
+                plan.across.data() + r.left, r.width, x0, target + b, bands);
+    }
+    return 0;
+}
+
+} // namespace
+
+vips::VImage reduce(const vips::VImage& image, int width, int height)
+{
+    const vips::VImage in
+        = image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
+    if (width < 1 || height < 1 || width > in.width() || height > in.height())
+        throw vips::VError("reduce: the new size must be between 1 x 1 and the image's size");
+    auto plan = std::make_unique<Plan>();
+    plan->across = tapsFor(in.width(), width);
+    for (Taps& t : plan->across)
+        t.weights.resize((t.weights.size() + kLanes - 1) / kLanes * kLanes, 0);
+    plan->down = tapsFor(in.height(), height);
+    plan->bands = in.bands();
+
+    VipsImage* source = in.get_image();
+    VipsImage* out = vips_image_new();
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    out->Xsize = width;
+    out->Ysize = height;
+    g_object_ref(source);
+    vips_object_local(out, source);
+    Plan* p = plan.release();
+    g_signal_connect(out, "close", G_CALLBACK(freePlan), p);
+    if (vips_image_generate(out, startSequence, generate, stopSequence, source, p) != 0) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    return vips::VImage(out);
+}
+
+} // namespace kelbrin::engine::kernels

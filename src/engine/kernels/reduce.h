@@ -1,0 +1,17 @@
+#pragma once
+// Downsizing of 8-bit images with a cubic (Catmull-Rom) filter, in fixed-point
+// arithmetic.
+#include <vips/vips8>
+
+namespace kelbrin::engine::kernels {
+
+// `image` (8-bit, any number of bands) reduced to width x height, neither
+// larger than the image's own. Each output pixel is the weighted sum of the
+// input pixels under the cubic kernel stretched by the reduction factor
+// (which filters out detail too fine for the new size), columns first, then
+// rows; pixels beyond the edges repeat the outermost ones. The result streams
+// from a sequentially read input: each strip reads the input rows below the
+// previous strip's, with the kernel's overlap.
+vips::VImage reduce(const vips::VImage& image, int width, int height);
+
+} // namespace kelbrin::engine::kernels
