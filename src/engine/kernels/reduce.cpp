@@ -1,5 +1,7 @@
 #include "engine/kernels/reduce.h"
 
+#include "engine/kernels/cpu.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -189,8 +191,7 @@ __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* r
 void reduceDown(const std::uint8_t* const* rows, const std::int16_t* weights, int taps, int count,
     int bands, std::int16_t* planes, int stride)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (useAvx2())
         reduceDownAvx2(rows, weights, taps, count, bands, planes, stride);
     else
         reduceDownPlain(rows, weights, taps, 0, count, bands, planes, stride, 0, 0);

@@ -2,6 +2,7 @@
 // against libvips' maplut, the 3 x 3 sharpening and the cubic reduction
 // against their formulas computed pixel by pixel in double precision.
 #include "engine/engine.h"
+#include "engine/kernels/cpu.h"
 #include "engine/kernels/mapbytes.h"
 #include "engine/kernels/reduce.h"
 #include "engine/kernels/sharpen3x3.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace kelbrin::engine;
@@ -78,19 +80,24 @@ private Q_SLOTS:
 
     void sharpenMatchesFormula_data()
     {
+        QTest::addColumn<bool>("avx2");
         QTest::addColumn<int>("bands");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("rgb") << 3 << 41 << 29;
-        QTest::newRow("grey") << 1 << 16 << 9;
-        QTest::newRow("one pixel") << 3 << 1 << 1;
-        QTest::newRow("one row") << 3 << 7 << 1;
+        for (const bool avx2 : { true, false }) {
+            const char* way = avx2 ? "AVX2 where present" : "plain";
+            QTest::addRow("rgb, %s", way) << avx2 << 3 << 41 << 29;
+            QTest::addRow("grey, %s", way) << avx2 << 1 << 16 << 9;
+            QTest::addRow("one pixel, %s", way) << avx2 << 3 << 1 << 1;
+            QTest::addRow("one row, %s", way) << avx2 << 3 << 7 << 1;
+        }
     }
 
     // out = 1.8 c - 0.8 blur, blur by weights (61, 134, 61) / 256 across and
     // down, the outermost pixels repeated beyond the edges.
     void sharpenMatchesFormula()
     {
+        QFETCH(bool, avx2);
         QFETCH(int, bands);
         QFETCH(int, width);
         QFETCH(int, height);
@@ -102,7 +109,9 @@ private Q_SLOTS:
             return static_cast<double>(p[(static_cast<size_t>(y) * width + x) * bands + b]);
         };
         const double w[3] = { 61 / 256.0, 134 / 256.0, 61 / 256.0 };
+        kernels::allowAvx2(avx2);
         const std::vector<unsigned char> got = bytes(kernels::sharpen3x3(in));
+        kernels::allowAvx2(true);
         QCOMPARE(got.size(), p.size());
         int worst = 0;
         for (int y = 0; y < height; ++y)
@@ -123,24 +132,29 @@ private Q_SLOTS:
 
     void reduceMatchesFormula_data()
     {
+        QTest::addColumn<bool>("avx2");
         QTest::addColumn<int>("bands");
         QTest::addColumn<int>("inW");
         QTest::addColumn<int>("inH");
         QTest::addColumn<int>("outW");
         QTest::addColumn<int>("outH");
-        QTest::newRow("rgb, 3.75 times smaller") << 3 << 150 << 97 << 40 << 26;
-        QTest::newRow("rgb, one way only") << 3 << 61 << 40 << 61 << 13;
-        QTest::newRow("grey, slightly smaller") << 1 << 53 << 35 << 50 << 34;
-        QTest::newRow("wide, many taps") << 3 << 300 << 8 << 7 << 3;
-        QTest::newRow("to one pixel") << 3 << 33 << 21 << 1 << 1;
-        QTest::newRow("one column") << 3 << 1 << 40 << 1 << 9;
-        QTest::newRow("four bands") << 4 << 70 << 30 << 33 << 11;
+        for (const bool avx2 : { true, false }) {
+            const char* way = avx2 ? "AVX2 where present" : "plain";
+            QTest::addRow("rgb, 3.75 times smaller, %s", way) << avx2 << 3 << 150 << 97 << 40 << 26;
+            QTest::addRow("rgb, one way only, %s", way) << avx2 << 3 << 61 << 40 << 61 << 13;
+            QTest::addRow("grey, slightly smaller, %s", way) << avx2 << 1 << 53 << 35 << 50 << 34;
+            QTest::addRow("wide, many taps, %s", way) << avx2 << 3 << 300 << 8 << 7 << 3;
+            QTest::addRow("to one pixel, %s", way) << avx2 << 3 << 33 << 21 << 1 << 1;
+            QTest::addRow("one column, %s", way) << avx2 << 3 << 1 << 40 << 1 << 9;
+            QTest::addRow("four bands, %s", way) << avx2 << 4 << 70 << 30 << 33 << 11;
+        }
     }
 
     // Catmull-Rom stretched by the reduction factor, centres aligned, taps
     // beyond the edges on the outermost pixel, columns then rows.
     void reduceMatchesFormula()
     {
+        QFETCH(bool, avx2);
         QFETCH(int, bands);
         QFETCH(int, inW);
         QFETCH(int, inH);
@@ -172,10 +186,12 @@ private Q_SLOTS:
         };
         const auto across = weights(inW, outW);
         const auto down = weights(inH, outH);
+        kernels::allowAvx2(avx2);
         const VImage reduced = kernels::reduce(in, outW, outH);
+        const std::vector<unsigned char> got = bytes(reduced);
+        kernels::allowAvx2(true);
         QCOMPARE(reduced.width(), outW);
         QCOMPARE(reduced.height(), outH);
-        const std::vector<unsigned char> got = bytes(reduced);
         int worst = 0;
         for (int y = 0; y < outH; ++y)
             for (int x = 0; x < outW; ++x)
@@ -196,6 +212,20 @@ private Q_SLOTS:
         // fixed-point weights and the rounding between the passes
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
         QVERIFY_THROWS_EXCEPTION(vips::VError, kernels::reduce(in, inW + 1, inH));
+    }
+
+    // The AVX2 loops are the plain loops, sample for sample.
+    void plainAndAvx2Agree()
+    {
+        const VImage in = noise(203, 57, 3);
+        const auto both = [&](const std::function<VImage()>& run) {
+            kernels::allowAvx2(false);
+            const std::vector<unsigned char> plain = bytes(run());
+            kernels::allowAvx2(true);
+            return plain == bytes(run());
+        };
+        QVERIFY(both([&] { return kernels::sharpen3x3(in); }));
+        QVERIFY(both([&] { return kernels::reduce(in, 57, 16); }));
     }
 
     // Both stream: a strip at the bottom of a large image computes without
