@@ -78,6 +78,7 @@ struct Plan {
     std::vector<Taps> across; // per output column, padded with zero weights
     std::vector<Taps> down; // per output row
     int bands = 3;
+    int mostDown = 0; // the most taps of any output row
 };
 
 void freePlan(VipsImage*, void* plan)
@@ -89,6 +90,15 @@ struct Sequence {
     VipsRegion* input = nullptr;
     std::vector<const std::uint8_t*> rows;
     std::vector<std::int16_t> planes; // one row reduced down, band by band
+    // The last input rows of the previous strip, which the next strip reads
+    // again: copied here instead of computed again upstream. Rows
+    // [carryTop, carryBottom) of columns [carryLeft, carryRight).
+    std::vector<std::uint8_t> carry;
+    std::vector<std::uint8_t> nextCarry;
+    int carryLeft = 0;
+    int carryRight = 0;
+    int carryTop = 0;
+    int carryBottom = 0;
 };
 
 void* startSequence(VipsImage*, void* in, void*)
@@ -230,9 +240,25 @@ int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
     const int x1 = std::min(inWidth, right.first + static_cast<int>(right.weights.size()));
     const int y0 = top.first;
     const int y1 = bottom.first + static_cast<int>(bottom.weights.size());
-    VipsRect need { x0, y0, x1 - x0, y1 - y0 };
-    if (vips_region_prepare(s->input, &need) != 0)
-        return -1;
+    // Strips come top to bottom: rows the previous strip read come from the
+    // carry, only the rest from upstream.
+    const size_t rowBytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bands);
+    int fresh = y0; // the first row read from upstream
+    if (s->carryLeft == x0 && s->carryRight == x1 && s->carryTop <= y0 && y0 < s->carryBottom
+        && s->carryBottom <= y1)
+        fresh = s->carryBottom;
+    else
+        s->carryTop = s->carryBottom = 0;
+    if (fresh < y1) {
+        VipsRect need { x0, fresh, x1 - x0, y1 - fresh };
+        if (vips_region_prepare(s->input, &need) != 0)
+            return -1;
+    }
+    const auto rowAt = [&](int y) {
+        return y < fresh ? s->carry.data() + static_cast<size_t>(y - s->carryTop) * rowBytes
+                         : reinterpret_cast<const std::uint8_t*>(
+                             VIPS_REGION_ADDR(s->input, x0, y));
+    };
     // padded taps may reach past the input's last column: zero weights on
     // zeroed samples
     int reach = x1;
@@ -246,8 +272,7 @@ int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
         const Taps& down = plan.down[static_cast<size_t>(r.top + y)];
         s->rows.resize(down.weights.size());
         for (size_t t = 0; t < down.weights.size(); ++t)
-            s->rows[t] = reinterpret_cast<const std::uint8_t*>(
-                VIPS_REGION_ADDR(s->input, x0, down.first + static_cast<int>(t)));
+            s->rows[t] = rowAt(down.first + static_cast<int>(t));
         reduceDown(s->rows.data(), down.weights.data(), static_cast<int>(down.weights.size()),
             (x1 - x0) * bands, bands, s->planes.data(), stride);
         auto* target = reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, r.left, r.top + y));
@@ -255,6 +280,16 @@ int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
             reduceAcross(s->planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
                 plan.across.data() + r.left, r.width, x0, target + b, bands);
     }
+    const int keep = std::max(y0, y1 - plan.mostDown);
+    s->nextCarry.resize(static_cast<size_t>(y1 - keep) * rowBytes);
+    for (int y = keep; y < y1; ++y)
+        std::memcpy(s->nextCarry.data() + static_cast<size_t>(y - keep) * rowBytes, rowAt(y),
+            rowBytes);
+    std::swap(s->carry, s->nextCarry);
+    s->carryLeft = x0;
+    s->carryRight = x1;
+    s->carryTop = keep;
+    s->carryBottom = y1;
     return 0;
 }
 
@@ -271,6 +306,8 @@ vips::VImage reduce(const vips::VImage& image, int width, int height)
     for (Taps& t : plan->across)
         t.weights.resize((t.weights.size() + kLanes - 1) / kLanes * kLanes, 0);
     plan->down = tapsFor(in.height(), height);
+    for (const Taps& t : plan->down)
+        plan->mostDown = std::max(plan->mostDown, static_cast<int>(t.weights.size()));
     plan->bands = in.bands();
 
     VipsImage* source = in.get_image();
