@@ -52,30 +52,50 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("bands");
         QTest::addColumn<int>("width");
-        QTest::newRow("grey") << 1 << 37;
-        QTest::newRow("rgb") << 3 << 64;
-        QTest::newRow("rgba, one table for all") << 4 << 5;
+        QTest::addColumn<QList<int>>("shifts"); // empty: a scrambling table
+        QTest::addColumn<bool>("avx2");
+        for (const bool avx2 : { true, false }) {
+            const char* way = avx2 ? "AVX2 where present" : "plain";
+            QTest::addRow("grey, %s", way) << 1 << 37 << QList<int> {} << avx2;
+            QTest::addRow("rgb, %s", way) << 3 << 64 << QList<int> {} << avx2;
+            QTest::addRow("rgba, one table for all, %s", way) << 4 << 5 << QList<int> {} << avx2;
+            // shifts (brightness, colour balance) take the saturating path
+            QTest::addRow("brighter, %s", way) << 3 << 101 << QList<int> { 13 } << avx2;
+            QTest::addRow("darker grey, %s", way) << 1 << 300 << QList<int> { -40 } << avx2;
+            QTest::addRow("colour balance, %s", way)
+                << 3 << 77 << QList<int> { 20, 0, -35 } << avx2;
+            QTest::addRow("rgba shifted, %s", way) << 4 << 50 << QList<int> { 100 } << avx2;
+        }
     }
 
     void mapBytesMatchesMaplut()
     {
         QFETCH(int, bands);
         QFETCH(int, width);
+        QFETCH(QList<int>, shifts);
+        QFETCH(bool, avx2);
         const VImage in = noise(width, 23, bands);
-        std::vector<kernels::ByteTable> tables(bands == 4 ? 1 : static_cast<size_t>(bands));
-        std::vector<unsigned char> lut(256 * tables.size());
-        for (size_t t = 0; t < tables.size(); ++t)
+        const size_t count = shifts.isEmpty() ? (bands == 4 ? 1 : static_cast<size_t>(bands))
+                                              : static_cast<size_t>(shifts.size());
+        std::vector<kernels::ByteTable> tables(count);
+        std::vector<unsigned char> lut(256 * count);
+        for (size_t t = 0; t < count; ++t)
             for (int i = 0; i < 256; ++i) {
-                const auto v = static_cast<unsigned char>((i * (t + 3) + 17 * t) % 256);
+                const auto v = shifts.isEmpty()
+                    ? static_cast<unsigned char>((i * (t + 3) + 17 * t) % 256)
+                    : static_cast<unsigned char>(std::clamp(i + shifts[static_cast<qsizetype>(t)], 0, 255));
                 tables[t][static_cast<size_t>(i)] = v;
-                lut[static_cast<size_t>(i) * tables.size() + t] = v;
+                lut[static_cast<size_t>(i) * count + t] = v;
             }
-        const VImage reference = in.maplut(VImage::new_from_memory(lut.data(), lut.size(), 256,
-            1, static_cast<int>(tables.size()), VIPS_FORMAT_UCHAR));
+        const VImage reference = in.maplut(VImage::new_from_memory(
+            lut.data(), lut.size(), 256, 1, static_cast<int>(count), VIPS_FORMAT_UCHAR));
+        kernels::allowAvx2(avx2);
         const VImage mapped = kernels::mapBytes(in, tables);
+        const std::vector<unsigned char> got = bytes(mapped);
+        kernels::allowAvx2(true);
         QCOMPARE(mapped.bands(), bands);
         QCOMPARE(mapped.width(), width);
-        QVERIFY(bytes(mapped) == bytes(reference));
+        QVERIFY(got == bytes(reference));
     }
 
     void sharpenMatchesFormula_data()
