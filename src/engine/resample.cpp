@@ -26,8 +26,9 @@ Result<Image> resize(const Image& image, int width, int height)
     try {
         // the common case, 8-bit colour made smaller: a fixed-point kernel of
         // our own, twice as fast as libvips' and the same to within a level
+        // (up to 16 times smaller: beyond, its 14-bit weights get too coarse)
         if (in.format() == VIPS_FORMAT_UCHAR && !in.has_alpha() && width <= in.width()
-            && height <= in.height())
+            && height <= in.height() && in.width() <= 16 * width && in.height() <= 16 * height)
             return Image(kernels::reduce(in, width, height)
                              .copy(vips::VImage::option()->set(
                                  "interpretation", VIPS_INTERPRETATION_sRGB)));

@@ -146,7 +146,7 @@ vips::VImage mapBytes(const vips::VImage& image, const std::vector<ByteTable>& t
 
     VipsImage* source = in.get_image();
     VipsImage* out = vips_image_new();
-    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, source, nullptr) != 0) {
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
         g_object_unref(out);
         throw vips::VError();
     }

@@ -12,6 +12,8 @@ namespace kelbrin::engine::kernels {
 // rows; pixels beyond the edges repeat the outermost ones. The result streams
 // from a sequentially read input: each strip reads the input rows below the
 // previous strip's, with the kernel's overlap.
+// Meant for reductions up to about 16 times: the weights are 14-bit
+// fixed-point numbers, too coarse for the hundreds of taps of larger ones.
 vips::VImage reduce(const vips::VImage& image, int width, int height);
 
 } // namespace kelbrin::engine::kernels
