@@ -23,6 +23,8 @@ static VImage toSrgbBytes(const VImage& image)
         // cast() truncates; adding one half first rounds, and cast clips to 0..255.
         out = (out + 0.5).cast(VIPS_FORMAT_UCHAR);
     }
+    if (out.interpretation() == VIPS_INTERPRETATION_sRGB)
+        return out; // as it came: a following table pass can join the kernel behind it
     return out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 

@@ -1,6 +1,7 @@
 #include "engine/kernels/sharpen3x3.h"
 
 #include "engine/kernels/cpu.h"
+#include "engine/kernels/fusion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -130,8 +131,14 @@ __attribute__((target("avx2"))) void sharpenAvx2(
     sharpenPlain(row, column, out, k, count, bands);
 }
 
-int generate(VipsRegion* out, void* seq, void*, void*, gboolean*)
+void freeTables(VipsImage*, void* tables)
 {
+    delete static_cast<RowTables*>(tables);
+}
+
+int generate(VipsRegion* out, void* seq, void*, void* tables, gboolean*)
+{
+    const auto& after = *static_cast<const RowTables*>(tables);
     auto* sequence = static_cast<Sequence*>(seq);
     const VipsRect& r = out->valid;
     const int width = out->im->Xsize;
@@ -173,13 +180,14 @@ int generate(VipsRegion* out, void* seq, void*, void*, gboolean*)
             sharpenAvx2(centre, column.data(), target, r.width * bands, bands);
         else
             sharpenPlain(centre, column.data(), target, 0, r.width * bands, bands);
+        after.apply(target, target, r.width);
     }
     return 0;
 }
 
 } // namespace
 
-vips::VImage sharpen3x3(const vips::VImage& colour)
+vips::VImage sharpen3x3(const vips::VImage& colour, const RowTables& after)
 {
     const vips::VImage in
         = colour.format() == VIPS_FORMAT_UCHAR ? colour : colour.cast(VIPS_FORMAT_UCHAR);
@@ -189,14 +197,22 @@ vips::VImage sharpen3x3(const vips::VImage& colour)
         g_object_unref(out);
         throw vips::VError();
     }
-    // the output holds its input for as long as it lives
+    // the output holds its input and its tables for as long as it lives
     g_object_ref(source);
     vips_object_local(out, source);
-    if (vips_image_generate(out, startSequence, generate, stopSequence, source, nullptr) != 0) {
+    auto* tables = new RowTables(after);
+    g_signal_connect(out, "close", G_CALLBACK(freeTables), tables);
+    if (vips_image_generate(out, startSequence, generate, stopSequence, source, tables) != 0) {
         g_object_unref(out);
         throw vips::VError();
     }
+    rememberSharpening(out, in, after);
     return vips::VImage(out);
+}
+
+vips::VImage sharpen3x3(const vips::VImage& colour)
+{
+    return sharpen3x3(colour, RowTables());
 }
 
 } // namespace kelbrin::engine::kernels

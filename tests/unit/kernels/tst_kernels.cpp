@@ -3,6 +3,7 @@
 // against their formulas computed pixel by pixel in double precision.
 #include "engine/engine.h"
 #include "engine/kernels/cpu.h"
+#include "engine/kernels/fusion.h"
 #include "engine/kernels/mapbytes.h"
 #include "engine/kernels/reduce.h"
 #include "engine/kernels/sharpen3x3.h"
@@ -232,6 +233,37 @@ private Q_SLOTS:
         // fixed-point weights and the rounding between the passes
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
         QVERIFY_THROWS_EXCEPTION(vips::VError, kernels::reduce(in, inW + 1, inH));
+    }
+
+    // A table pass right after a sharpening is done by the sharpening, with
+    // the pixels of the two passes; two passes of tables become one. The
+    // records of what produced an image go with the image.
+    void tablesJoinTheSharpening()
+    {
+        const std::size_t before = kernels::sharpeningsRemembered();
+        {
+            const VImage in = noise(97, 41, 3);
+            kernels::ByteTable brighter {};
+            kernels::ByteTable curve {};
+            for (int i = 0; i < 256; ++i) {
+                brighter[static_cast<size_t>(i)] = static_cast<unsigned char>(std::min(255, i + 13));
+                curve[static_cast<size_t>(i)] = static_cast<unsigned char>(i * i / 255);
+            }
+            const VImage sharpened = kernels::sharpen3x3(in);
+            const VImage twoPasses = sharpened.copy_memory().maplut(
+                VImage::new_from_memory(brighter.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR));
+            const VImage joined = kernels::mapBytes(sharpened, { brighter });
+            QVERIFY(joined.get_image() != sharpened.get_image());
+            const auto record = kernels::sharpeningBehind(joined);
+            QVERIFY(record && !record->after.empty());
+            QVERIFY(bytes(joined) == bytes(twoPasses));
+
+            const VImage threePasses = twoPasses.maplut(
+                VImage::new_from_memory(curve.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR));
+            QVERIFY(bytes(kernels::mapBytes(joined, { curve })) == bytes(threePasses));
+            QVERIFY(kernels::sharpeningsRemembered() > before);
+        }
+        QCOMPARE(kernels::sharpeningsRemembered(), before);
     }
 
     // The AVX2 loops are the plain loops, sample for sample.
