@@ -8,15 +8,15 @@ namespace kelbrin::engine::kernels {
 namespace {
 
 std::mutex g_mutex;
-std::unordered_map<const VipsImage*, Sharpening>& records()
+std::unordered_map<const VipsImage*, Producer>& records()
 {
-    static std::unordered_map<const VipsImage*, Sharpening> all;
+    static std::unordered_map<const VipsImage*, Producer> all;
     return all;
 }
 
 void forget(VipsImage* image, void*)
 {
-    Sharpening gone; // released outside the lock
+    Producer gone; // released outside the lock
     {
         std::lock_guard lock(g_mutex);
         const auto it = records().find(image);
@@ -29,7 +29,7 @@ void forget(VipsImage* image, void*)
 
 } // namespace
 
-std::optional<Sharpening> sharpeningBehind(const vips::VImage& image)
+std::optional<Producer> producerOf(const vips::VImage& image)
 {
     std::lock_guard lock(g_mutex);
     const auto it = records().find(image.get_image());
@@ -38,16 +38,16 @@ std::optional<Sharpening> sharpeningBehind(const vips::VImage& image)
     return it->second;
 }
 
-void rememberSharpening(VipsImage* output, const vips::VImage& source, const RowTables& after)
+void rememberProducer(VipsImage* output, const Producer& producer)
 {
     {
         std::lock_guard lock(g_mutex);
-        records()[output] = Sharpening { source, after };
+        records()[output] = producer;
     }
     g_signal_connect(output, "close", G_CALLBACK(forget), nullptr);
 }
 
-std::size_t sharpeningsRemembered()
+std::size_t producersRemembered()
 {
     std::lock_guard lock(g_mutex);
     return records().size();

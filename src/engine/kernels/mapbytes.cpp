@@ -46,13 +46,20 @@ vips::VImage mapBytes(const vips::VImage& image, const std::vector<ByteTable>& t
         return image;
     const vips::VImage in
         = image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
-    RowTables rowTables(tables, in.bands());
-    // right after a sharpening, the sharpening applies the tables as it
-    // writes: one pass over the pixels instead of two
-    if (const std::optional<Sharpening> behind = sharpeningBehind(in))
-        return sharpen3x3(behind->source, behind->after.then(rowTables));
+    return mapBytes(in, RowTables(tables, in.bands()));
+}
 
-    auto owned = std::make_unique<RowTables>(std::move(rowTables));
+vips::VImage mapBytes(const vips::VImage& in, const RowTables& tables)
+{
+    // right after a sharpening, the sharpening applies the tables as it
+    // writes; right after tables, one pass applies both: one pass over the
+    // pixels instead of two
+    if (const std::optional<Producer> behind = producerOf(in)) {
+        if (behind->sharpens)
+            return sharpen3x3(behind->source, behind->after.then(tables));
+        return mapBytes(behind->source, behind->after.then(tables));
+    }
+    auto owned = std::make_unique<RowTables>(tables);
     VipsImage* source = in.get_image();
     VipsImage* out = vips_image_new();
     if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
@@ -67,6 +74,7 @@ vips::VImage mapBytes(const vips::VImage& image, const std::vector<ByteTable>& t
         g_object_unref(out);
         throw vips::VError();
     }
+    rememberProducer(out, Producer { false, in, tables });
     return vips::VImage(out);
 }
 

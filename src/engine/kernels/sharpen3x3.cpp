@@ -206,7 +206,7 @@ vips::VImage sharpen3x3(const vips::VImage& colour, const RowTables& after)
         g_object_unref(out);
         throw vips::VError();
     }
-    rememberSharpening(out, in, after);
+    rememberProducer(out, Producer { true, in, after });
     return vips::VImage(out);
 }
 

@@ -236,11 +236,11 @@ private Q_SLOTS:
     }
 
     // A table pass right after a sharpening is done by the sharpening, with
-    // the pixels of the two passes; two passes of tables become one. The
+    // the pixels of the two passes; two table passes become one. The
     // records of what produced an image go with the image.
     void tablesJoinTheSharpening()
     {
-        const std::size_t before = kernels::sharpeningsRemembered();
+        const std::size_t before = kernels::producersRemembered();
         {
             const VImage in = noise(97, 41, 3);
             kernels::ByteTable brighter {};
@@ -254,16 +254,22 @@ private Q_SLOTS:
                 VImage::new_from_memory(brighter.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR));
             const VImage joined = kernels::mapBytes(sharpened, { brighter });
             QVERIFY(joined.get_image() != sharpened.get_image());
-            const auto record = kernels::sharpeningBehind(joined);
+            const auto record = kernels::producerOf(joined);
             QVERIFY(record && !record->after.empty());
             QVERIFY(bytes(joined) == bytes(twoPasses));
 
             const VImage threePasses = twoPasses.maplut(
                 VImage::new_from_memory(curve.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR));
             QVERIFY(bytes(kernels::mapBytes(joined, { curve })) == bytes(threePasses));
-            QVERIFY(kernels::sharpeningsRemembered() > before);
+            QVERIFY(kernels::producersRemembered() > before);
+
+            const VImage tabled = kernels::mapBytes(in, { brighter });
+            const VImage twice = kernels::mapBytes(tabled, { curve });
+            const auto both = kernels::producerOf(twice);
+            QVERIFY(both && !both->sharpens && both->source.get_image() == in.get_image());
+            QVERIFY(bytes(twice) == bytes(tabled.copy_memory().maplut(VImage::new_from_memory(curve.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR))));
         }
-        QCOMPARE(kernels::sharpeningsRemembered(), before);
+        QCOMPARE(kernels::producersRemembered(), before);
     }
 
     // The AVX2 loops are the plain loops, sample for sample.
