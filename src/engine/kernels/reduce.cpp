@@ -1,13 +1,13 @@
 #include "engine/kernels/reduce.h"
 
 #include "engine/kernels/cpu.h"
+#include "engine/kernels/generated.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
-#include <memory>
 #include <vector>
 
 namespace kelbrin::engine::kernels {
@@ -81,13 +81,8 @@ struct Plan {
     int mostDown = 0; // the most taps of any output row
 };
 
-void freePlan(VipsImage*, void* plan)
-{
-    delete static_cast<Plan*>(plan);
-}
-
+// Per-thread state.
 struct Sequence {
-    VipsRegion* input = nullptr;
     std::vector<const std::uint8_t*> rows;
     std::vector<std::int16_t> planes; // one row reduced down, band by band
     // The last input rows of the previous strip, which the next strip reads
@@ -100,21 +95,6 @@ struct Sequence {
     int carryTop = 0;
     int carryBottom = 0;
 };
-
-void* startSequence(VipsImage*, void* in, void*)
-{
-    auto* s = new Sequence;
-    s->input = vips_region_new(static_cast<VipsImage*>(in));
-    return s;
-}
-
-int stopSequence(void* seq, void*, void*)
-{
-    auto* s = static_cast<Sequence*>(seq);
-    g_object_unref(s->input);
-    delete s;
-    return 0;
-}
 
 // Spreads 32 sums (kMiddleBits of fraction) into the band planes.
 inline void spread(const std::int32_t* sums, int n, int bands, std::int16_t* planes, int stride,
@@ -225,13 +205,11 @@ __attribute__((target_clones("avx2", "default"))) void reduceAcross(const std::i
     }
 }
 
-int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
+int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Plan& plan)
 {
-    auto* s = static_cast<Sequence*>(seq);
-    const Plan& plan = *static_cast<const Plan*>(planPointer);
     const VipsRect& r = out->valid;
     const int bands = plan.bands;
-    const int inWidth = s->input->im->Xsize;
+    const int inWidth = input->im->Xsize;
     const Taps& left = plan.across[static_cast<size_t>(r.left)];
     const Taps& right = plan.across[static_cast<size_t>(r.left + r.width - 1)];
     const Taps& top = plan.down[static_cast<size_t>(r.top)];
@@ -244,20 +222,20 @@ int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
     // carry, only the rest from upstream.
     const size_t rowBytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bands);
     int fresh = y0; // the first row read from upstream
-    if (s->carryLeft == x0 && s->carryRight == x1 && s->carryTop <= y0 && y0 < s->carryBottom
-        && s->carryBottom <= y1)
-        fresh = s->carryBottom;
+    if (sequence.carryLeft == x0 && sequence.carryRight == x1 && sequence.carryTop <= y0 && y0 < sequence.carryBottom
+        && sequence.carryBottom <= y1)
+        fresh = sequence.carryBottom;
     else
-        s->carryTop = s->carryBottom = 0;
+        sequence.carryTop = sequence.carryBottom = 0;
     if (fresh < y1) {
         VipsRect need { x0, fresh, x1 - x0, y1 - fresh };
-        if (vips_region_prepare(s->input, &need) != 0)
+        if (vips_region_prepare(input, &need) != 0)
             return -1;
     }
     const auto rowAt = [&](int y) {
-        return y < fresh ? s->carry.data() + static_cast<size_t>(y - s->carryTop) * rowBytes
+        return y < fresh ? sequence.carry.data() + static_cast<size_t>(y - sequence.carryTop) * rowBytes
                          : reinterpret_cast<const std::uint8_t*>(
-                             VIPS_REGION_ADDR(s->input, x0, y));
+                             VIPS_REGION_ADDR(input, x0, y));
     };
     // padded taps may reach past the input's last column: zero weights on
     // zeroed samples
@@ -267,29 +245,29 @@ int generate(VipsRegion* out, void* seq, void*, void* planPointer, gboolean*)
         reach = std::max(reach, t.first + static_cast<int>(t.weights.size()));
     }
     const int stride = reach - x0;
-    s->planes.assign(static_cast<size_t>(stride) * static_cast<size_t>(bands), 0);
+    sequence.planes.assign(static_cast<size_t>(stride) * static_cast<size_t>(bands), 0);
     for (int y = 0; y < r.height; ++y) {
         const Taps& down = plan.down[static_cast<size_t>(r.top + y)];
-        s->rows.resize(down.weights.size());
+        sequence.rows.resize(down.weights.size());
         for (size_t t = 0; t < down.weights.size(); ++t)
-            s->rows[t] = rowAt(down.first + static_cast<int>(t));
-        reduceDown(s->rows.data(), down.weights.data(), static_cast<int>(down.weights.size()),
-            (x1 - x0) * bands, bands, s->planes.data(), stride);
+            sequence.rows[t] = rowAt(down.first + static_cast<int>(t));
+        reduceDown(sequence.rows.data(), down.weights.data(), static_cast<int>(down.weights.size()),
+            (x1 - x0) * bands, bands, sequence.planes.data(), stride);
         auto* target = reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, r.left, r.top + y));
         for (int b = 0; b < bands; ++b)
-            reduceAcross(s->planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
+            reduceAcross(sequence.planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
                 plan.across.data() + r.left, r.width, x0, target + b, bands);
     }
     const int keep = std::max(y0, y1 - plan.mostDown);
-    s->nextCarry.resize(static_cast<size_t>(y1 - keep) * rowBytes);
+    sequence.nextCarry.resize(static_cast<size_t>(y1 - keep) * rowBytes);
     for (int y = keep; y < y1; ++y)
-        std::memcpy(s->nextCarry.data() + static_cast<size_t>(y - keep) * rowBytes, rowAt(y),
+        std::memcpy(sequence.nextCarry.data() + static_cast<size_t>(y - keep) * rowBytes, rowAt(y),
             rowBytes);
-    std::swap(s->carry, s->nextCarry);
-    s->carryLeft = x0;
-    s->carryRight = x1;
-    s->carryTop = keep;
-    s->carryBottom = y1;
+    std::swap(sequence.carry, sequence.nextCarry);
+    sequence.carryLeft = x0;
+    sequence.carryRight = x1;
+    sequence.carryTop = keep;
+    sequence.carryBottom = y1;
     return 0;
 }
 
@@ -301,32 +279,16 @@ vips::VImage reduce(const vips::VImage& image, int width, int height)
         = image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
     if (width < 1 || height < 1 || width > in.width() || height > in.height())
         throw vips::VError("reduce: the new size must be between 1 x 1 and the image's size");
-    auto plan = std::make_unique<Plan>();
-    plan->across = tapsFor(in.width(), width);
-    for (Taps& t : plan->across)
+    Plan plan;
+    plan.across = tapsFor(in.width(), width);
+    for (Taps& t : plan.across)
         t.weights.resize((t.weights.size() + kLanes - 1) / kLanes * kLanes, 0);
-    plan->down = tapsFor(in.height(), height);
-    for (const Taps& t : plan->down)
-        plan->mostDown = std::max(plan->mostDown, static_cast<int>(t.weights.size()));
-    plan->bands = in.bands();
+    plan.down = tapsFor(in.height(), height);
+    for (const Taps& t : plan.down)
+        plan.mostDown = std::max(plan.mostDown, static_cast<int>(t.weights.size()));
+    plan.bands = in.bands();
 
-    VipsImage* source = in.get_image();
-    VipsImage* out = vips_image_new();
-    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    out->Xsize = width;
-    out->Ysize = height;
-    g_object_ref(source);
-    vips_object_local(out, source);
-    Plan* p = plan.release();
-    g_signal_connect(out, "close", G_CALLBACK(freePlan), p);
-    if (vips_image_generate(out, startSequence, generate, stopSequence, source, p) != 0) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    return vips::VImage(out);
+    return generated<Plan, Sequence, reduceStrip>(in, width, height, std::move(plan));
 }
 
 } // namespace kelbrin::engine::kernels

@@ -2,6 +2,7 @@
 
 #include "engine/kernels/cpu.h"
 #include "engine/kernels/fusion.h"
+#include "engine/kernels/generated.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,27 +17,11 @@ namespace {
 constexpr int kSide = 61;
 constexpr int kCentre = 134;
 
-// Per-thread state of the pipeline: the input region and one row of
-// vertically blurred samples (times 256), with a pixel of context either side.
-struct Sequence {
-    VipsRegion* input = nullptr;
+// Per-thread state: one row of vertically blurred samples (times 256), with a
+// pixel of context either side.
+struct Rows {
     std::vector<std::uint16_t> column;
 };
-
-void* startSequence(VipsImage*, void* in, void*)
-{
-    auto* sequence = new Sequence;
-    sequence->input = vips_region_new(static_cast<VipsImage*>(in));
-    return sequence;
-}
-
-int stopSequence(void* seq, void*, void*)
-{
-    auto* sequence = static_cast<Sequence*>(seq);
-    g_object_unref(sequence->input);
-    delete sequence;
-    return 0;
-}
 
 // The arithmetic, in 16 bits throughout so that 16 samples go through one
 // AVX2 instruction; the plain functions below are the definition, the AVX2
@@ -131,15 +116,8 @@ __attribute__((target("avx2"))) void sharpenAvx2(
     sharpenPlain(row, column, out, k, count, bands);
 }
 
-void freeTables(VipsImage*, void* tables)
+int sharpenStrip(VipsRegion* out, VipsRegion* input, Rows& rows, const RowTables& after)
 {
-    delete static_cast<RowTables*>(tables);
-}
-
-int generate(VipsRegion* out, void* seq, void*, void* tables, gboolean*)
-{
-    const auto& after = *static_cast<const RowTables*>(tables);
-    auto* sequence = static_cast<Sequence*>(seq);
     const VipsRect& r = out->valid;
     const int width = out->im->Xsize;
     const int height = out->im->Ysize;
@@ -151,15 +129,15 @@ int generate(VipsRegion* out, void* seq, void*, void* tables, gboolean*)
     const int y0 = std::max(r.top - 1, 0);
     const int y1 = std::min(r.top + r.height + 1, height);
     VipsRect need { x0, y0, x1 - x0, y1 - y0 };
-    if (vips_region_prepare(sequence->input, &need) != 0)
+    if (vips_region_prepare(input, &need) != 0)
         return -1;
     // column[i] is pixel r.left - 1 + i / bands
-    std::vector<std::uint16_t>& column = sequence->column;
+    std::vector<std::uint16_t>& column = rows.column;
     column.resize(static_cast<size_t>(r.width + 2) * static_cast<size_t>(bands));
     const int inside = (x1 - x0) * bands;
     std::uint16_t* start = column.data() + (x0 - (r.left - 1)) * bands;
     const auto at = [&](int x, int y) {
-        return reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(sequence->input, x, y));
+        return reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(input, x, y));
     };
     const bool avx2 = useAvx2();
     for (int y = r.top; y < r.top + r.height; ++y) {
@@ -191,23 +169,10 @@ vips::VImage sharpen3x3(const vips::VImage& colour, const RowTables& after)
 {
     const vips::VImage in
         = colour.format() == VIPS_FORMAT_UCHAR ? colour : colour.cast(VIPS_FORMAT_UCHAR);
-    VipsImage* source = in.get_image();
-    VipsImage* out = vips_image_new();
-    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    // the output holds its input and its tables for as long as it lives
-    g_object_ref(source);
-    vips_object_local(out, source);
-    auto* tables = new RowTables(after);
-    g_signal_connect(out, "close", G_CALLBACK(freeTables), tables);
-    if (vips_image_generate(out, startSequence, generate, stopSequence, source, tables) != 0) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    rememberProducer(out, Producer { true, in, after });
-    return vips::VImage(out);
+    vips::VImage out
+        = generated<RowTables, Rows, sharpenStrip>(in, in.width(), in.height(), after);
+    rememberProducer(out.get_image(), Producer { true, in, after });
+    return out;
 }
 
 vips::VImage sharpen3x3(const vips::VImage& colour)
