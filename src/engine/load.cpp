@@ -433,8 +433,8 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
               ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
     if (o.sizeNeeded && isJpeg(d.loader)) {
         // the header tells the size; nothing is decoded yet
-        const vips::VImage header = vips::VImage::new_from_file(path.c_str(),
-            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const vips::VImage header = vips::VImage::new_from_file(
+            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         const bool turned = header.get_typeof("orientation") != 0
             && header.get_int("orientation") >= 5 && header.get_int("orientation") <= 8;
         const int shrink = turned ? jpegShrinkFor(o, header.height(), header.width())

@@ -29,9 +29,9 @@ Result<Image> resize(const Image& image, int width, int height)
         // (up to 16 times smaller: beyond, its 14-bit weights get too coarse)
         if (in.format() == VIPS_FORMAT_UCHAR && !in.has_alpha() && width <= in.width()
             && height <= in.height() && in.width() <= 16 * width && in.height() <= 16 * height)
-            return Image(kernels::reduce(in, width, height)
-                             .copy(vips::VImage::option()->set(
-                                 "interpretation", VIPS_INTERPRETATION_sRGB)));
+            return Image(
+                kernels::reduce(in, width, height)
+                    .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
         vips::VImage x = in;
         const bool alpha = x.has_alpha();
         if (alpha)

@@ -372,8 +372,7 @@ bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)
     // a smaller decode.
     if (s.cboResize == 0)
         return false;
-    return std::none_of(
-        chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
+    return std::none_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }
 
 PageWorkerFactory enginePageWorkers()

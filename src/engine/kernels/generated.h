@@ -12,7 +12,8 @@ namespace kelbrin::engine::kernels {
 // (prepared by the function itself), with the thread's own `state` and the
 // image's `shared` data. Returns 0, or -1 when the input could not be read.
 template<class Shared, class State>
-using StripFunction = int (*)(VipsRegion* out, VipsRegion* input, State& state, const Shared& shared);
+using StripFunction
+    = int (*)(VipsRegion* out, VipsRegion* input, State& state, const Shared& shared);
 
 namespace detail {
 

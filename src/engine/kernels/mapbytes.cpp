@@ -4,13 +4,11 @@
 #include "engine/kernels/generated.h"
 #include "engine/kernels/rowtables.h"
 
-
 namespace kelbrin::engine::kernels {
 
 namespace {
 
-struct NoState {
-};
+struct NoState { };
 
 int mapStrip(VipsRegion* out, VipsRegion* input, NoState&, const RowTables& tables)
 {
@@ -45,8 +43,7 @@ vips::VImage mapBytes(const vips::VImage& in, const RowTables& tables)
             return sharpen3x3(behind->source, behind->after.then(tables));
         return mapBytes(behind->source, behind->after.then(tables));
     }
-    vips::VImage out
-        = generated<RowTables, NoState, mapStrip>(in, in.width(), in.height(), tables);
+    vips::VImage out = generated<RowTables, NoState, mapStrip>(in, in.width(), in.height(), tables);
     rememberProducer(out.get_image(), Producer { false, in, tables });
     return out;
 }

@@ -56,7 +56,8 @@ std::vector<Taps> tapsFor(int in, int out)
         t.first = lo;
         std::vector<double> folded(static_cast<size_t>(hi - lo + 1), 0.0);
         for (int i = first; i <= last; ++i)
-            folded[static_cast<size_t>(std::clamp(i, lo, hi) - lo)] += w[static_cast<size_t>(i - first)] / sum;
+            folded[static_cast<size_t>(std::clamp(i, lo, hi) - lo)]
+                += w[static_cast<size_t>(i - first)] / sum;
         // quantise so that the weights sum exactly to one
         int total = 0;
         size_t biggest = 0;
@@ -67,7 +68,8 @@ std::vector<Taps> tapsFor(int in, int out)
             if (folded[k] > folded[biggest])
                 biggest = k;
         }
-        t.weights[biggest] = static_cast<std::int16_t>(t.weights[biggest] + (1 << kWeightBits) - total);
+        t.weights[biggest]
+            = static_cast<std::int16_t>(t.weights[biggest] + (1 << kWeightBits) - total);
     }
     return all;
 }
@@ -112,8 +114,8 @@ inline void spread(const std::int32_t* sums, int n, int bands, std::int16_t* pla
 
 // The weighted sum of `taps` input rows, for samples [k0, count) of the
 // interleaved rows, one sample at a time.
-void reduceDownPlain(const std::uint8_t* const* rows, const std::int16_t* weights, int taps,
-    int k0, int count, int bands, std::int16_t* planes, int stride, int band, int pixel)
+void reduceDownPlain(const std::uint8_t* const* rows, const std::int16_t* weights, int taps, int k0,
+    int count, int bands, std::int16_t* planes, int stride, int band, int pixel)
 {
     constexpr int rounding = 1 << (kWeightBits - kMiddleBits - 1);
     std::int32_t sums[32];
@@ -132,8 +134,7 @@ void reduceDownPlain(const std::uint8_t* const* rows, const std::int16_t* weight
 // The same with AVX2, 32 samples at a time, two taps per multiply-add; the
 // samples past the last whole block go the plain way.
 __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* rows,
-    const std::int16_t* weights, int taps, int count, int bands, std::int16_t* planes,
-    int stride)
+    const std::int16_t* weights, int taps, int count, int bands, std::int16_t* planes, int stride)
 {
     const __m256i rounding = _mm256_set1_epi32(1 << (kWeightBits - kMiddleBits - 1));
     alignas(32) std::int32_t sums[32];
@@ -153,9 +154,8 @@ __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* r
                 (static_cast<std::uint32_t>(static_cast<std::uint16_t>(second)) << 16)
                 | static_cast<std::uint16_t>(weights[t])));
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + k0));
-            const __m256i y = pair
-                ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + k0))
-                : x;
+            const __m256i y
+                = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + k0)) : x;
             const __m256i lo = _mm256_unpacklo_epi8(x, y); // samples 0-7 | 16-23
             const __m256i hi = _mm256_unpackhi_epi8(x, y); // samples 8-15 | 24-31
             a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
@@ -222,8 +222,8 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
     // carry, only the rest from upstream.
     const size_t rowBytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bands);
     int fresh = y0; // the first row read from upstream
-    if (sequence.carryLeft == x0 && sequence.carryRight == x1 && sequence.carryTop <= y0 && y0 < sequence.carryBottom
-        && sequence.carryBottom <= y1)
+    if (sequence.carryLeft == x0 && sequence.carryRight == x1 && sequence.carryTop <= y0
+        && y0 < sequence.carryBottom && sequence.carryBottom <= y1)
         fresh = sequence.carryBottom;
     else
         sequence.carryTop = sequence.carryBottom = 0;
@@ -233,9 +233,9 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
             return -1;
     }
     const auto rowAt = [&](int y) {
-        return y < fresh ? sequence.carry.data() + static_cast<size_t>(y - sequence.carryTop) * rowBytes
-                         : reinterpret_cast<const std::uint8_t*>(
-                             VIPS_REGION_ADDR(input, x0, y));
+        return y < fresh
+            ? sequence.carry.data() + static_cast<size_t>(y - sequence.carryTop) * rowBytes
+            : reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(input, x0, y));
     };
     // padded taps may reach past the input's last column: zero weights on
     // zeroed samples
@@ -255,7 +255,8 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
             (x1 - x0) * bands, bands, sequence.planes.data(), stride);
         auto* target = reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, r.left, r.top + y));
         for (int b = 0; b < bands; ++b)
-            reduceAcross(sequence.planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
+            reduceAcross(
+                sequence.planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
                 plan.across.data() + r.left, r.width, x0, target + b, bands);
     }
     const int keep = std::max(y0, y1 - plan.mostDown);

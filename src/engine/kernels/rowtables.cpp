@@ -52,8 +52,7 @@ __attribute__((target("avx2"))) int shiftRowAvx2(
     int k = 0;
     for (; k + 96 <= count; k += 96)
         for (int j = 0; j < 3; ++j) {
-            const __m256i x
-                = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 32 * j));
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 32 * j));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 32 * j),
                 _mm256_subs_epu8(_mm256_adds_epu8(x, u[j]), d[j]));
         }
@@ -84,9 +83,9 @@ void RowTables::apply(const std::uint8_t* in, std::uint8_t* out, int pixels) con
     if (bands == 0)
         return;
     // whole pixels done the fast way, the rest through the tables
-    const int done
-        = !m_shifts.empty() && useAvx2() ? shiftRowAvx2(in, out, pixels * bands, m_shifts) / bands
-                                         : 0;
+    const int done = !m_shifts.empty() && useAvx2()
+        ? shiftRowAvx2(in, out, pixels * bands, m_shifts) / bands
+        : 0;
     in += done * bands;
     out += done * bands;
     if (bands == 3) {

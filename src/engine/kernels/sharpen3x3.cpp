@@ -41,8 +41,8 @@ std::int16_t saturate(int v)
 // 1.8 c - 0.8 blur, rounded and clipped.
 std::uint8_t sharpened(int c, std::uint32_t left, std::uint32_t centre, std::uint32_t right)
 {
-    const std::uint32_t blur256 = ((left * (kSide * 256)) >> 16)
-        + ((right * (kSide * 256)) >> 16) + ((centre * (kCentre * 256)) >> 16);
+    const std::uint32_t blur256 = ((left * (kSide * 256)) >> 16) + ((right * (kSide * 256)) >> 16)
+        + ((centre * (kCentre * 256)) >> 16);
     const int c128 = c << 7;
     const int d = c128 - static_cast<int>(blur256 >> 1); // colour minus blur, times 128
     const int e = (d * 26214 + 16384) >> 15; // 0.8 d
@@ -57,8 +57,8 @@ void blurDownPlain(const std::uint8_t* above, const std::uint8_t* row, const std
         column[k] = blurDown(above[k], row[k], below[k]);
 }
 
-void sharpenPlain(const std::uint8_t* row, const std::uint16_t* column, std::uint8_t* out,
-    int from, int count, int bands)
+void sharpenPlain(const std::uint8_t* row, const std::uint16_t* column, std::uint8_t* out, int from,
+    int count, int bands)
 {
     for (int k = from; k < count; ++k)
         out[k] = sharpened(row[k], column[k], column[k + bands], column[k + 2 * bands]);
@@ -99,18 +99,17 @@ __attribute__((target("avx2"))) void sharpenAvx2(
     const __m256i half = _mm256_set1_epi16(64);
     int k = 0;
     for (; k + 16 <= count; k += 16) {
-        const __m256i blur256 = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mulhi_epu16(load16(column + k), side),
-                _mm256_mulhi_epu16(load16(column + k + 2 * bands), side)),
-            _mm256_mulhi_epu16(load16(column + k + bands), centre));
+        const __m256i blur256
+            = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(load16(column + k), side),
+                                   _mm256_mulhi_epu16(load16(column + k + 2 * bands), side)),
+                _mm256_mulhi_epu16(load16(column + k + bands), centre));
         const __m256i c128 = _mm256_slli_epi16(
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k))), 7);
         const __m256i d = _mm256_sub_epi16(c128, _mm256_srli_epi16(blur256, 1));
         const __m256i e = _mm256_mulhrs_epi16(d, fourFifths);
-        const __m256i s
-            = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(c128, e), half), 7);
-        const __m128i bytes = _mm_packus_epi16(
-            _mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+        const __m256i s = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(c128, e), half), 7);
+        const __m128i bytes
+            = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
     }
     sharpenPlain(row, column, out, k, count, bands);
@@ -169,8 +168,7 @@ vips::VImage sharpen3x3(const vips::VImage& colour, const RowTables& after)
 {
     const vips::VImage in
         = colour.format() == VIPS_FORMAT_UCHAR ? colour : colour.cast(VIPS_FORMAT_UCHAR);
-    vips::VImage out
-        = generated<RowTables, Rows, sharpenStrip>(in, in.width(), in.height(), after);
+    vips::VImage out = generated<RowTables, Rows, sharpenStrip>(in, in.width(), in.height(), after);
     rememberProducer(out.get_image(), Producer { true, in, after });
     return out;
 }

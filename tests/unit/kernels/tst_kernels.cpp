@@ -35,8 +35,8 @@ std::vector<unsigned char> bytes(const VImage& image)
 {
     size_t size = 0;
     void* data = image.cast(VIPS_FORMAT_UCHAR).write_to_memory(&size);
-    std::vector<unsigned char> out(static_cast<unsigned char*>(data),
-        static_cast<unsigned char*>(data) + size);
+    std::vector<unsigned char> out(
+        static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
     g_free(data);
     return out;
 }
@@ -84,7 +84,8 @@ private Q_SLOTS:
             for (int i = 0; i < 256; ++i) {
                 const auto v = shifts.isEmpty()
                     ? static_cast<unsigned char>((i * (t + 3) + 17 * t) % 256)
-                    : static_cast<unsigned char>(std::clamp(i + shifts[static_cast<qsizetype>(t)], 0, 255));
+                    : static_cast<unsigned char>(
+                        std::clamp(i + shifts[static_cast<qsizetype>(t)], 0, 255));
                 tables[t][static_cast<size_t>(i)] = v;
                 lut[static_cast<size_t>(i) * count + t] = v;
             }
@@ -142,8 +143,8 @@ private Q_SLOTS:
                     for (int j = -1; j <= 1; ++j)
                         for (int i = -1; i <= 1; ++i)
                             blur += w[j + 1] * w[i + 1] * at(x + i, y + j, b);
-                    const double want = std::clamp(
-                        std::floor(1.8 * at(x, y, b) - 0.8 * blur + 0.5), 0.0, 255.0);
+                    const double want
+                        = std::clamp(std::floor(1.8 * at(x, y, b) - 0.8 * blur + 0.5), 0.0, 255.0);
                     const int g = got[(static_cast<size_t>(y) * width + x) * bands + b];
                     worst = std::max(worst, static_cast<int>(std::abs(g - want)));
                 }
@@ -190,7 +191,8 @@ private Q_SLOTS:
         };
         // weights[o][i] for input index i
         const auto weights = [&](int n, int out) {
-            std::vector<std::vector<double>> w(static_cast<size_t>(out), std::vector<double>(static_cast<size_t>(n), 0.0));
+            std::vector<std::vector<double>> w(
+                static_cast<size_t>(out), std::vector<double>(static_cast<size_t>(n), 0.0));
             const double scale = double(n) / out;
             for (int o = 0; o < out; ++o) {
                 const double centre = (o + 0.5) * scale - 0.5;
@@ -246,7 +248,8 @@ private Q_SLOTS:
             kernels::ByteTable brighter {};
             kernels::ByteTable curve {};
             for (int i = 0; i < 256; ++i) {
-                brighter[static_cast<size_t>(i)] = static_cast<unsigned char>(std::min(255, i + 13));
+                brighter[static_cast<size_t>(i)]
+                    = static_cast<unsigned char>(std::min(255, i + 13));
                 curve[static_cast<size_t>(i)] = static_cast<unsigned char>(i * i / 255);
             }
             const VImage sharpened = kernels::sharpen3x3(in);
@@ -267,7 +270,9 @@ private Q_SLOTS:
             const VImage twice = kernels::mapBytes(tabled, { curve });
             const auto both = kernels::producerOf(twice);
             QVERIFY(both && !both->sharpens && both->source.get_image() == in.get_image());
-            QVERIFY(bytes(twice) == bytes(tabled.copy_memory().maplut(VImage::new_from_memory(curve.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR))));
+            QVERIFY(bytes(twice)
+                == bytes(tabled.copy_memory().maplut(
+                    VImage::new_from_memory(curve.data(), 256, 256, 1, 1, VIPS_FORMAT_UCHAR))));
         }
         QCOMPARE(kernels::producersRemembered(), before);
     }

@@ -43,10 +43,10 @@ engine::Image photoLike(int w, int h)
     const vips::VImage soft = test::makePicture(w, h).vips().gaussblur(1.2);
     const vips::VImage grain = vips::VImage::gaussnoise(
         w, h, vips::VImage::option()->set("sigma", 3.0)->set("mean", 0.0)->set("seed", 3));
-    return engine::Image((soft + grain)
-                             .cast(VIPS_FORMAT_UCHAR)
-                             .copy(vips::VImage::option()->set(
-                                 "interpretation", VIPS_INTERPRETATION_sRGB)));
+    return engine::Image(
+        (soft + grain)
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
 }
 
 } // namespace
@@ -73,15 +73,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("srcH");
         QTest::addColumn<int>("wantW");
         QTest::addColumn<int>("wantH");
-        QTest::newRow("pixels") << false << "1600" << "1200" << false << 6000 << 4000 << 1600
-                                << 1200;
+        QTest::newRow("pixels") << false << "1600"
+                                << "1200" << false << 6000 << 4000 << 1600 << 1200;
         QTest::newRow("pixels keeping the ratio: the width decides")
-            << false << "1600" << "1200" << true << 4000 << 6000 << 1600 << 2400;
-        QTest::newRow("percent") << true << "25" << "10" << false << 6000 << 4000 << 1500 << 400;
+            << false << "1600"
+            << "1200" << true << 4000 << 6000 << 1600 << 2400;
+        QTest::newRow("percent") << true << "25"
+                                 << "10" << false << 6000 << 4000 << 1500 << 400;
         QTest::newRow("percent, half to even (2.5 -> 2, 3.5 -> 4)")
-            << true << "50" << "50" << false << 5 << 7 << 2 << 4;
-        QTest::newRow("empty boxes count as 1")
-            << false << "" << "0" << false << 6000 << 4000 << 1 << 1;
+            << true << "50"
+            << "50" << false << 5 << 7 << 2 << 4;
+        QTest::newRow("empty boxes count as 1") << false << ""
+                                                << "0" << false << 6000 << 4000 << 1 << 1;
     }
 
     void outputSizes()
@@ -127,8 +130,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("h");
         QTest::addColumn<int>("wantW");
         QTest::addColumn<int>("wantH");
-        QTest::newRow("25 percent (1/4 decode)") << true << "25" << "25" << 300 << 200;
-        QTest::newRow("pixels (1/2 decode)") << false << "500" << "333" << 500 << 333;
+        QTest::newRow("25 percent (1/4 decode)") << true << "25"
+                                                 << "25" << 300 << 200;
+        QTest::newRow("pixels (1/2 decode)") << false << "500"
+                                             << "333" << 500 << 333;
     }
 
     void reducedDecodeKeepsThePicture()
