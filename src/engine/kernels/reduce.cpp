@@ -188,9 +188,10 @@ void reduceDown(const std::uint8_t* const* rows, const std::int16_t* weights, in
 }
 
 // One output row of one band from its plane: a dot product of kLanes-long
-// pieces per output sample.
-__attribute__((target_clones("avx2", "default"))) void reduceAcross(const std::int16_t* plane,
-    const Taps* across, int width, int firstColumn, std::uint8_t* out, int bands)
+// pieces per output sample. Built twice, plain and for AVX2 (the compiler
+// vectorises the pieces), chosen at run time like the other loops.
+[[gnu::always_inline]] inline void reduceAcrossBody(const std::int16_t* plane, const Taps* across,
+    int width, int firstColumn, std::uint8_t* out, int bands)
 {
     constexpr int shift = kWeightBits + kMiddleBits;
     for (int x = 0; x < width; ++x) {
@@ -205,11 +206,24 @@ __attribute__((target_clones("avx2", "default"))) void reduceAcross(const std::i
     }
 }
 
+void reduceAcrossPlain(const std::int16_t* plane, const Taps* across, int width, int firstColumn,
+    std::uint8_t* out, int bands)
+{
+    reduceAcrossBody(plane, across, width, firstColumn, out, bands);
+}
+
+__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane, const Taps* across,
+    int width, int firstColumn, std::uint8_t* out, int bands)
+{
+    reduceAcrossBody(plane, across, width, firstColumn, out, bands);
+}
+
 int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Plan& plan)
 {
     const VipsRect& r = out->valid;
     const int bands = plan.bands;
     const int inWidth = input->im->Xsize;
+    const bool avx2 = useAvx2();
     const Taps& left = plan.across[static_cast<size_t>(r.left)];
     const Taps& right = plan.across[static_cast<size_t>(r.left + r.width - 1)];
     const Taps& top = plan.down[static_cast<size_t>(r.top)];
@@ -255,7 +269,7 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
             (x1 - x0) * bands, bands, sequence.planes.data(), stride);
         auto* target = reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, r.left, r.top + y));
         for (int b = 0; b < bands; ++b)
-            reduceAcross(
+            (avx2 ? reduceAcrossAvx2 : reduceAcrossPlain)(
                 sequence.planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
                 plan.across.data() + r.left, r.width, x0, target + b, bands);
     }
