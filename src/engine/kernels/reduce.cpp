@@ -103,6 +103,19 @@ inline void spread(const std::int32_t* sums, int n, int bands, std::int16_t* pla
     int& band, int& pixel)
 {
     constexpr int shift = kWeightBits - kMiddleBits;
+    if (bands == 3 && band == 0 && n == 96) {
+        // the common case, 32 whole colour pixels: a fixed pattern
+        std::int16_t* r = planes + pixel;
+        std::int16_t* g = r + stride;
+        std::int16_t* b = g + stride;
+        for (int p = 0; p < 32; ++p) {
+            r[p] = static_cast<std::int16_t>(sums[3 * p] >> shift);
+            g[p] = static_cast<std::int16_t>(sums[3 * p + 1] >> shift);
+            b[p] = static_cast<std::int16_t>(sums[3 * p + 2] >> shift);
+        }
+        pixel += 32;
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         planes[band * stride + pixel] = static_cast<std::int16_t>(sums[k] >> shift);
         if (++band == bands) {
@@ -137,7 +150,9 @@ __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* r
     const std::int16_t* weights, int taps, int count, int bands, std::int16_t* planes, int stride)
 {
     const __m256i rounding = _mm256_set1_epi32(1 << (kWeightBits - kMiddleBits - 1));
-    alignas(32) std::int32_t sums[32];
+    // three blocks of 32 sums are spread at once: 32 whole pixels of 3 bands
+    alignas(32) std::int32_t sums[96];
+    int filled = 0;
     int band = 0;
     int pixel = 0;
     int k0 = 0;
@@ -165,16 +180,22 @@ __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* r
         }
         // a0 = samples 0-3 | 16-19, a1 = 4-7 | 20-23, a2 = 8-11 | 24-27,
         // a3 = 12-15 | 28-31: back into order
+        std::int32_t* to = sums + filled;
         _mm256_store_si256(
-            reinterpret_cast<__m256i*>(sums), _mm256_permute2x128_si256(a0, a1, 0x20));
+            reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(a0, a1, 0x20));
         _mm256_store_si256(
-            reinterpret_cast<__m256i*>(sums + 8), _mm256_permute2x128_si256(a2, a3, 0x20));
+            reinterpret_cast<__m256i*>(to + 8), _mm256_permute2x128_si256(a2, a3, 0x20));
         _mm256_store_si256(
-            reinterpret_cast<__m256i*>(sums + 16), _mm256_permute2x128_si256(a0, a1, 0x31));
+            reinterpret_cast<__m256i*>(to + 16), _mm256_permute2x128_si256(a0, a1, 0x31));
         _mm256_store_si256(
-            reinterpret_cast<__m256i*>(sums + 24), _mm256_permute2x128_si256(a2, a3, 0x31));
-        spread(sums, 32, bands, planes, stride, band, pixel);
+            reinterpret_cast<__m256i*>(to + 24), _mm256_permute2x128_si256(a2, a3, 0x31));
+        filled += 32;
+        if (filled == 96) {
+            spread(sums, 96, bands, planes, stride, band, pixel);
+            filled = 0;
+        }
     }
+    spread(sums, filled, bands, planes, stride, band, pixel);
     reduceDownPlain(rows, weights, taps, k0, count, bands, planes, stride, band, pixel);
 }
 
@@ -212,10 +233,48 @@ void reduceAcrossPlain(const std::int16_t* plane, const Taps* across, int width,
     reduceAcrossBody(plane, across, width, firstColumn, out, bands);
 }
 
-__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane, const Taps* across,
-    int width, int firstColumn, std::uint8_t* out, int bands)
+// The same with AVX2: eight output samples at a time, their dot products
+// summed across in one tree of horizontal additions, rounded, clipped and
+// narrowed together.
+__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane,
+    const Taps* across, int width, int firstColumn, std::uint8_t* out, int bands)
 {
-    reduceAcrossBody(plane, across, width, firstColumn, out, bands);
+    constexpr int shift = kWeightBits + kMiddleBits;
+    const __m256i rounding = _mm256_set1_epi32(1 << (shift - 1));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i dot[8];
+        for (int j = 0; j < 8; ++j) {
+            const Taps& t = across[x + j];
+            const std::int16_t* from = plane + (t.first - firstColumn);
+            const std::int16_t* w = t.weights.data();
+            __m256i sum = _mm256_setzero_si256();
+            for (size_t i = 0; i < t.weights.size(); i += kLanes)
+                sum = _mm256_add_epi32(sum,
+                    _mm256_madd_epi16(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i))));
+            dot[j] = sum;
+        }
+        // pairwise sums: after two rounds each 128-bit half holds a partial
+        // total of four outputs; the halves added give all eight in order
+        const __m256i d01 = _mm256_hadd_epi32(dot[0], dot[1]);
+        const __m256i d23 = _mm256_hadd_epi32(dot[2], dot[3]);
+        const __m256i d45 = _mm256_hadd_epi32(dot[4], dot[5]);
+        const __m256i d67 = _mm256_hadd_epi32(dot[6], dot[7]);
+        const __m256i d0123 = _mm256_hadd_epi32(d01, d23);
+        const __m256i d4567 = _mm256_hadd_epi32(d45, d67);
+        __m256i sums = _mm256_add_epi32(_mm256_permute2x128_si256(d0123, d4567, 0x20),
+            _mm256_permute2x128_si256(d0123, d4567, 0x31));
+        sums = _mm256_srai_epi32(_mm256_add_epi32(sums, rounding), shift);
+        const __m128i words
+            = _mm_packs_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        alignas(16) std::uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(words, words));
+        for (int j = 0; j < 8; ++j)
+            out[(x + j) * bands] = bytes[j];
+    }
+    reduceAcrossBody(plane, across + x, width - x, firstColumn, out + x * bands, bands);
 }
 
 int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Plan& plan)
