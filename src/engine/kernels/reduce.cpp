@@ -181,8 +181,7 @@ __attribute__((target("avx2"))) void reduceDownAvx2(const std::uint8_t* const* r
         // a0 = samples 0-3 | 16-19, a1 = 4-7 | 20-23, a2 = 8-11 | 24-27,
         // a3 = 12-15 | 28-31: back into order
         std::int32_t* to = sums + filled;
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(a0, a1, 0x20));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(a0, a1, 0x20));
         _mm256_store_si256(
             reinterpret_cast<__m256i*>(to + 8), _mm256_permute2x128_si256(a2, a3, 0x20));
         _mm256_store_si256(
@@ -236,8 +235,8 @@ void reduceAcrossPlain(const std::int16_t* plane, const Taps* across, int width,
 // The same with AVX2: eight output samples at a time, their dot products
 // summed across in one tree of horizontal additions, rounded, clipped and
 // narrowed together.
-__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane,
-    const Taps* across, int width, int firstColumn, std::uint8_t* out, int bands)
+__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane, const Taps* across,
+    int width, int firstColumn, std::uint8_t* out, int bands)
 {
     constexpr int shift = kWeightBits + kMiddleBits;
     const __m256i rounding = _mm256_set1_epi32(1 << (shift - 1));

@@ -30,24 +30,17 @@ std::optional<int> shiftOf(const ByteTable& table)
 }
 
 // out = clamp(in + shift of its band) for whole 96-byte rounds (96 holds a
-// whole number of 1-, 2-, 3- and 4-band pixels and of 32-byte vectors);
-// returns the samples done.
-__attribute__((target("avx2"))) int shiftRowAvx2(
-    const std::uint8_t* in, std::uint8_t* out, int count, const std::vector<int>& shifts)
+// whole number of 1-, 2-, 3- and 4-band pixels and of 32-byte vectors), with
+// the shifts laid out over 96 bytes as additions `up` and subtractions
+// `down`; returns the samples done.
+__attribute__((target("avx2"))) int shiftRowAvx2(const std::uint8_t* in, std::uint8_t* out,
+    int count, const std::uint8_t* up, const std::uint8_t* down)
 {
-    const int bands = static_cast<int>(shifts.size());
-    alignas(32) std::uint8_t up[96];
-    alignas(32) std::uint8_t down[96];
-    for (int k = 0; k < 96; ++k) {
-        const int s = shifts[static_cast<size_t>(k % bands)];
-        up[k] = static_cast<std::uint8_t>(std::max(s, 0));
-        down[k] = static_cast<std::uint8_t>(std::max(-s, 0));
-    }
     __m256i u[3];
     __m256i d[3];
     for (int j = 0; j < 3; ++j) {
-        u[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(up + 32 * j));
-        d[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(down + 32 * j));
+        u[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + 32 * j));
+        d[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + 32 * j));
     }
     int k = 0;
     for (; k + 96 <= count; k += 96)
@@ -75,6 +68,12 @@ RowTables::RowTables(const std::vector<ByteTable>& tables, int bands)
         }
         m_shifts.push_back(*s);
     }
+    if (!m_shifts.empty())
+        for (int k = 0; k < 96; ++k) {
+            const int s = m_shifts[static_cast<size_t>(k % bands)];
+            m_up[static_cast<size_t>(k)] = static_cast<std::uint8_t>(std::max(s, 0));
+            m_down[static_cast<size_t>(k)] = static_cast<std::uint8_t>(std::max(-s, 0));
+        }
 }
 
 void RowTables::apply(const std::uint8_t* in, std::uint8_t* out, int pixels) const
@@ -84,7 +83,7 @@ void RowTables::apply(const std::uint8_t* in, std::uint8_t* out, int pixels) con
         return;
     // whole pixels done the fast way, the rest through the tables
     const int done = !m_shifts.empty() && useAvx2()
-        ? shiftRowAvx2(in, out, pixels * bands, m_shifts) / bands
+        ? shiftRowAvx2(in, out, pixels * bands, m_up.data(), m_down.data()) / bands
         : 0;
     in += done * bands;
     out += done * bands;

@@ -4,6 +4,7 @@
 // them.
 #include "engine/kernels/mapbytes.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,10 @@ private:
     // shift), the shift of each band: added with saturating byte arithmetic,
     // 32 samples per AVX2 instruction, instead of looked up one by one.
     std::vector<int> m_shifts;
+    // the shifts over 96 bytes (a whole number of pixels): additions and
+    // subtractions
+    std::array<std::uint8_t, 96> m_up {};
+    std::array<std::uint8_t, 96> m_down {};
 };
 
 } // namespace kelbrin::engine::kernels
