@@ -64,6 +64,11 @@ vips::VImage generated(const vips::VImage& input, int width, int height, Shared 
     }
     out->Xsize = width;
     out->Ysize = height;
+    // Whole-width strips even where an input asks for small tiles (the text
+    // insertion does): the reduction carries rows from one strip to the next
+    // and the sequential JPEG reader works in rows; measured 5 % less CPU on
+    // the standard job.
+    out->dhint = VIPS_DEMAND_STYLE_FATSTRIP;
     g_object_ref(source);
     vips_object_local(out, source);
     auto* owned = new Shared(std::move(shared));
