@@ -77,7 +77,11 @@ std::vector<Taps> tapsFor(int in, int out)
 constexpr int kLanes = 16; // horizontal taps are padded to a multiple of this
 
 struct Plan {
-    std::vector<Taps> across; // per output column, padded with zero weights
+    // per output column: its first input column and its weights, all padded
+    // with zeros to `acrossTaps` (a multiple of kLanes), one after another
+    std::vector<int> acrossFirst;
+    std::vector<std::int16_t> acrossWeights;
+    int acrossTaps = 0;
     std::vector<Taps> down; // per output row
     int bands = 3;
     int mostDown = 0; // the most taps of any output row
@@ -210,33 +214,40 @@ void reduceDown(const std::uint8_t* const* rows, const std::int16_t* weights, in
 // One output row of one band from its plane: a dot product of kLanes-long
 // pieces per output sample. Built twice, plain and for AVX2 (the compiler
 // vectorises the pieces), chosen at run time like the other loops.
-[[gnu::always_inline]] inline void reduceAcrossBody(const std::int16_t* plane, const Taps* across,
-    int width, int firstColumn, std::uint8_t* out, int bands)
+// The columns of one output row: `first` and `weights` from the plan, from
+// its column `x0` on.
+struct Across {
+    const int* first;
+    const std::int16_t* weights;
+    int taps;
+};
+
+[[gnu::always_inline]] inline void reduceAcrossBody(
+    const std::int16_t* plane, Across a, int width, int firstColumn, std::uint8_t* out, int bands)
 {
     constexpr int shift = kWeightBits + kMiddleBits;
     for (int x = 0; x < width; ++x) {
-        const Taps& t = across[x];
-        const std::int16_t* from = plane + (t.first - firstColumn);
-        const std::int16_t* w = t.weights.data();
+        const std::int16_t* from = plane + (a.first[x] - firstColumn);
+        const std::int16_t* w = a.weights + static_cast<size_t>(x) * static_cast<size_t>(a.taps);
         std::int32_t sum = 1 << (shift - 1);
-        for (size_t i0 = 0; i0 < t.weights.size(); i0 += kLanes)
+        for (int i0 = 0; i0 < a.taps; i0 += kLanes)
             for (int i = 0; i < kLanes; ++i)
-                sum += w[i0 + static_cast<size_t>(i)] * from[i0 + static_cast<size_t>(i)];
+                sum += w[i0 + i] * from[i0 + i];
         out[x * bands] = static_cast<std::uint8_t>(std::clamp(sum >> shift, 0, 255));
     }
 }
 
-void reduceAcrossPlain(const std::int16_t* plane, const Taps* across, int width, int firstColumn,
-    std::uint8_t* out, int bands)
+void reduceAcrossPlain(
+    const std::int16_t* plane, Across a, int width, int firstColumn, std::uint8_t* out, int bands)
 {
-    reduceAcrossBody(plane, across, width, firstColumn, out, bands);
+    reduceAcrossBody(plane, a, width, firstColumn, out, bands);
 }
 
 // The same with AVX2: eight output samples at a time, their dot products
 // summed across in one tree of horizontal additions, rounded, clipped and
 // narrowed together.
-__attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane, const Taps* across,
-    int width, int firstColumn, std::uint8_t* out, int bands)
+__attribute__((target("avx2"))) void reduceAcrossAvx2(
+    const std::int16_t* plane, Across a, int width, int firstColumn, std::uint8_t* out, int bands)
 {
     constexpr int shift = kWeightBits + kMiddleBits;
     const __m256i rounding = _mm256_set1_epi32(1 << (shift - 1));
@@ -244,11 +255,11 @@ __attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane,
     for (; x + 8 <= width; x += 8) {
         __m256i dot[8];
         for (int j = 0; j < 8; ++j) {
-            const Taps& t = across[x + j];
-            const std::int16_t* from = plane + (t.first - firstColumn);
-            const std::int16_t* w = t.weights.data();
+            const std::int16_t* from = plane + (a.first[x + j] - firstColumn);
+            const std::int16_t* w
+                = a.weights + static_cast<size_t>(x + j) * static_cast<size_t>(a.taps);
             __m256i sum = _mm256_setzero_si256();
-            for (size_t i = 0; i < t.weights.size(); i += kLanes)
+            for (int i = 0; i < a.taps; i += kLanes)
                 sum = _mm256_add_epi32(sum,
                     _mm256_madd_epi16(
                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)),
@@ -273,7 +284,9 @@ __attribute__((target("avx2"))) void reduceAcrossAvx2(const std::int16_t* plane,
         for (int j = 0; j < 8; ++j)
             out[(x + j) * bands] = bytes[j];
     }
-    reduceAcrossBody(plane, across + x, width - x, firstColumn, out + x * bands, bands);
+    a.first += x;
+    a.weights += static_cast<size_t>(x) * static_cast<size_t>(a.taps);
+    reduceAcrossBody(plane, a, width - x, firstColumn, out + x * bands, bands);
 }
 
 int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Plan& plan)
@@ -282,12 +295,13 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
     const int bands = plan.bands;
     const int inWidth = input->im->Xsize;
     const bool avx2 = useAvx2();
-    const Taps& left = plan.across[static_cast<size_t>(r.left)];
-    const Taps& right = plan.across[static_cast<size_t>(r.left + r.width - 1)];
     const Taps& top = plan.down[static_cast<size_t>(r.top)];
     const Taps& bottom = plan.down[static_cast<size_t>(r.top + r.height - 1)];
-    const int x0 = left.first;
-    const int x1 = std::min(inWidth, right.first + static_cast<int>(right.weights.size()));
+    // the input columns the strip reads: the last output's padded taps may
+    // reach past the input (zero weights on zeroed samples)
+    const int x0 = plan.acrossFirst[static_cast<size_t>(r.left)];
+    const int reach = plan.acrossFirst[static_cast<size_t>(r.left + r.width - 1)] + plan.acrossTaps;
+    const int x1 = std::min(inWidth, reach);
     const int y0 = top.first;
     const int y1 = bottom.first + static_cast<int>(bottom.weights.size());
     // Strips come top to bottom: rows the previous strip read come from the
@@ -309,13 +323,6 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
             ? sequence.carry.data() + static_cast<size_t>(y - sequence.carryTop) * rowBytes
             : reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(input, x0, y));
     };
-    // padded taps may reach past the input's last column: zero weights on
-    // zeroed samples
-    int reach = x1;
-    for (int x = r.left; x < r.left + r.width; ++x) {
-        const Taps& t = plan.across[static_cast<size_t>(x)];
-        reach = std::max(reach, t.first + static_cast<int>(t.weights.size()));
-    }
     const int stride = reach - x0;
     sequence.planes.assign(static_cast<size_t>(stride) * static_cast<size_t>(bands), 0);
     for (int y = 0; y < r.height; ++y) {
@@ -329,7 +336,11 @@ int reduceStrip(VipsRegion* out, VipsRegion* input, Sequence& sequence, const Pl
         for (int b = 0; b < bands; ++b)
             (avx2 ? reduceAcrossAvx2 : reduceAcrossPlain)(
                 sequence.planes.data() + static_cast<size_t>(b) * static_cast<size_t>(stride),
-                plan.across.data() + r.left, r.width, x0, target + b, bands);
+                Across { plan.acrossFirst.data() + r.left,
+                    plan.acrossWeights.data()
+                        + static_cast<size_t>(r.left) * static_cast<size_t>(plan.acrossTaps),
+                    plan.acrossTaps },
+                r.width, x0, target + b, bands);
     }
     const int keep = std::max(y0, y1 - plan.mostDown);
     sequence.nextCarry.resize(static_cast<size_t>(y1 - keep) * rowBytes);
@@ -353,9 +364,17 @@ vips::VImage reduce(const vips::VImage& image, int width, int height)
     if (width < 1 || height < 1 || width > in.width() || height > in.height())
         throw vips::VError("reduce: the new size must be between 1 x 1 and the image's size");
     Plan plan;
-    plan.across = tapsFor(in.width(), width);
-    for (Taps& t : plan.across)
-        t.weights.resize((t.weights.size() + kLanes - 1) / kLanes * kLanes, 0);
+    const std::vector<Taps> across = tapsFor(in.width(), width);
+    for (const Taps& t : across)
+        plan.acrossTaps = std::max(plan.acrossTaps, static_cast<int>(t.weights.size()));
+    plan.acrossTaps = (plan.acrossTaps + kLanes - 1) / kLanes * kLanes;
+    plan.acrossWeights.assign(static_cast<size_t>(width) * static_cast<size_t>(plan.acrossTaps), 0);
+    for (size_t x = 0; x < across.size(); ++x) {
+        plan.acrossFirst.push_back(across[x].first);
+        std::copy(across[x].weights.begin(), across[x].weights.end(),
+            plan.acrossWeights.begin()
+                + static_cast<std::ptrdiff_t>(x * static_cast<size_t>(plan.acrossTaps)));
+    }
     plan.down = tapsFor(in.height(), height);
     for (const Taps& t : plan.down)
         plan.mostDown = std::max(plan.mostDown, static_cast<int>(t.weights.size()));
