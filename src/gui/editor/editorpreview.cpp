@@ -5,6 +5,7 @@
 #include "engine/convert.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "gui/app/serialpool.h"
 #include "gui/viewer/imageconvert.h"
 
 #include <QCoreApplication>
@@ -39,15 +40,7 @@ namespace {
 // large, and a superseded computation stops at its next pass anyway.
 QThreadPool& editorPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        qAddPostRoutine([] {
-            editorPool().clear();
-            editorPool().waitForDone();
-        });
-        return p;
-    }();
+    static QThreadPool* pool = newSerialPool();
     return *pool;
 }
 

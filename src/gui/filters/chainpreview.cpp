@@ -5,6 +5,7 @@
 #include "engine/convert.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "gui/app/serialpool.h"
 #include "gui/viewer/imageconvert.h"
 
 #include <QCoreApplication>
@@ -25,15 +26,7 @@ namespace {
 // large, and a superseded computation stops at its next entry or pass anyway.
 QThreadPool& chainPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        qAddPostRoutine([] {
-            chainPool().clear();
-            chainPool().waitForDone();
-        });
-        return p;
-    }();
+    static QThreadPool* pool = newSerialPool();
     return *pool;
 }
 

@@ -1,0 +1,37 @@
+#include "gui/app/serialpool.h"
+
+#include <QCoreApplication>
+
+#include <vector>
+
+namespace kelbrin::gui {
+
+namespace {
+
+std::vector<QThreadPool*>& pools()
+{
+    static std::vector<QThreadPool*> all;
+    return all;
+}
+
+void finishAll()
+{
+    for (QThreadPool* pool : pools()) {
+        pool->clear();
+        pool->waitForDone();
+    }
+}
+
+} // namespace
+
+QThreadPool* newSerialPool()
+{
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    if (pools().empty())
+        qAddPostRoutine(finishAll);
+    pools().push_back(pool);
+    return pool;
+}
+
+} // namespace kelbrin::gui
