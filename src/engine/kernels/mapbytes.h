@@ -13,7 +13,9 @@ using ByteTable = std::array<std::uint8_t, 256>;
 
 // Maps every sample of `image` (8-bit, any number of bands) through the table
 // of its band. Does what libvips' maplut does for this case, in one tight
-// loop over each row; the result streams strip by strip.
+// loop over each row; the result streams strip by strip. Right after
+// sharpen3x3 or another mapBytes, the tables join that pass instead of adding
+// one.
 vips::VImage mapBytes(const vips::VImage& image, const std::vector<ByteTable>& tables);
 
 } // namespace kelbrin::engine::kernels
