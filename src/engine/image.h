@@ -7,7 +7,7 @@
 //   another form converts back before it returns).
 // - Operations are free functions that take images and return a new Image; the
 //   arguments are never changed. Images are lazy: pixels are computed when a
-//   saver, a measurement or materialise() asks for them.
+//   saver, a measurement or computedNow() asks for them.
 // - A failure is a value: loaders and savers return Result / Status with a
 //   message; no exception leaves the engine.
 // - Each operation is thread-safe on distinct images; an Image may be shared
@@ -50,6 +50,22 @@ private:
     vips::VImage m_image;
     bool m_valid = false;
 };
+
+// The image with its pixels computed into memory now: the same pixels as
+// computed lazily, but the work happens here (progress follows it, later
+// readers do not repeat it). When that fails, the image as it was: the step
+// that reads it next reports the error.
+inline Image computedNow(const Image& image)
+{
+    if (image.isNull())
+        return image;
+    try {
+        return Image(image.vips().copy_memory());
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return image;
+    }
+}
 
 // The outcome of an operation that can fail: a value, or an error message.
 template<class T> class Result {

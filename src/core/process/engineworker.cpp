@@ -238,7 +238,7 @@ public:
                 m_pdfInfo = pdfInfo(s, r.source);
             }
             // hold the page's pixels, not the pipeline back to the source
-            m_document.push_back(materialise(image));
+            m_document.push_back(engine::computedNow(image));
             return true;
         }
         const engine::Status saved
@@ -297,15 +297,6 @@ private:
     {
         *reason = QString::fromStdString(message);
         return false;
-    }
-
-    static Image materialise(const Image& image)
-    {
-        try {
-            return Image(image.vips().copy_memory());
-        } catch (const vips::VError&) {
-            return image; // the saver reports the error
-        }
     }
 
     static engine::PdfInfo pdfInfo(const JobSettings& s, const QString& source)

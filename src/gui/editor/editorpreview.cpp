@@ -51,20 +51,6 @@ void toGui(std::function<void()> work)
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
-// Computes an image's pixels now, so that the progress bar follows the work
-// of each pass instead of all of it happening in the final rendering.
-engine::Image materialise(const engine::Image& image)
-{
-    if (image.isNull())
-        return image;
-    try {
-        return engine::Image(image.vips().copy_memory());
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return image;
-    }
-}
-
 // A rendering of `image` that fits `maxSize`, never enlarged.
 EditorRendering render(const engine::Image& image, const QSize& maxSize)
 {
@@ -155,7 +141,7 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
                 displayName, value, target, scratch, context, [&](int pass, int passes) {
                     if (session->stale(ticket))
                         return;
-                    target.setImage(materialise(target.image()));
+                    target.setImage(engine::computedNow(target.image()));
                     toGui([self, session, ticket, pass, passes] {
                         if (self && self->m_session == session && !session->stale(ticket))
                             Q_EMIT self->passDone(ticket, pass, passes);

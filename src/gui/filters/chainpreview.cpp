@@ -35,21 +35,6 @@ bool isSet(const std::atomic<bool>* flag)
     return flag && flag->load();
 }
 
-// Computes the pixels of an entry's result now, so that the progress follows
-// the work rather than all of it happening in the final rendering. The pixels
-// are the same as when computed lazily.
-engine::Image materialise(const engine::Image& image)
-{
-    if (image.isNull())
-        return image;
-    try {
-        return engine::Image(image.vips().copy_memory());
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return image;
-    }
-}
-
 } // namespace
 
 ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEntry>& chain,
@@ -80,7 +65,7 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
         ChainCallbacks callbacks;
         callbacks.afterEntry = [&](int index) {
             if (chain[index].ticked && !isSet(cancel))
-                target.setImage(materialise(target.image()));
+                target.setImage(engine::computedNow(target.image()));
             if (progress)
                 progress(index + 1);
         };
