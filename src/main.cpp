@@ -11,11 +11,12 @@
 
 int main(int argc, char** argv)
 {
-    std::string engineError;
-    const bool engineReady = kelbrin::engine::initialise(argv[0], &engineError);
-
+    // the command line starts the engine itself, as a batch needs it
     if (kelbrin::cli::wantsCommandLine(argc, argv))
         return kelbrin::cli::run(argc, argv);
+
+    std::string engineError;
+    const bool engineReady = kelbrin::engine::initialise(argv[0], &engineError);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelbrin"));

@@ -183,7 +183,9 @@ int usageError(const QString& message)
 int runProject(const Options& options)
 {
     std::string engineError;
-    if (!engine::initialise("kelbrin", &engineError)) {
+    // a batch of JPEGs never needs libvips' format modules: they are loaded
+    // by the first photo of another kind
+    if (!engine::initialise("kelbrin", &engineError, engine::FormatModules::WhenNeeded)) {
         std::cerr << "kelbrin: the imaging engine could not start: " << engineError << "\n";
         return 2;
     }

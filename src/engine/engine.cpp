@@ -1,12 +1,15 @@
 #include "engine/engine.h"
 
+#include <gmodule.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace kelbrin::engine {
 
@@ -17,6 +20,15 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kDefaultPixelLimit = 250'000'000;
 std::atomic<std::uint64_t> g_pixelLimit { kDefaultPixelLimit };
 std::string g_policyFolder;
+std::once_flag g_modulesOnce;
+
+// Where libvips keeps its format modules: its library folder, fixed when it
+// was built, and a folder named after its major and minor version.
+std::string moduleFolder()
+{
+    return std::string(KELBRIN_VIPS_LIBDIR) + "/vips-modules-" + std::to_string(vips_version(0))
+        + "." + std::to_string(vips_version(1));
+}
 
 fs::path executableFolder(const char* argv0)
 {
@@ -54,7 +66,7 @@ std::string findPolicyFolder(const char* argv0)
 
 } // namespace
 
-bool initialise(const char* argv0, std::string* error)
+bool initialise(const char* argv0, std::string* error, FormatModules modules)
 {
     static std::once_flag once;
     static bool ok = false;
@@ -69,7 +81,25 @@ bool initialise(const char* argv0, std::string* error)
             if (!g_policyFolder.empty())
                 ::setenv("MAGICK_CONFIGURE_PATH", g_policyFolder.c_str(), 1);
         }
-        if (VIPS_INIT(argv0 ? argv0 : "kelbrin") != 0) {
+        // libvips looks for its modules under $VIPSHOME; a path that cannot
+        // be a folder makes it find none. It also sets VIPSHOME itself, so
+        // the variable is put back as it was afterwards (child processes
+        // must not inherit ours).
+        const bool later = modules == FormatModules::WhenNeeded;
+        const char* home = std::getenv("VIPSHOME");
+        const std::string savedHome = home ? home : "";
+        if (later)
+            ::setenv("VIPSHOME", "/dev/null", 1);
+        const int started = VIPS_INIT(argv0 ? argv0 : "kelbrin");
+        if (later) {
+            if (home)
+                ::setenv("VIPSHOME", savedHome.c_str(), 1);
+            else
+                ::unsetenv("VIPSHOME");
+        } else {
+            std::call_once(g_modulesOnce, [] {}); // libvips has loaded them
+        }
+        if (started != 0) {
             message = vips_error_buffer();
             vips_error_clear();
             return;
@@ -80,6 +110,28 @@ bool initialise(const char* argv0, std::string* error)
     if (!ok && error)
         *error = message;
     return ok;
+}
+
+void loadFormatModules()
+{
+    std::call_once(g_modulesOnce, [] {
+        // as libvips does at start-up: every module in the folder, never
+        // unloaded (they register types)
+        std::error_code ec;
+        std::vector<std::string> paths;
+        for (const fs::directory_entry& e : fs::directory_iterator(moduleFolder(), ec))
+            if (e.path().extension() == "." G_MODULE_SUFFIX)
+                paths.push_back(e.path().string());
+        std::sort(paths.begin(), paths.end());
+        for (const std::string& path : paths) {
+            GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LAZY);
+            if (!module) {
+                g_warning("unable to load \"%s\" -- %s", path.c_str(), g_module_error());
+                continue;
+            }
+            g_module_make_resident(module);
+        }
+    });
 }
 
 std::string libraryVersion()

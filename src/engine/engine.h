@@ -11,7 +11,18 @@ namespace kelbrin::engine {
 // install prefix or in the source tree) unless MAGICK_CONFIGURE_PATH is set
 // already. Returns false with a message when libvips cannot start. Safe to call
 // more than once.
-bool initialise(const char* argv0, std::string* error = nullptr);
+//
+// libvips' format modules (PDF, HEIF/AVIF, JPEG XL, the ImageMagick and slide
+// loaders) take about 40 ms to load and link. `AtStart` loads them with
+// libvips; `WhenNeeded` leaves them until the first file that is not a JPEG is
+// opened (see loadFormatModules()), which spares a batch of JPEGs that time.
+enum class FormatModules { AtStart, WhenNeeded };
+bool initialise(const char* argv0, std::string* error = nullptr,
+    FormatModules modules = FormatModules::AtStart);
+
+// Loads libvips' format modules unless they are loaded already. Once per
+// process; safe from any thread.
+void loadFormatModules();
 
 // The libvips version as "major.minor.micro".
 std::string libraryVersion();

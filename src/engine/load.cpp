@@ -135,6 +135,11 @@ bool isRadiance(const std::string& head)
     return head.rfind("#?RADIANCE", 0) == 0 || head.rfind("#?RGBE", 0) == 0;
 }
 
+bool startsLikeJpeg(const std::string& head)
+{
+    return head.rfind("\xFF\xD8\xFF", 0) == 0;
+}
+
 bool isJbig2(const std::string& head)
 {
     return head.rfind("\x97JB2\r\n\x1a\n", 0) == 0;
@@ -175,6 +180,10 @@ Result<Decision> decide(const std::string& path)
     if (kRawExtensions.count(ext))
         return Decision { Route::Raw, {}, {} };
 
+    // JPEG is built into libvips, and none of its modules claims a JPEG
+    // file before it; anything else may need one
+    if (!startsLikeJpeg(head))
+        loadFormatModules();
     const char* found = vips_foreign_find_load(path.c_str());
     vips_error_clear();
     std::string loader = found ? found : "";

@@ -2,6 +2,7 @@
 // writer, with photos made at test time.
 #include "core/project/projectfile.h"
 #include "engine/multipage.h"
+#include "engine/save.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -151,6 +152,25 @@ private Q_SLOTS:
         QVERIFY2(
             QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
             info.constData());
+    }
+
+    void formatsLoadedPartWayThroughARun()
+    {
+        // the batch starts without libvips' format modules and loads them at
+        // the first photo that is not a JPEG (the PDF reader, ImageMagick's
+        // BMP reader), while the other worker goes on with JPEGs
+        const QString bmp = path(QStringLiteral("src/picture.bmp"));
+        QVERIFY(engine::saveBmp(test::makePicture(90, 60), bmp.toStdString()).ok());
+        const QString later = path(QStringLiteral("src/later.jpg"));
+        QVERIFY(test::writeWithVips(test::makePicture(80, 60), later));
+        const QString out = path(QStringLiteral("mixed"));
+        const Job job = jobFor({ path("src/photo.jpg"), path("src/doc.pdf"), bmp, later }, out);
+        const Outcome r = runKelbrin({ "--process", project(job, "mixed.kbpj") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 6); // two JPEGs, three pages, a BMP
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+            (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg",
+                "picture.jpg" }));
     }
 
     void customNamesWithEveryToken()
