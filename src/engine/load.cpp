@@ -1,6 +1,7 @@
 #include "engine/load.h"
 
 #include "engine/engine.h"
+#include "engine/jpegstream.h"
 #include "engine/internal.h"
 
 #include <dlfcn.h>
@@ -440,14 +441,15 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
         = vips::VImage::option()
               ->set("access", o.decodeNow ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL)
               ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    int shrink = 1;
     if (o.sizeNeeded && isJpeg(d.loader)) {
         // the header tells the size; nothing is decoded yet
         const vips::VImage header = vips::VImage::new_from_file(
             path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         const bool turned = header.get_typeof("orientation") != 0
             && header.get_int("orientation") >= 5 && header.get_int("orientation") <= 8;
-        const int shrink = turned ? jpegShrinkFor(o, header.height(), header.width())
-                                  : jpegShrinkFor(o, header.width(), header.height());
+        shrink = turned ? jpegShrinkFor(o, header.height(), header.width())
+                        : jpegShrinkFor(o, header.width(), header.height());
         if (shrink > 1)
             options->set("shrink", shrink);
     }
@@ -462,6 +464,10 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
         return Result<vips::VImage>::failure(s.error());
+    // a JPEG read as a stream: our reader, which hands rows over without
+    // copying them through a cache
+    if (!o.decodeNow && isJpeg(d.loader) && internal::canStreamJpeg(x))
+        x = internal::streamJpeg(path, x, shrink);
     if (isPdf(d.loader) && x.bands() == 4)
         x = x.flatten(
             vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }));

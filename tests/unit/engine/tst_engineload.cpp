@@ -405,6 +405,74 @@ private Q_SLOTS:
         QCOMPARE(askedWidth, 240);
     }
 
+    // A JPEG read as a stream gives the pixels of libvips' own decode, however
+    // its strips are asked for: in order on several threads, reaching back
+    // further than the rows it keeps, starting half-way, partial rows.
+    void streamedJpegMatchesTheFullDecode_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("needed"); // width asked for; 0: the full size
+        const QString colour = path("stream.jpg");
+        QVERIFY(test::writeWithVips(test::makePicture(300, 200), colour, "[Q=90]"));
+        const QString grey = path("stream-grey.jpg");
+        QVERIFY(test::writeWithVips(
+            engine::Image(test::makePicture(300, 200).vips().colourspace(VIPS_INTERPRETATION_B_W)),
+            grey));
+        QTest::newRow("colour") << colour << 0;
+        QTest::newRow("grey") << grey << 0;
+        QTest::newRow("colour at 1/2") << colour << 150;
+    }
+
+    void streamedJpegMatchesTheFullDecode()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, needed);
+        const auto loaded = [&](bool decodeNow) {
+            engine::LoadOptions o;
+            o.decodeNow = decodeNow;
+            if (needed)
+                o.sizeNeeded = [=](int, int) { return std::pair { needed, needed * 2 / 3 }; };
+            const auto image = engine::load(file.toStdString(), o);
+            return image ? image->vips() : vips::VImage();
+        };
+        const vips::VImage reference = loaded(true);
+        QVERIFY(reference.width() > 0);
+        const int w = reference.width(), h = reference.height();
+        const std::vector<std::function<vips::VImage(vips::VImage)>> uses = {
+            [](vips::VImage x) { return x; },
+            [](vips::VImage x) { return x.gaussblur(6); }, // a margin of 20 rows or so
+            [=](vips::VImage x) { return x.extract_area(0, h / 2, w, h - h / 2); },
+            [=](vips::VImage x) { return x.extract_area(w / 3, 0, w / 3, h); },
+        };
+        const int threads = vips_concurrency_get();
+        vips_concurrency_set(4);
+        for (std::size_t i = 0; i < uses.size(); ++i) {
+            const vips::VImage streamed = loaded(false);
+            QCOMPARE(streamed.width(), w);
+            const double worst = (uses[i](streamed).cast(VIPS_FORMAT_INT)
+                                  - uses[i](reference).cast(VIPS_FORMAT_INT))
+                                     .abs()
+                                     .max();
+            QVERIFY2(worst == 0, qPrintable(QStringLiteral("use %1: %2").arg(i).arg(worst)));
+        }
+        vips_concurrency_set(threads);
+    }
+
+    void truncatedStreamedJpegFailsWhenRead()
+    {
+        QVERIFY(test::writeWithVips(test::makePicture(256, 256), path("whole.jpg"), "[Q=90]"));
+        const QByteArray jpg = test::readFile(path("whole.jpg"));
+        const QString cut = path("streamed-cut.jpg");
+        QVERIFY(test::writeFile(cut, jpg.left(jpg.size() / 2)));
+        engine::LoadOptions o;
+        o.decodeNow = false;
+        const auto loaded = engine::load(cut.toStdString(), o);
+        QVERIFY(loaded.ok()); // the header is whole
+        vips::VImage pixels = loaded->vips();
+        QVERIFY_THROWS_EXCEPTION(vips::VError, pixels.copy_memory());
+        vips_error_clear();
+    }
+
     void resolutionIsReadOr72()
     {
         QCOMPARE(engine::horizontalResolution(*engine::load(m_png.toStdString())), 72.0);

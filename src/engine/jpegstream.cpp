@@ -1,0 +1,324 @@
+#include "engine/jpegstream.h"
+
+// jpeglib.h wants FILE and size_t declared before it
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace kelbrin::engine::internal {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool truncated = false;
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level)
+{
+    // warnings are ignored as libvips ignores them, except the one that
+    // says the data ended early: a truncated photo fails
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+}
+
+// One pass of libjpeg over the file, from its first row on.
+class Decoder {
+public:
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder() { close(); }
+
+    // Opens the file and starts decoding; checks that it still gives
+    // width x height x bands.
+    bool open(const std::string& path, int shrink, int width, int height, int bands)
+    {
+        close();
+        m_file = std::fopen(path.c_str(), "rbe");
+        if (!m_file) {
+            m_error = "the file cannot be read any more";
+            return false;
+        }
+        m_cinfo.err = jpeg_std_error(&m_errors.pub);
+        m_errors.pub.error_exit = onError;
+        m_errors.pub.emit_message = onMessage;
+        m_errors.truncated = false;
+        if (!start(shrink))
+            return false;
+        if (static_cast<int>(m_cinfo.output_width) != width
+            || static_cast<int>(m_cinfo.output_height) != height
+            || m_cinfo.output_components != bands) {
+            m_error = "the file changed while it was being read";
+            close();
+            return false;
+        }
+        m_next = 0;
+        return true;
+    }
+
+    // Decodes the next `count` rows into `rows`.
+    bool read(std::uint8_t* const* rows, int count)
+    {
+        if (!decode(rows, count))
+            return false;
+        if (m_errors.truncated) {
+            m_error = "the file is truncated";
+            return false;
+        }
+        m_next += count;
+        return true;
+    }
+
+    int next() const { return m_next; }
+    const std::string& error() const { return m_error; }
+
+    void close()
+    {
+        if (m_created)
+            jpeg_destroy_decompress(&m_cinfo);
+        m_created = false;
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    // The calls into libjpeg, each under its own setjmp (an error returns
+    // here through longjmp, so these functions keep no C++ objects).
+    bool start(int shrink)
+    {
+        if (setjmp(m_errors.jump)) {
+            failed();
+            return false;
+        }
+        jpeg_create_decompress(&m_cinfo);
+        m_created = true;
+        jpeg_stdio_src(&m_cinfo, m_file);
+        jpeg_read_header(&m_cinfo, TRUE);
+        m_cinfo.scale_num = 1;
+        m_cinfo.scale_denom = static_cast<unsigned int>(shrink);
+        jpeg_start_decompress(&m_cinfo);
+        return true;
+    }
+
+    bool decode(std::uint8_t* const* rows, int count)
+    {
+        if (setjmp(m_errors.jump)) {
+            failed();
+            return false;
+        }
+        int done = 0;
+        while (done < count) {
+            const JDIMENSION got = jpeg_read_scanlines(&m_cinfo,
+                const_cast<JSAMPARRAY>(rows + done), static_cast<JDIMENSION>(count - done));
+            if (got == 0) {
+                m_errors.truncated = true;
+                break;
+            }
+            done += static_cast<int>(got);
+        }
+        return true;
+    }
+
+    void failed()
+    {
+        char message[JMSG_LENGTH_MAX] = {};
+        (*m_errors.pub.format_message)(reinterpret_cast<j_common_ptr>(&m_cinfo), message);
+        m_error = message;
+        close();
+    }
+
+    std::FILE* m_file = nullptr;
+    jpeg_decompress_struct m_cinfo {};
+    ErrorManager m_errors {};
+    bool m_created = false;
+    int m_next = 0;
+    std::string m_error;
+};
+
+// The decoder shared by the threads of a pipeline, with the last rows it
+// decoded (the rows the next strip may ask for again).
+struct Stream {
+    std::string path;
+    int shrink = 1;
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+
+    std::mutex mutex;
+    Decoder decoder;
+    bool opened = false;
+    bool broken = false;
+    std::string error;
+    // rows [kept0, decoder.next()) are kept, row y at (y % keep) * rowBytes
+    int keep = 8;
+    int kept0 = 0;
+    std::vector<std::uint8_t> kept;
+
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width) * bands; }
+    std::uint8_t* keptRow(int y) { return kept.data() + (y % keep) * rowBytes(); }
+};
+
+// Starts decoding again from the first row, keeping at least `keep` rows
+// from now on.
+bool restart(Stream& s, int keep)
+{
+    s.keep = std::max(s.keep, keep);
+    s.kept.assign(static_cast<std::size_t>(s.keep) * s.rowBytes(), 0);
+    s.kept0 = 0;
+    s.opened = s.decoder.open(s.path, s.shrink, s.width, s.height, s.bands);
+    if (!s.opened) {
+        s.broken = true;
+        s.error = s.decoder.error();
+    }
+    return s.opened;
+}
+
+// Decodes on up to row `end`. Rows from `first` on go straight into `target`
+// (`stride` bytes apart), rows before it only into the kept rows; the last
+// `keep` rows are kept either way.
+bool decodeTo(Stream& s, int end, std::uint8_t* target, int first, std::size_t stride)
+{
+    const std::size_t bytes = s.rowBytes();
+    while (s.decoder.next() < end) {
+        const int y = s.decoder.next();
+        if (target && y >= first) {
+            // the run of rows into the strip, as one libjpeg call
+            const int count = end - y;
+            std::vector<std::uint8_t*> rows(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                rows[static_cast<std::size_t>(i)] = target + static_cast<std::size_t>(y - first + i) * stride;
+            if (!s.decoder.read(rows.data(), count))
+                break;
+            for (int i = std::max(0, count - s.keep); i < count; ++i)
+                std::memcpy(s.keptRow(y + i), rows[static_cast<std::size_t>(i)], bytes);
+        } else {
+            std::uint8_t* row = s.keptRow(y);
+            if (!s.decoder.read(&row, 1))
+                break;
+        }
+        s.kept0 = std::max(s.kept0, s.decoder.next() - s.keep);
+    }
+    if (s.decoder.next() < end) {
+        s.broken = true;
+        s.error = s.decoder.error();
+        return false;
+    }
+    if (s.decoder.next() == s.height)
+        s.decoder.close(); // the file and libjpeg's buffers go; the kept rows stay
+    return true;
+}
+
+int generate(VipsRegion* out, void*, void* a, void*, gboolean*)
+{
+    Stream& s = *static_cast<Stream*>(a);
+    const VipsRect& r = out->valid;
+    const int top = r.top;
+    const int bottom = r.top + r.height;
+    std::lock_guard lock(s.mutex);
+
+    // Strips usually come in order. One that reaches back past the kept rows
+    // (a strip taken out of turn by another thread, or a wider margin than
+    // before) starts the decoding again, keeping enough rows from then on
+    // that it need not happen twice.
+    if (!s.broken && (!s.opened || top < s.kept0))
+        restart(s, s.opened ? s.decoder.next() - top + 8 : 8);
+    if (s.broken) {
+        vips_error("jpegload", "%s", s.error.c_str());
+        return -1;
+    }
+
+    const std::size_t part = static_cast<std::size_t>(r.width) * s.bands;
+    const std::size_t offset = static_cast<std::size_t>(r.left) * s.bands;
+    const auto copyKept = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            std::memcpy(VIPS_REGION_ADDR(out, r.left, y), s.keptRow(y) + offset, part);
+    };
+    // rows decoded before come from the kept rows
+    const int decoded = std::min(bottom, s.decoder.next());
+    copyKept(top, decoded);
+    if (decoded < bottom) {
+        // the rest is decoded now, into the strip itself when it spans
+        // whole rows
+        const int first = std::max(top, s.decoder.next());
+        bool ok = true;
+        if (r.left == 0 && r.width == s.width) {
+            ok = decodeTo(s, bottom,
+                reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(out, 0, first)), first,
+                static_cast<std::size_t>(VIPS_REGION_LSKIP(out)));
+        } else {
+            for (int y = first; ok && y < bottom; ++y) {
+                ok = decodeTo(s, y + 1, nullptr, 0, 0);
+                if (ok)
+                    copyKept(y, y + 1);
+            }
+        }
+        if (!ok) {
+            vips_error("jpegload", "%s", s.error.c_str());
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void release(VipsImage*, void* stream)
+{
+    delete static_cast<Stream*>(stream);
+}
+
+} // namespace
+
+bool canStreamJpeg(const vips::VImage& header)
+{
+    if (header.format() != VIPS_FORMAT_UCHAR || header.coding() != VIPS_CODING_NONE)
+        return false;
+    if (header.bands() != 1 && header.bands() != 3)
+        return false;
+    if (header.get_typeof("orientation") != 0) {
+        const int orientation = header.get_int("orientation");
+        if (orientation > 1 && orientation <= 8)
+            return false;
+    }
+    return true;
+}
+
+vips::VImage streamJpeg(const std::string& path, const vips::VImage& header, int shrink)
+{
+    VipsImage* source = header.get_image();
+    VipsImage* out = vips_image_new();
+    // the header's fields (resolution, profile, EXIF) come along
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, source, nullptr) != 0) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    auto* stream = new Stream;
+    stream->path = path;
+    stream->shrink = shrink;
+    stream->width = header.width();
+    stream->height = header.height();
+    stream->bands = header.bands();
+    g_signal_connect(out, "close", G_CALLBACK(release), stream);
+    if (vips_image_generate(out, nullptr, generate, nullptr, stream, nullptr) != 0) {
+        g_object_unref(out); // closing it releases the stream
+        throw vips::VError();
+    }
+    return vips::VImage(out);
+}
+
+} // namespace kelbrin::engine::internal
