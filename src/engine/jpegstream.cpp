@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,55 @@ void onMessage(j_common_ptr cinfo, int level)
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
 }
+
+// The file, read 64 KB at a time. (libjpeg's own file source reads 4 KB at
+// a time, and its fast Huffman decoder runs only while six blocks' worth,
+// 3 KB, are buffered: most of a 4:2:0 photo would go through the slow one.)
+struct FileSource {
+    jpeg_source_mgr pub {};
+    std::FILE* file = nullptr;
+    bool started = false;
+    std::array<JOCTET, 64 * 1024> buffer {};
+};
+
+void initSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<FileSource*>(cinfo->src)->started = false;
+}
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    std::size_t got = std::fread(src->buffer.data(), 1, src->buffer.size(), src->file);
+    if (got == 0) {
+        if (!src->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // the data ended early: say so, and end the image here
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    src->pub.next_input_byte = src->buffer.data();
+    src->pub.bytes_in_buffer = got;
+    src->started = true;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        fillInput(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr) { }
 
 // One pass of libjpeg over the file, from its first row on.
 class Decoder {
@@ -109,7 +159,15 @@ private:
         }
         jpeg_create_decompress(&m_cinfo);
         m_created = true;
-        jpeg_stdio_src(&m_cinfo, m_file);
+        m_source.file = m_file;
+        m_source.pub.init_source = initSource;
+        m_source.pub.fill_input_buffer = fillInput;
+        m_source.pub.skip_input_data = skipInput;
+        m_source.pub.resync_to_restart = jpeg_resync_to_restart;
+        m_source.pub.term_source = termSource;
+        m_source.pub.bytes_in_buffer = 0;
+        m_source.pub.next_input_byte = nullptr;
+        m_cinfo.src = &m_source.pub;
         jpeg_read_header(&m_cinfo, TRUE);
         m_cinfo.scale_num = 1;
         m_cinfo.scale_denom = static_cast<unsigned int>(shrink);
@@ -145,6 +203,7 @@ private:
     }
 
     std::FILE* m_file = nullptr;
+    FileSource m_source;
     jpeg_decompress_struct m_cinfo {};
     ErrorManager m_errors {};
     bool m_created = false;
