@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -437,19 +438,30 @@ bool isJpeg(const std::string& loader)
 
 Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const LoadOptions& o)
 {
+    const bool jpeg = isJpeg(d.loader);
+    std::optional<vips::VImage> header; // a JPEG's header: nothing is decoded yet
+    const auto jpegHeader = [&]() -> const vips::VImage& {
+        if (!header)
+            header = vips::VImage::new_from_file(
+                path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        return *header;
+    };
+    bool sequential = !o.decodeNow;
+    if (sequential && o.rowOrder == RowOrder::MostlyTopToBottom)
+        sequential = jpeg && internal::canStreamJpeg(jpegHeader());
+    else if (o.rowOrder == RowOrder::Any)
+        sequential = false;
     vips::VOption* options
         = vips::VImage::option()
-              ->set("access", o.decodeNow ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL)
+              ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
               ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
     int shrink = 1;
-    if (o.sizeNeeded && isJpeg(d.loader)) {
-        // the header tells the size; nothing is decoded yet
-        const vips::VImage header = vips::VImage::new_from_file(
-            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        const bool turned = header.get_typeof("orientation") != 0
-            && header.get_int("orientation") >= 5 && header.get_int("orientation") <= 8;
-        shrink = turned ? jpegShrinkFor(o, header.height(), header.width())
-                        : jpegShrinkFor(o, header.width(), header.height());
+    if (o.sizeNeeded && jpeg) {
+        const vips::VImage& h = jpegHeader();
+        const bool turned = h.get_typeof("orientation") != 0 && h.get_int("orientation") >= 5
+            && h.get_int("orientation") <= 8;
+        shrink = turned ? jpegShrinkFor(o, h.height(), h.width())
+                        : jpegShrinkFor(o, h.width(), h.height());
         if (shrink > 1)
             options->set("shrink", shrink);
     }
@@ -466,7 +478,7 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
         return Result<vips::VImage>::failure(s.error());
     // a JPEG read as a stream: our reader, which hands rows over without
     // copying them through a cache
-    if (!o.decodeNow && isJpeg(d.loader) && internal::canStreamJpeg(x))
+    if (sequential && jpeg && internal::canStreamJpeg(x))
         x = internal::streamJpeg(path, x, shrink);
     if (isPdf(d.loader) && x.bands() == 4)
         x = x.flatten(

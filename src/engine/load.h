@@ -23,6 +23,12 @@
 
 namespace kelbrin::engine {
 
+enum class RowOrder {
+    TopToBottom, // colour changes, small neighbourhoods
+    MostlyTopToBottom, // and now and then back a little: text drawn over the photo
+    Any, // flips, rotations, waves
+};
+
 struct LoadOptions {
     // Page of a multi-page TIFF or PDF, frame of a GIF; 0-based.
     int page = 0;
@@ -30,6 +36,12 @@ struct LoadOptions {
     // here and not at the first filter or save. false leaves it lazy (a
     // load-and-save pipeline streams through in strips and holds less).
     bool decodeNow = true;
+    // With decodeNow false: the order in which whatever reads the image asks
+    // for its rows. libvips' streaming readers serve rows top to bottom only;
+    // our JPEG reader also serves a strip that reaches back a little (it
+    // decodes again from the top when it must). Whatever else is opened for
+    // random access: decoded whole at the first read, then any order.
+    RowOrder rowOrder = RowOrder::TopToBottom;
     // The size the caller needs, given the upright size of the picture
     // (width, height). When set, a JPEG is decoded at 1/2 or 1/4 of its
     // size (libjpeg's DCT scaling, much faster than decoding every pixel)

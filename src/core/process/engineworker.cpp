@@ -1,6 +1,7 @@
 #include "core/process/engineworker.h"
 
 #include "core/app/numbers.h"
+#include "core/filters/catalogue.h"
 #include "core/filters/dispatcher.h"
 #include "core/filters/enginetarget.h"
 #include "core/process/progress.h"
@@ -158,6 +159,7 @@ public:
     {
         m_settings = settings;
         m_reducedDecode = mayDecodeReduced(settings, chain);
+        m_rowOrder = chainRowOrder(chain);
     }
 
     bool open(const QString& source, int page, int, QString* reason) override
@@ -167,6 +169,7 @@ public:
         // lazy: the pixels stream from the file through the chain into the
         // saver; a damaged file then fails at the save, reported as well
         options.decodeNow = false;
+        options.rowOrder = m_rowOrder;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
             options.sizeNeeded = [this](int width, int height) {
@@ -317,6 +320,7 @@ private:
 
     JobSettings m_settings;
     bool m_reducedDecode = false;
+    engine::RowOrder m_rowOrder = engine::RowOrder::TopToBottom;
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
     Image m_current;
@@ -355,6 +359,54 @@ SaveSizing outputSize(const JobSettings& s, int W, int H)
     size.width = w;
     size.height = h;
     return size;
+}
+
+engine::RowOrder chainRowOrder(const QList<FilterEntry>& chain)
+{
+    using engine::RowOrder;
+    // Colour changes and small neighbourhoods read the photo top to bottom,
+    // as it streams from the file; text and watermarks also read the spot
+    // they cover, a little behind. Everything else is taken to read in any
+    // order: geometry, and Remove Border, which reads the whole photo before
+    // it cuts.
+    const auto orderOf = [](FilterKind kind) {
+        switch (kind) {
+        case FilterKind::Brightness:
+        case FilterKind::ColorBalance:
+        case FilterKind::Contrast:
+        case FilterKind::GammaCorrection:
+        case FilterKind::HueSaturation:
+        case FilterKind::Crop:
+        case FilterKind::BlackAndWhite:
+        case FilterKind::Blur:
+        case FilterKind::Despeckle:
+        case FilterKind::Dilate:
+        case FilterKind::EdgeEnhance:
+        case FilterKind::Emboss:
+        case FilterKind::Erode:
+        case FilterKind::Fire:
+        case FilterKind::Grayscale:
+        case FilterKind::Negative:
+        case FilterKind::Noise:
+        case FilterKind::Relief:
+        case FilterKind::Sepia:
+        case FilterKind::Sharpen:
+        case FilterKind::Smooth:
+        case FilterKind::Soften:
+            return RowOrder::TopToBottom;
+        case FilterKind::Date:
+        case FilterKind::WatermarkText:
+        case FilterKind::WatermarkImage:
+            return RowOrder::MostlyTopToBottom;
+        default:
+            return RowOrder::Any;
+        }
+    };
+    RowOrder order = RowOrder::TopToBottom;
+    for (const FilterEntry& e : chain)
+        if (const FilterKindInfo* info = e.ticked ? findFilterByName(e.displayName) : nullptr)
+            order = std::max(order, orderOf(info->kind));
+    return order;
 }
 
 bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)

@@ -1,5 +1,8 @@
-// The run's page worker over the imaging engine: the output size, and a plain
-// resize that starts from a reduced JPEG decode yet gives the same picture.
+// The run's page worker over the imaging engine: the output size, a plain
+// resize that starts from a reduced JPEG decode yet gives the same picture,
+// and chains that read the photo out of order whatever its format.
+#include "core/filters/dispatcher.h"
+#include "core/filters/enginetarget.h"
 #include "core/process/engineworker.h"
 #include "engine/engine.h"
 #include "engine/load.h"
@@ -117,6 +120,82 @@ private Q_SLOTS:
         QVERIFY(mayDecodeReduced(resize, { unticked }));
         QVERIFY(!mayDecodeReduced(resize, { unticked, ticked }));
         QVERIFY(!mayDecodeReduced(original, {}));
+    }
+
+    void rowOrderOfTheChain()
+    {
+        using engine::RowOrder;
+        const auto entry = [](const char* name, const char* value, bool ticked = true) {
+            return FilterEntry { QString::fromLatin1(name), QString::fromLatin1(value), ticked };
+        };
+        const FilterEntry sharpen = entry("Sharpen", "1"), text = entry("Watermark Text", "a");
+        QCOMPARE(chainRowOrder({}), RowOrder::TopToBottom);
+        QCOMPARE(chainRowOrder({ sharpen, entry("Brightness", "10") }), RowOrder::TopToBottom);
+        QCOMPARE(chainRowOrder({ sharpen, text }), RowOrder::MostlyTopToBottom);
+        QCOMPARE(chainRowOrder({ entry("Flip", "1;0"), text }), RowOrder::Any);
+        QCOMPARE(chainRowOrder({ sharpen, entry("Flip", "1;0", false) }), RowOrder::TopToBottom);
+        QCOMPARE(chainRowOrder({ entry("No Such Filter", "1") }), RowOrder::TopToBottom);
+    }
+
+    // Each chain read through the worker (the photo streaming from its file
+    // where it can) gives the pixels of the same chain on the photo decoded
+    // whole, for every kind of decoder: libvips' streaming readers fail a
+    // read out of order, so those photos must not stream.
+    void outOfOrderChainsOnEveryFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("value");
+        const engine::Image picture = photoLike(320, 700);
+        for (const char* name : { "photo.jpg", "photo.png", "photo.tif" }) {
+            const QString file = m_dir.filePath(QStringLiteral("order-") + QLatin1String(name));
+            QVERIFY(test::writeWithVips(picture, file));
+            const auto add = [&](const char* filter, const char* value) {
+                QTest::addRow("%s %s", name, filter)
+                    << file << QString::fromLatin1(filter) << QString::fromLatin1(value);
+            };
+            add("Flip", "0;1");
+            add("Horizontal Wave", "20;10");
+            add("Remove Border", "10");
+            add("Watermark Text", "Tom & Jerry;DejaVu Sans;40;True;False;255;0;Center;0;2");
+            add("Sharpen", "1");
+        }
+    }
+
+    void outOfOrderChainsOnEveryFormat()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, filter);
+        QFETCH(QString, value);
+        const QList<FilterEntry> chain { { filter, value, true } };
+        JobSettings s = JobSettings::startupDefaults(m_dir.path());
+        s.cboResize = 0;
+        s.cboPhotoFormat = 6; // PNG
+        const QString out = m_dir.filePath(QStringLiteral("order-out.png"));
+
+        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        worker->begin(s, chain);
+        QString reason;
+        QVERIFY2(worker->open(file, 0, 1, &reason), qPrintable(reason));
+        const std::atomic<bool> cancel { false };
+        worker->applyChain(chain, file, cancel, [](const FilterEntry&) {});
+        QVERIFY2(worker->save(s, { file, out, 0, 1, false }, &reason), qPrintable(reason));
+
+        const auto whole = engine::load(file.toStdString());
+        QVERIFY(whole.ok());
+        EngineTarget target(*whole);
+        EngineTarget scratch;
+        FilterContext context;
+        context.sourcePath = file;
+        ApplyFilterChain(chain, target, scratch, context);
+        const auto saved = engine::load(out.toStdString());
+        QVERIFY(saved.ok());
+        const vips::VImage expected = target.image().vips();
+        QCOMPARE(saved->width(), expected.width());
+        QCOMPARE(saved->height(), expected.height());
+        QCOMPARE(
+            (saved->vips().cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
+            0.0);
     }
 
     // 25% of a 1200 x 800 photo: the worker decodes at 1/4 (300 x 200) and
