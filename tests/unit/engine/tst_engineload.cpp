@@ -418,8 +418,11 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(
             engine::Image(test::makePicture(300, 200).vips().colourspace(VIPS_INTERPRETATION_B_W)),
             grey));
+        const QString progressive = path("stream-progressive.jpg");
+        QVERIFY(test::writeWithVips(test::makePicture(300, 200), progressive, "[interlace]"));
         QTest::newRow("colour") << colour << 0;
         QTest::newRow("grey") << grey << 0;
+        QTest::newRow("progressive") << progressive << 0;
         QTest::newRow("colour at 1/2") << colour << 150;
     }
 
