@@ -83,19 +83,15 @@ bool initialise(const char* argv0, std::string* error, FormatModules modules)
         }
         // libvips looks for its modules under $VIPSHOME; a path that cannot
         // be a folder makes it find none. It also sets VIPSHOME itself, so
-        // the variable is put back as it was afterwards (child processes
-        // must not inherit ours).
-        const bool later = modules == FormatModules::WhenNeeded;
-        const char* home = std::getenv("VIPSHOME");
-        const std::string savedHome = home ? home : "";
+        // the variable goes again afterwards (child processes must not
+        // inherit ours). A VIPSHOME set by the user names another libvips
+        // installation: its modules are left to libvips.
+        const bool later = modules == FormatModules::WhenNeeded && !std::getenv("VIPSHOME");
         if (later)
             ::setenv("VIPSHOME", "/dev/null", 1);
         const int started = VIPS_INIT(argv0 ? argv0 : "kelbrin");
         if (later) {
-            if (home)
-                ::setenv("VIPSHOME", savedHome.c_str(), 1);
-            else
-                ::unsetenv("VIPSHOME");
+            ::unsetenv("VIPSHOME");
         } else {
             std::call_once(g_modulesOnce, [] {}); // libvips has loaded them
         }

@@ -1,8 +1,8 @@
 #include "engine/load.h"
 
 #include "engine/engine.h"
-#include "engine/jpegstream.h"
 #include "engine/internal.h"
+#include "engine/jpegstream.h"
 
 #include <dlfcn.h>
 #include <emf2svg.h>
