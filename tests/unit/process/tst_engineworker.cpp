@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("value");
-        const engine::Image picture = photoLike(320, 700);
+        const engine::Image picture = photoLike(600, 1800);
         for (const char* name : { "photo.jpg", "photo.png", "photo.tif" }) {
             const QString file = m_dir.filePath(QStringLiteral("order-") + QLatin1String(name));
             QVERIFY(test::writeWithVips(picture, file));
@@ -157,7 +157,7 @@ private Q_SLOTS:
             add("Flip", "0;1");
             add("Horizontal Wave", "20;10");
             add("Remove Border", "10");
-            add("Watermark Text", "Tom & Jerry;DejaVu Sans;40;True;False;255;0;Center;0;2");
+            add("Watermark Text", "Tom & Jerry;DejaVu Sans;40;True;False;255;0;CenterCenter;0;2");
             add("Sharpen", "1");
         }
     }
