@@ -1,12 +1,13 @@
-// 1,000 load/save cycles through one imaging object, the way the batch drives
-// it, printing the resident set size (VmRSS of /proc/self/status), the memory
-// libvips tracks for pixel buffers, its open files, and the handles in use.
-// Growth shows as a rising RSS after the first cycles have warmed the caches.
+// 1,000 open/resize/save cycles through one of the run's page workers, the way
+// the batch drives it, printing the resident set size (VmRSS of
+// /proc/self/status), the memory libvips tracks for pixel buffers and its open
+// files. Growth shows as a rising RSS after the first cycles have warmed the
+// caches.
 //
 //   bench_memory [cycles]
-#include "core/platform/imageregistry.h"
-#include "core/platform/imaging.h"
-#include "engine/engine.h"
+#include "core/imaging/batch.h"
+#include "core/imaging/startup.h"
+#include "core/process/engineworker.h"
 
 #include <vips/vips8>
 
@@ -34,9 +35,9 @@ long rssKb()
 
 int main(int argc, char** argv)
 {
-    if (!kelbrin::engine::initialise(argv[0]))
+    if (!kelbrin::imaging::startEngine(argv[0]))
         return 1;
-    kelbrin::engine::setConcurrency(1);
+    const kelbrin::imaging::BatchSetup batch;
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 1000;
     namespace fs = std::filesystem;
     const fs::path dir
@@ -55,43 +56,40 @@ int main(int argc, char** argv)
     pic.pngsave((base + "s.png").toUtf8().constData());
     pic.tiffsave((base + "s.tif").toUtf8().constData());
     const QString sources[] = { base + "s.jpg", base + "s.png", base + "s.tif" };
+    // JPEG, PNG, TIFF (JPEG compression), JPEG 2000, EXR, GIF (palette)
+    const struct {
+        int format;
+        const char* extension;
+    } outputs[]
+        = { { 4, "jpg" }, { 6, "png" }, { 8, "tif" }, { 2, "jp2" }, { 11, "exr" }, { 1, "gif" } };
 
-    kelbrin::platform::ImagingEngine imaging;
-    std::printf("%8s %10s %14s %6s %8s\n", "cycle", "RSS kB", "vips mem kB", "files", "handles");
+    kelbrin::JobSettings settings = kelbrin::JobSettings::startupDefaults(base);
+    settings.cboResize = 13;
+    settings.rbPixel = true;
+    settings.rbPercent = false;
+    settings.txtCustomWidth = QStringLiteral("800");
+    settings.chkAspectRatio = true;
+    settings.cboTIFFCompression = 2;
+    std::unique_ptr<kelbrin::PageWorker> worker = kelbrin::enginePageWorkers()();
+
+    std::printf("%8s %10s %14s %6s\n", "cycle", "RSS kB", "vips mem kB", "files");
     for (int i = 1; i <= cycles; ++i) {
-        imaging.loadImageFromFile(sources[i % 3]);
-        imaging.resizeToWidthKeepRatio(800, 7);
-        switch (i % 6) {
-        case 0:
-            imaging.saveAsJpeg(base + "o.jpg", 80);
-            break;
-        case 1:
-            imaging.saveAsPng(base + "o.png");
-            break;
-        case 2:
-            imaging.saveAsTiff(base + "o.tif", 2);
-            break;
-        case 3:
-            imaging.saveAsJpeg2000(base + "o.jp2", 20);
-            break;
-        case 4:
-            imaging.saveAsExr(base + "o.exr", 8);
-            break;
-        case 5: {
-            imaging.convertTo8BitPalette();
-            imaging.saveAsGif(base + "o.gif");
-            break;
-        }
-        }
-        if (imaging.imagingStatus() != 0) {
-            std::fprintf(
-                stderr, "cycle %d failed: %s\n", i, imaging.imagingMessage().toUtf8().constData());
+        const auto& output = outputs[i % 6];
+        settings.cboPhotoFormat = output.format;
+        worker->begin(settings, {});
+        const QString source = sources[i % 3];
+        const QString target = base + "o." + output.extension;
+        kelbrin::Outcome done = worker->open(source, 0, 1);
+        if (done)
+            done = worker->save(settings, { source, target, 0, 1, false });
+        if (!done) {
+            std::fprintf(stderr, "cycle %d failed: %s\n", i, done.reason().toUtf8().constData());
             return 1;
         }
-        imaging.closeImage();
+        worker->release();
         if (i == 1 || i == 10 || i % 100 == 0)
-            std::printf("%8d %10ld %14zu %6d %8d\n", i, rssKb(), vips_tracked_get_mem() / 1024,
-                vips_tracked_get_files(), kelbrin::platform::ImageRegistry::instance().count());
+            std::printf("%8d %10ld %14zu %6d\n", i, rssKb(), vips_tracked_get_mem() / 1024,
+                vips_tracked_get_files());
     }
     fs::remove_all(dir);
     return 0;

@@ -1,5 +1,5 @@
 #include "cli/cli.h"
-#include "engine/engine.h"
+#include "core/imaging/startup.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
 
@@ -15,18 +15,16 @@ int main(int argc, char** argv)
     if (kelbrin::cli::wantsCommandLine(argc, argv))
         return kelbrin::cli::run(argc, argv);
 
-    std::string engineError;
-    const bool engineReady = kelbrin::engine::initialise(argv[0], &engineError);
+    const kelbrin::Outcome engine = kelbrin::imaging::startEngine(argv[0]);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelbrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelbrin Pro"));
     QApplication::setApplicationVersion(QStringLiteral(KELBRIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelbrin"));
-    if (!engineReady) {
+    if (!engine) {
         QMessageBox::critical(nullptr, QStringLiteral("Kelbrin Pro"),
-            QStringLiteral("The imaging engine could not start:\n%1")
-                .arg(QString::fromStdString(engineError)));
+            QStringLiteral("The imaging engine could not start:\n%1").arg(engine.reason()));
         return 1;
     }
 

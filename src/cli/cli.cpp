@@ -1,12 +1,12 @@
 #include "cli/cli.h"
 
 #include "core/app/appinfo.h"
+#include "core/imaging/batch.h"
+#include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
-#include "core/process/engineworker.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
-#include "engine/engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,6 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
@@ -180,13 +179,13 @@ int usageError(const QString& message)
     return 2;
 }
 
-int runProject(const Options& options)
+int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
-    std::string engineError;
-    // a batch of JPEGs never needs libvips' format modules: they are loaded
-    // by the first photo of another kind
-    if (!engine::initialise("kelbrin", &engineError, engine::FormatModules::WhenNeeded)) {
-        std::cerr << "kelbrin: the imaging engine could not start: " << engineError << "\n";
+    // a batch of JPEGs never needs the engine's format modules: they are
+    // loaded by the first photo of another kind
+    if (const Outcome started = imaging::startEngine("kelbrin", true); !started) {
+        std::cerr << "kelbrin: the imaging engine could not start: "
+                  << started.reason().toStdString() << "\n";
         return 2;
     }
     mdINI::setMissingFileHandler([](const QString& title, const QString& text) {
@@ -223,14 +222,13 @@ int runProject(const Options& options)
     QMutex outputMutex;
     TerminalResolver resolver(options.overwrite, outputMutex);
     ConsoleObserver observer(options.quiet, outputMutex);
+    const imaging::BatchSetup batch;
     RunServices services;
-    services.workers = enginePageWorkers();
-    services.pageCounter = enginePageCounter();
+    batch.fill(services);
+    if (wrapWorkers)
+        services.workers = wrapWorkers(services.workers);
     services.resolver = &resolver;
     services.observer = &observer;
-    services.workerCount = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    // the cores go to photos, one pipeline each
-    engine::setConcurrency(1);
 
     ProcessingRun run(job, services);
     g_run = &run;
@@ -256,14 +254,18 @@ bool wantsCommandLine(int argc, char** argv)
 int run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    return runArguments(QCoreApplication::arguments());
+}
+
+int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
+{
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::cout << kUsage;
         return 0;
     }
     if (args.contains(QStringLiteral("--version"))) {
-        std::cout << "kelbrin " << KELBRIN_VERSION << " (libvips " << engine::libraryVersion()
-                  << ", Qt " << qVersion() << ")\n";
+        std::cout << "kelbrin " << KELBRIN_VERSION << " (libvips "
+                  << imaging::engineVersion().toStdString() << ", Qt " << qVersion() << ")\n";
         return 0;
     }
 
@@ -299,7 +301,7 @@ int run(int argc, char** argv)
     }
     if (!haveProcess || options.project.isEmpty())
         return usageError(QStringLiteral("--process needs a project file"));
-    return runProject(options);
+    return runProject(options, wrapWorkers);
 }
 
 } // namespace kelbrin::cli

@@ -1,6 +1,11 @@
 #pragma once
 // The command-line face of the executable: --help, --version and the batch
 // mode that runs a project file without a window.
+#include "core/process/processingrun.h"
+
+#include <QStringList>
+
+#include <functional>
 
 namespace kelbrin::cli {
 
@@ -11,4 +16,9 @@ bool wantsCommandLine(int argc, char** argv);
 // Runs the command line and returns the process exit status.
 int run(int argc, char** argv);
 
-}  // namespace kelbrin::cli
+// The same with the application object made already; tests may wrap the
+// run's workers (to look inside one) with `wrapWorkers`.
+using WorkerWrapper = std::function<PageWorkerFactory(PageWorkerFactory)>;
+int runArguments(const QStringList& arguments, const WorkerWrapper& wrapWorkers = {});
+
+} // namespace kelbrin::cli

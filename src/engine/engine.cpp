@@ -156,4 +156,9 @@ void setConcurrency(int threads)
     vips_concurrency_set(threads < 1 ? 1 : threads);
 }
 
+int concurrency()
+{
+    return vips_concurrency_get();
+}
+
 } // namespace kelbrin::engine

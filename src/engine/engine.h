@@ -38,5 +38,6 @@ std::uint64_t pixelLimit();
 // Worker threads per libvips pipeline (process-wide). A batch that runs one
 // photo per core sets 1, so the cores go to photos rather than to tiles.
 void setConcurrency(int threads);
+int concurrency();
 
 } // namespace kelbrin::engine

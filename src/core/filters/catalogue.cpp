@@ -1,8 +1,13 @@
 #include "core/filters/catalogue.h"
 
+#include "core/filters/appliers.h"
+#include "core/imaging/imagingtarget.h"
+
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 
 namespace kelbrin {
@@ -77,6 +82,130 @@ constexpr FieldSpec kDateStamp[] = {
     { "size index", F::Number, 0, 16, "2", true },
 };
 
+// --- the appliers: what each kind does with its parsed value ------------------
+
+// Repeat counts: one pass per count, up to kMaxRepeatCount.
+template<void (ImagingTarget::*Pass)()> void repeated(const FilterValue& v, const ApplyCall& c)
+{
+    const int passes = std::min(v.number(1), kMaxRepeatCount);
+    for (int k = 1; k <= passes; ++k) {
+        (c.target.*Pass)();
+        if (c.pass)
+            c.pass(k, passes);
+    }
+}
+
+template<void (ImagingTarget::*Operation)()> void once(const FilterValue&, const ApplyCall& c)
+{
+    (c.target.*Operation)();
+}
+
+constexpr std::int32_t kEmbossColour = 8421504; // mid grey: red, green and blue 128
+
+void applyEmboss(const FilterValue& v, const ApplyCall& c)
+{
+    const int passes = std::min(v.number(1), kMaxRepeatCount);
+    for (int k = 1; k <= passes; ++k) {
+        c.target.applyEmboss(kEmbossColour);
+        if (c.pass)
+            c.pass(k, passes);
+    }
+}
+
+// Levels: nothing to do at 0 (or below, for the unsigned ones).
+void applySoften(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) > 0)
+        c.target.applySoften(v.clamped(1));
+}
+void applySwirl(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) > 0)
+        c.target.applySwirl(static_cast<float>(v.clamped(1)));
+}
+void applyTwirl(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) > 0)
+        c.target.applyTwirl(static_cast<float>(v.clamped(1)));
+}
+void applyBlackAndWhite(const FilterValue& v, const ApplyCall& c)
+{
+    const int mode = v.number(1);
+    if (mode >= 1 && mode <= 3)
+        c.target.convertToBlackAndWhite(static_cast<std::int16_t>(mode));
+}
+void applyBrightness(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) != 0)
+        c.target.adjustBrightness(v.clamped(1));
+}
+void applyContrast(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) != 0)
+        c.target.adjustContrast(v.clamped(1));
+}
+void applyGamma(const FilterValue& v, const ApplyCall& c)
+{
+    if (v.number(1) != 0)
+        c.target.adjustGamma(v.clamped(1));
+}
+
+// Three fields that all read "0" change nothing.
+bool allZeroTexts(const FilterValue& v)
+{
+    return v.text(1) == QLatin1String("0") && v.text(2) == QLatin1String("0")
+        && v.text(3) == QLatin1String("0");
+}
+void applyColorBalance(const FilterValue& v, const ApplyCall& c)
+{
+    if (!allZeroTexts(v))
+        c.target.adjustColorBalance(v.clamped(1), v.clamped(2), v.clamped(3));
+}
+void applyHueSaturation(const FilterValue& v, const ApplyCall& c)
+{
+    if (!allZeroTexts(v))
+        c.target.adjustHueSaturation(static_cast<float>(v.clamped(1)),
+            static_cast<float>(v.clamped(2)), static_cast<float>(v.clamped(3)));
+}
+
+// Geometry and annotation (geometry.cpp, annotation.cpp).
+void applyCrop(const FilterValue& v, const ApplyCall& c)
+{
+    CropFilter(c.target, v);
+}
+void applyRotate(const FilterValue& v, const ApplyCall& c)
+{
+    setRotate(c.target, v);
+}
+void applyFlip(const FilterValue& v, const ApplyCall& c)
+{
+    setFlip(c.target, v);
+}
+void applyAddBorder(const FilterValue& v, const ApplyCall& c)
+{
+    ApplyBorder(c.target, v);
+}
+void applyHorizontalWave(const FilterValue& v, const ApplyCall& c)
+{
+    SetWAVE(c.target, v, true);
+}
+void applyVerticalWave(const FilterValue& v, const ApplyCall& c)
+{
+    SetWAVE(c.target, v, false);
+}
+void applyDate(const FilterValue& v, const ApplyCall& c)
+{
+    DrawDate(c.target, v, c.context);
+}
+void applyWatermarkText(const FilterValue& v, const ApplyCall& c)
+{
+    DrawText(c.target, v);
+}
+void applyWatermarkImage(const FilterValue& v, const ApplyCall& c)
+{
+    SetWatermarkImage(c.target, c.scratch, v);
+}
+
 const LayoutSpec kLayouts[] = {
     { ValueLayout::NoSettings, kNoSettings },
     { ValueLayout::RepeatCount, kRepeatCount },
@@ -99,86 +228,101 @@ using K = FilterKind;
 using G = MenuGroup;
 using S = SubMenu;
 using L = ValueLayout;
+using R = RowAccess;
 
 constexpr FilterKindInfo kCatalogue[] = {
     { K::Date, "Date", "DATE", G::Annotate, S::None, "mnuFilter_Date", "Date", "gbDate",
-        L::DateStamp },
+        L::DateStamp, applyDate, R::MostlyTopToBottom },
     { K::WatermarkText, "Watermark Text", "WATERMARK TEXT", G::Annotate, S::None,
-        "mnuFilter_WatermarkText", "Watermark Text", "gbComment", L::WatermarkText },
+        "mnuFilter_WatermarkText", "Watermark Text", "gbComment", L::WatermarkText,
+        applyWatermarkText, R::MostlyTopToBottom },
     { K::WatermarkImage, "Watermark Image", "WATERMARK IMAGE", G::Annotate, S::None,
-        "mnuFilter_WatermarkImage", "Watermark Image", "gbWatermarkImage", L::WatermarkImage },
+        "mnuFilter_WatermarkImage", "Watermark Image", "gbWatermarkImage", L::WatermarkImage,
+        applyWatermarkImage, R::MostlyTopToBottom },
     { K::Brightness, "Brightness", "BRIGHTNESS", G::AdjustColor, S::None, "mnuFilter_Brightness",
-        "Brightness", "gb100", L::SignedLevel },
+        "Brightness", "gb100", L::SignedLevel, applyBrightness, R::TopToBottom },
     { K::ColorBalance, "Color Balance", "COLOR BALANCE", G::AdjustColor, S::None,
-        "mnuFilter_Color_Balance", "Color Balance", "gbColorBalance", L::ColourBalance },
+        "mnuFilter_Color_Balance", "Color Balance", "gbColorBalance", L::ColourBalance,
+        applyColorBalance, R::TopToBottom },
     { K::Contrast, "Contrast", "CONTRAST", G::AdjustColor, S::None, "mnuFilter_Contrast",
-        "Contrast", "gb100", L::SignedLevel },
+        "Contrast", "gb100", L::SignedLevel, applyContrast, R::TopToBottom },
     { K::GammaCorrection, "Gamma Correction", "GAMMA CORRECTION", G::AdjustColor, S::None,
-        "mnuFilter_Gamma", "Gamma Correction", "gb100", L::SignedLevel },
+        "mnuFilter_Gamma", "Gamma Correction", "gb100", L::SignedLevel, applyGamma,
+        R::TopToBottom },
     { K::HueSaturation, "Hue / Saturation", "HUE / SATURATION", G::AdjustColor, S::None,
-        "mnuFilter_HueSaturation", "Hue / Saturation", "gbHueSaturation", L::HueSaturation },
+        "mnuFilter_HueSaturation", "Hue / Saturation", "gbHueSaturation", L::HueSaturation,
+        applyHueSaturation, R::TopToBottom },
     { K::Crop, "Crop", "CROP", G::Transform, S::None, "mnuFilter_Crop", "Crop", "gbCrop",
-        L::CropRectangle },
+        L::CropRectangle, applyCrop, R::TopToBottom },
     { K::Flip, "Flip", "FLIP", G::Transform, S::None, "mnuFilter_Flip", "Flip", "gbFlip",
-        L::FlipFlags },
+        L::FlipFlags, applyFlip, R::Any },
     { K::Rotate, "Rotate", "ROTATE", G::Transform, S::None, "mnuFilter_Rotate", "Rotate",
-        "gbRotate", L::Angle },
+        "gbRotate", L::Angle, applyRotate, R::Any },
     { K::Aqua, "Aqua", "AQUA", G::Effects, S::None, "mnuFilter_Aqua", "Aqua", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applyAqua>, R::Any },
     { K::BlackAndWhite, "Black and White", "BLACK AND WHITE", G::Effects, S::None,
-        "mnuFilter_BlackAndWhite", "Black and White", "gbBlackAndWhite", L::BlackAndWhiteMode },
+        "mnuFilter_BlackAndWhite", "Black and White", "gbBlackAndWhite", L::BlackAndWhiteMode,
+        applyBlackAndWhite, R::TopToBottom },
     { K::Blur, "Blur", "BLUR", G::Effects, S::None, "mnuFilter_Blur", "Blur", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applyBlur>, R::TopToBottom },
     { K::AddBorder, "Add Border", "ADD BORDER", G::Effects, S::Border, "mnuFilter_AddBorder",
-        "Add Border", "gbBorder", L::Border },
+        "Add Border", "gbBorder", L::Border, applyAddBorder, R::Any },
     { K::RemoveBorder, "Remove Border", "REMOVE BORDER", G::Effects, S::Border,
-        "mnuFilter_RemoveBorder", "Remove Border", "gbNoSettings", L::NoSettings },
+        "mnuFilter_RemoveBorder", "Remove Border", "gbNoSettings", L::NoSettings,
+        once<&ImagingTarget::removeBorder>, R::Any },
     { K::Despeckle, "Despeckle", "DESPECKLE", G::Effects, S::None, "mnuFilter_Despeckle",
-        "Despeckle", "gbNoSettings", L::NoSettings },
+        "Despeckle", "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyDespeckle>,
+        R::TopToBottom },
     { K::Diffuse, "Diffuse", "DIFFUSE", G::Effects, S::None, "mnuFilter_Diffuse", "Diffuse",
-        "gbNoSettings", L::NoSettings },
+        "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyDiffuse>, R::Any },
     { K::Dilate, "Dilate", "DILATE", G::Effects, S::None, "mnuFilter_Dilate", "Dilate", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applyDilate>, R::TopToBottom },
     { K::EdgeEnhance, "Edge Enhance", "EDGE ENHANCE", G::Effects, S::None, "mnuFilter_Edge",
-        "Edge Enhance", "gbGeneral", L::RepeatCount },
+        "Edge Enhance", "gbGeneral", L::RepeatCount, repeated<&ImagingTarget::applyEdgeEnhance>,
+        R::TopToBottom },
     { K::Emboss, "Emboss", "EMBOSS", G::Effects, S::None, "mnuFilter_Emboss", "Emboss", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, applyEmboss, R::TopToBottom },
     { K::Erode, "Erode", "ERODE", G::Effects, S::None, "mnuFilter_Erode", "Erode", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applyErode>, R::TopToBottom },
     { K::Fire, "Fire", "FIRE", G::Effects, S::None, "mnuFilter_Fire", "Fire", "gbNoSettings",
-        L::NoSettings },
+        L::NoSettings, once<&ImagingTarget::applyFire>, R::TopToBottom },
     { K::Grayscale, "Grayscale", "GRAYSCALE", G::Effects, S::None, "mnuFilter_Grayscale",
-        "Grayscale", "gbNoSettings", L::NoSettings },
+        "Grayscale", "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyGrayscale>,
+        R::TopToBottom },
     { K::MirrorRounded, "Mirror Rounded", "MIRROR ROUNDED", G::Effects, S::None, "mnuFilter_Mirror",
-        "Mirror Rounded", "gbGeneral", L::RepeatCount },
+        "Mirror Rounded", "gbGeneral", L::RepeatCount, repeated<&ImagingTarget::applyMirrorRounded>,
+        R::Any },
     { K::Negative, "Negative", "NEGATIVE", G::Effects, S::None, "mnuFilter_Negative", "Negative",
-        "gbNoSettings", L::NoSettings },
+        "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyNegative>, R::TopToBottom },
     { K::Noise, "Noise", "NOISE", G::Effects, S::None, "mnuFilter_Noise", "Noise", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applyNoise>, R::TopToBottom },
     { K::Pixelize, "Pixelize", "PIXELIZE", G::Effects, S::None, "mnuFilter_Pixelize", "Pixelize",
-        "gbNoSettings", L::NoSettings },
+        "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyPixelize>, R::Any },
     { K::RedEyeCorrection, "Red Eye Correction", "RED EYE CORRECTION", G::Effects, S::None,
-        "mnuFilter_RedEye", "Red Eye Correction ", "gbNoSettings", L::NoSettings },
+        "mnuFilter_RedEye", "Red Eye Correction ", "gbNoSettings", L::NoSettings,
+        once<&ImagingTarget::applyRedEyeCorrection>, R::Any },
     { K::Relief, "Relief", "RELIEF", G::Effects, S::None, "mnuFilter_Relief", "Relief",
-        "gbNoSettings", L::NoSettings },
+        "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyRelief>, R::TopToBottom },
     { K::ScanLine, "ScanLine", "SCANLINE", G::Effects, S::None, "mnuFilter_ScanLine", "ScanLine",
-        "gbNoSettings", L::NoSettings },
+        "gbNoSettings", L::NoSettings, once<&ImagingTarget::applyScanLine>, R::Any },
     { K::Sepia, "Sepia", "SEPIA", G::Effects, S::None, "mnuFilter_Sepia", "Sepia", "gbNoSettings",
-        L::NoSettings },
+        L::NoSettings, once<&ImagingTarget::applySepia>, R::TopToBottom },
     { K::Sharpen, "Sharpen", "SHARPEN", G::Effects, S::None, "mnuFilter_Sharpen", "Sharpen",
-        "gbGeneral", L::RepeatCount },
+        "gbGeneral", L::RepeatCount, repeated<&ImagingTarget::applySharpen>, R::TopToBottom },
     { K::Smooth, "Smooth", "SMOOTH", G::Effects, S::None, "mnuFilter_Smooth", "Smooth", "gbGeneral",
-        L::RepeatCount },
+        L::RepeatCount, repeated<&ImagingTarget::applySmooth>, R::TopToBottom },
     { K::Soften, "Soften", "SOFTEN", G::Effects, S::None, "mnuFilter_Soften", "Soften", "gbSoften",
-        L::Level },
+        L::Level, applySoften, R::TopToBottom },
     { K::Swirl, "Swirl", "SWIRL", G::Effects, S::None, "mnuFilter_Swirl", "Swirl", "gbSwirlTwirl",
-        L::Level },
+        L::Level, applySwirl, R::Any },
     { K::Twirl, "Twirl", "TWIRL", G::Effects, S::None, "mnuFilter_Twirl", "Twirl", "gbSwirlTwirl",
-        L::Level },
+        L::Level, applyTwirl, R::Any },
     { K::HorizontalWave, "Horizontal Wave", "HORIZONTAL WAVE", G::Effects, S::Wave,
-        "mnuFilter_HorizontalWave", "Horizontal Wave", "gbWave", L::WaveSize },
+        "mnuFilter_HorizontalWave", "Horizontal Wave", "gbWave", L::WaveSize, applyHorizontalWave,
+        R::Any },
     { K::VerticalWave, "Vertical Wave", "VERTICAL WAVE", G::Effects, S::Wave,
-        "mnuFilter_VerticalWave", "Vertical Wave", "gbWave", L::WaveSize },
+        "mnuFilter_VerticalWave", "Vertical Wave", "gbWave", L::WaveSize, applyVerticalWave,
+        R::Any },
 };
 
 constexpr const char* kPositionWords[] = {

@@ -1,12 +1,18 @@
 #pragma once
 // The filter catalogue: every filter kind described once — display name, key,
-// menu place, editor panel and the layout of its value string — for the menus,
-// the editor panels, the dispatcher and the project reader to read.
+// menu place, editor panel, the layout of its value string, the applier that
+// does its work and the way it reads the photo's rows — for the menus, the
+// editor panels, the dispatcher, the run and the project reader to read.
 #include <QString>
 
+#include <functional>
 #include <span>
 
 namespace kelbrin {
+
+class ImagingTarget;
+class FilterValue;
+struct FilterContext;
 
 enum class FilterKind {
     Date,
@@ -96,6 +102,25 @@ struct LayoutSpec {
     int requiredFields() const;
 };
 
+// The order in which a kind reads the photo's rows, which decides whether the
+// photo can stream to it from its decoder (ordered from most to least orderly).
+enum class RowAccess {
+    TopToBottom, // colour changes, small neighbourhoods, crop
+    MostlyTopToBottom, // and now and then back a little: text and images drawn over the photo
+    Any, // flips, rotations, waves, and Remove Border, which reads the whole photo before it cuts
+};
+
+// What an applier works on besides its value.
+struct ApplyCall {
+    ImagingTarget& target; // the photo
+    ImagingTarget& scratch; // holds a watermark image while it is drawn
+    const FilterContext& context;
+    const std::function<void(int pass, int passes)>& pass; // after each pass of a repeat count
+};
+
+// Applies one entry of the kind with its parsed value.
+using Applier = void (*)(const FilterValue& value, const ApplyCall& call);
+
 struct FilterKindInfo {
     FilterKind kind;
     const char* displayName; // shown in the chain list and stored with the entry
@@ -106,6 +131,8 @@ struct FilterKindInfo {
     const char* menuCaption; // equals the display name but for "Red Eye Correction "
     const char* panel; // the editor's settings panel
     ValueLayout layout;
+    Applier apply;
+    RowAccess rows;
 };
 
 // The 39 kinds in the order of the filter menu.

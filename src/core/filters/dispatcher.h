@@ -3,8 +3,9 @@
 // current image of an imaging object. The processing run, the chain preview
 // and the filter editor share it, so one entry gives the same pixels in all
 // three.
+#include "core/app/result.h"
 #include "core/filters/filterentry.h"
-#include "core/filters/imagingtarget.h"
+#include "core/imaging/imagingtarget.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,13 +32,17 @@ struct ChainCallbacks {
     std::function<void(int index, const FilterEntry& entry)> applying;
     // after every entry, ticked or not, before the cancel flag is looked at
     std::function<void(int index)> afterEntry;
+    // after each pass of a repeat-count entry (pass, passes)
+    std::function<void(int pass, int passes)> pass;
 };
 
 // Applies the ticked entries of the chain (its length read once) to the
 // target. A set cancel flag is seen after every entry, ticked or not, and
 // stops the loop there. The scratch object holds watermark images while they
-// are drawn. With a working area every operation is limited to it.
-void ApplyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
+// are drawn. With a working area every operation is limited to it. An entry
+// whose operation fails ends the chain: the failure names the entry and the
+// reason the target gave.
+Outcome ApplyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
     ImagingTarget& scratch, const FilterContext& context, const ChainCallbacks& callbacks = {},
     const std::atomic<bool>* cancel = nullptr,
     const std::optional<QRect>& workingArea = std::nullopt);
@@ -45,7 +50,8 @@ void ApplyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
 // Applies one entry by the dispatch table. `pass` is called after each pass of
 // a repeat-count kind with (pass, passes), for the editor's progress bar.
 // Returns false when the kind is unknown or the value string cannot be read;
-// the image is then unchanged.
+// the image is then unchanged. Whether the operation itself worked, the
+// target tells (ImagingTarget::failure).
 bool applyFilterEntry(const QString& displayName, const QString& value, ImagingTarget& target,
     ImagingTarget& scratch, const FilterContext& context,
     const std::function<void(int, int)>& pass = {});

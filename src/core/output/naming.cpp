@@ -9,9 +9,6 @@ namespace kelbrin {
 
 namespace {
 
-const char* const kExtensions[] = { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
-    ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm" };
-
 std::optional<QDateTime> sourceTime(const NamingInput& input)
 {
     if (input.modifiedTime)
@@ -47,13 +44,6 @@ QString pageSuffix(int page)
 
 } // namespace
 
-QString OutputExtension(int formatIndex)
-{
-    if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kExtensions)))
-        return {};
-    return QString::fromLatin1(kExtensions[formatIndex]);
-}
-
 QString GetOutputPath(const QString& sFile)
 {
     const qsizetype slash = sFile.lastIndexOf(QLatin1Char('/'));
@@ -68,20 +58,6 @@ QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-bool isSingleDocumentFormat(const JobSettings& settings)
-{
-    switch (settings.cboPhotoFormat) {
-    case 1:
-        return settings.chkGIFSingle;
-    case 5:
-        return settings.chkPDFSingle;
-    case 8:
-        return settings.chkTIFFSingle;
-    default:
-        return false;
-    }
 }
 
 QString checkOriginalNameAndCounter(const QString& customText, int photoIndex)
@@ -221,23 +197,3 @@ QString applyCaseOption(const JobSettings& settings, const QString& path)
 }
 
 } // namespace kelbrin
-
-namespace kelbrin {
-
-QString outputFormatName(int formatIndex)
-{
-    static const char* const kNames[] = {
-        "BMP - Microsoft Windows Bitmap",      "GIF - Graphics Interchange Format",
-        "JP2 - JPEG-2000 Format",              "J2C - JPEG-2000 Codestream",
-        "JPG - Joint Photographic Expert Group", "PDF - Portable Document Format",
-        "PNG - Portable Network Graphics Format", "TGA - Truevision Targa Image",
-        "TIF - Tagged Image Format",           "ICO - Windows Icon",
-        "WBMP - Wireless Bitmap",              "EXR - OpenEXR Format",
-        "PNM - Portable AnyMap",               "XPM - X Windows System Pixmap Format",
-    };
-    if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kNames)))
-        return {};
-    return QString::fromLatin1(kNames[formatIndex]);
-}
-
-}  // namespace kelbrin

@@ -2,6 +2,7 @@
 // Output file naming: the folder, the name (original or custom with tokens),
 // the page suffix and the extension of every file a run writes.
 #include "core/output/jobsettings.h"
+#include "core/output/outputformat.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,20 +12,12 @@
 
 namespace kelbrin {
 
-// ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga", ".tif", ".ico",
-// ".wbmp", ".exr", ".pnm", ".xpm" by format index; "" for any other index.
-QString OutputExtension(int formatIndex);
-
 // The text up to and including its last "/"; the whole text without one.
 QString GetOutputPath(const QString& sFile);
 
 // The folder output goes to, ending in "/": the source's own folder, or the
 // chosen output folder.
 QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath);
-
-// TIF, PDF or GIF output with its "single multi-page document" box ticked.
-// Applied to a source of two or more pages, all pages go into one file.
-bool isSingleDocumentFormat(const JobSettings& settings);
 
 // "(05)" for the fifth photo when the custom text holds neither
 // "[OriginalName]" nor "[Counter]" (ignoring case); empty otherwise.
@@ -74,11 +67,3 @@ OutputPath outputPathFor(
 QString applyCaseOption(const JobSettings& settings, const QString& path);
 
 } // namespace kelbrin
-
-namespace kelbrin {
-
-// The entries of the output format list, by format index
-// ("JPG - Joint Photographic Expert Group", ...); "" for any other index.
-QString outputFormatName(int formatIndex);
-
-}  // namespace kelbrin

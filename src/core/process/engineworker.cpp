@@ -1,9 +1,8 @@
 #include "core/process/engineworker.h"
 
 #include "core/app/numbers.h"
-#include "core/filters/catalogue.h"
-#include "core/filters/dispatcher.h"
-#include "core/filters/enginetarget.h"
+#include "core/imaging/render.h"
+#include "core/output/outputformat.h"
 #include "core/process/progress.h"
 #include "engine/convert.h"
 #include "engine/load.h"
@@ -30,9 +29,6 @@ int wholeAtLeastOne(const QString& text)
     return std::max(1, truncatedNumber(text).value_or(1));
 }
 
-constexpr int kFormatGif = 1;
-constexpr int kFormatPdf = 5;
-constexpr int kFormatTiff = 8;
 constexpr double kPdfResolution = 110.0;
 
 engine::TiffCompression tiffCompression(int index)
@@ -70,19 +66,19 @@ int gifDelay(const JobSettings& s)
 
 engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
 {
-    switch (s.cboPhotoFormat) {
-    case 0:
-    case 2:
-    case 3:
-    case 7:
-    case 12:
-    case 13:
+    const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
+    switch (format ? format->depth : DepthRule::Keep) {
+    case DepthRule::Keep:
+        return image;
+    case DepthRule::Rgb24:
         return engine::toRgb24(image);
-    case 4:
+    case DepthRule::Bilevel:
+        return engine::toBilevel(image);
+    case DepthRule::JpegChoice:
         return s.rbJPG8bpp ? engine::toGray8(image) : engine::toRgb24(image);
-    case 6:
+    case DepthRule::PngChoice:
         return s.rbPNG32 ? engine::toArgb32(image) : engine::toRgb24(image);
-    case kFormatTiff:
+    case DepthRule::TiffChoice:
         switch (s.cboTIFFColorDepth) {
         case 0:
             return engine::toBilevel(image);
@@ -93,53 +89,53 @@ engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
         default:
             return engine::toRgb24(image);
         }
-    case 10:
-        return engine::toBilevel(image);
-    default:
-        return image;
     }
+    return image;
 }
 
 engine::Status saveSingle(const JobSettings& s, const Image& image, const std::string& path,
     const engine::PdfInfo& pdfInfo)
 {
-    switch (s.cboPhotoFormat) {
-    case 0:
+    const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
+    if (!format)
+        return engine::Status::failure("unknown output format");
+    using F = OutputFormat;
+    switch (format->format) {
+    case F::Bmp:
         return engine::saveBmp(image, path);
-    case 1:
+    case F::Gif:
         return engine::saveGif(image, path, s.rbGIFInterlace);
-    case 2:
+    case F::Jp2:
         return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, false);
-    case 3:
+    case F::J2c:
         return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, true);
-    case 4:
+    case F::Jpg:
         return engine::saveJpeg(image, path, s.sldJPGQuality);
-    case kFormatPdf: {
+    case F::Pdf: {
         const double w = engine::pdfWidthPoints(image);
         const double h = engine::pdfHeightPoints(image);
         return engine::savePdf({ image }, { engine::PdfPage { w, h, { { 0, 0, 0, w, h } } } },
             pdfInfo, s.sldPDFQuality, path);
     }
-    case 6:
+    case F::Png:
         return engine::savePng(image, path);
-    case 7:
+    case F::Tga:
         return engine::saveTga(image, path);
-    case kFormatTiff:
+    case F::Tif:
         return engine::saveTiff(
             image, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
-    case 9:
+    case F::Ico:
         return engine::saveIco(image, path);
-    case 10:
+    case F::Wbmp:
         return engine::saveWbmp(image, path);
-    case 11:
+    case F::Exr:
         return engine::saveExr(image, path, exrCompression(s.cboEXRCompression));
-    case 12:
+    case F::Pnm:
         return engine::savePnm(image, path);
-    case 13:
+    case F::Xpm:
         return engine::saveXpm(image, path);
-    default:
-        return engine::Status::failure("unknown output format");
     }
+    return engine::Status::failure("unknown output format");
 }
 
 // Gives the output file the source's modification time.
@@ -153,62 +149,73 @@ void copyModificationTime(const QString& source, const QString& output)
         file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
+bool isFormat(const JobSettings& s, OutputFormat format)
+{
+    const OutputFormatInfo* info = findOutputFormat(s.cboPhotoFormat);
+    return info && info->format == format;
+}
+
+Outcome failed(const std::string& message)
+{
+    return Outcome::failure(QString::fromStdString(message));
+}
+
 class EngineWorker : public PageWorker {
 public:
     void begin(const JobSettings& settings, const QList<FilterEntry>& chain) override
     {
         m_settings = settings;
         m_reducedDecode = mayDecodeReduced(settings, chain);
-        m_rowOrder = chainRowOrder(chain);
+        m_chain = chain;
     }
 
-    bool open(const QString& source, int page, int, QString* reason) override
+    Outcome open(const QString& source, int page, int) override
     {
-        engine::LoadOptions options;
+        imaging::OpenOptions options;
         options.page = page > 0 ? page - 1 : 0;
-        // lazy: the pixels stream from the file through the chain into the
-        // saver; a damaged file then fails at the save, reported as well
-        options.decodeNow = false;
-        options.rowOrder = m_rowOrder;
+        // the pixels stream from the file through the chain into the saver
+        // where the chain lets them; a damaged file then fails at the save,
+        // reported as well
+        options.stream = true;
+        options.streamedChain = m_chain;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
-            options.sizeNeeded = [this](int width, int height) {
+            options.sizeNeeded = [this](QSize photo) {
                 // the output size follows from the full size, whatever the decode
-                m_fullWidth = width;
-                m_fullHeight = height;
-                const SaveSizing size = outputSize(m_settings, width, height);
-                return std::pair { size.width, size.height };
+                m_fullWidth = photo.width();
+                m_fullHeight = photo.height();
+                const SaveSizing size = outputSize(m_settings, photo.width(), photo.height());
+                return QSize(size.width, size.height);
             };
-        const engine::Result<Image> loaded = engine::load(source.toStdString(), options);
-        if (!loaded) {
-            *reason = QString::fromStdString(loaded.error());
-            return false;
-        }
-        m_current = *loaded;
-        return true;
+        const Result<imaging::Photo> opened = imaging::openPhoto(source, options);
+        if (!opened)
+            return Outcome::failure(opened.reason());
+        m_current = *opened;
+        return {};
     }
 
-    void applyChain(const QList<FilterEntry>& chain, const QString& source,
+    Outcome applyChain(const QList<FilterEntry>& chain, const QString& source,
         const std::atomic<bool>& cancel,
         const std::function<void(const FilterEntry&)>& applying) override
     {
-        EngineTarget target(m_current);
-        EngineTarget scratch;
         FilterContext context;
         context.sourcePath = source;
-        ChainCallbacks callbacks;
-        callbacks.applying = [&](int, const FilterEntry& e) { applying(e); };
-        ApplyFilterChain(chain, target, scratch, context, callbacks, &cancel);
-        m_current = target.image();
+        imaging::ChainControl control;
+        control.cancel = &cancel;
+        control.applying = [&](int, const FilterEntry& e) { applying(e); };
+        const Result<imaging::Photo> filtered
+            = imaging::applyChain(m_current, chain, context, control);
+        if (!filtered)
+            return Outcome::failure(filtered.reason());
+        m_current = *filtered;
+        return {};
     }
 
-    bool save(const JobSettings& s, const SaveRequest& r, QString* reason) override
+    Outcome save(const JobSettings& s, const SaveRequest& r) override
     {
-        if (m_current.isNull()) {
-            *reason = QStringLiteral("no image to save");
-            return false;
-        }
-        Image image = m_current;
+        if (m_current.isNull())
+            return Outcome::failure(QStringLiteral("no image to save"));
+        Image image = m_current.engineImage();
         if (!s.chkAttributes)
             image = engine::withoutTags(image);
 
@@ -221,18 +228,18 @@ public:
                 const engine::Result<Image> resized
                     = engine::resize(image, size.width, size.height);
                 if (!resized)
-                    return fail(reason, resized.error());
+                    return failed(resized.error());
                 image = *resized;
             }
             dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
         }
-        if (s.cboPhotoFormat == kFormatPdf)
+        if (isFormat(s, OutputFormat::Pdf))
             dpiX = dpiY = kPdfResolution;
         image = engine::withResolution(image, dpiX, dpiY);
 
         const engine::Result<Image> converted = convertForFormat(s, image);
         if (!converted)
-            return fail(reason, converted.error());
+            return failed(converted.error());
         image = *converted;
 
         if (r.singleDocument) {
@@ -242,33 +249,34 @@ public:
             }
             // hold the page's pixels, not the pipeline back to the source
             m_document.push_back(engine::computedNow(image));
-            return true;
+            return {};
         }
         const engine::Status saved
             = saveSingle(s, image, r.outputPath.toStdString(), pdfInfo(s, r.source));
         if (!saved)
-            return fail(reason, saved.error());
+            return failed(saved.error());
         if (s.chkAttributes)
             copyModificationTime(r.source, r.outputPath);
-        return true;
+        return {};
     }
 
-    bool finishDocument(const JobSettings& s, const SaveRequest& r, QString* reason) override
+    Outcome finishDocument(const JobSettings& s, const SaveRequest& r) override
     {
         if (m_document.empty())
-            return true;
+            return {};
         const std::string path = r.outputPath.toStdString();
+        const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
         engine::Status saved;
-        switch (s.cboPhotoFormat) {
-        case kFormatGif:
+        switch (format ? format->format : OutputFormat::Bmp) {
+        case OutputFormat::Gif:
             saved = engine::saveGifAnimation(
                 m_document, std::vector<int>(m_document.size(), gifDelay(s)), 0, path);
             break;
-        case kFormatTiff:
+        case OutputFormat::Tif:
             saved = engine::saveTiffPages(
                 m_document, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
             break;
-        case kFormatPdf: {
+        case OutputFormat::Pdf: {
             std::vector<engine::PdfPage> pages;
             for (int i = 0; i < static_cast<int>(m_document.size()); ++i) {
                 const double w = engine::pdfWidthPoints(m_document[i]);
@@ -283,29 +291,26 @@ public:
         }
         m_document.clear();
         if (!saved)
-            return fail(reason, saved.error());
+            return failed(saved.error());
         if (s.chkAttributes)
             copyModificationTime(r.source, r.outputPath);
-        return true;
+        return {};
     }
 
     void release() override
     {
-        m_current = Image();
+        m_current = imaging::Photo();
         m_document.clear();
     }
 
 private:
-    static bool fail(QString* reason, const std::string& message)
-    {
-        *reason = QString::fromStdString(message);
-        return false;
-    }
-
+    // The document information of a PDF source, for a format that holds it.
     static engine::PdfInfo pdfInfo(const JobSettings& s, const QString& source)
     {
         engine::PdfInfo info;
-        if (!s.chkAttributes || !source.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
+        if (!s.chkAttributes || !format || format->metadata != Metadata::DocumentInfo
+            || !source.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             return info;
         const engine::Result<engine::DocumentInfo> doc = engine::inspect(source.toStdString());
         if (doc) {
@@ -319,11 +324,11 @@ private:
     }
 
     JobSettings m_settings;
+    QList<FilterEntry> m_chain;
     bool m_reducedDecode = false;
-    engine::RowOrder m_rowOrder = engine::RowOrder::TopToBottom;
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
-    Image m_current;
+    imaging::Photo m_current;
     std::vector<Image> m_document;
     engine::PdfInfo m_pdfInfo;
 };
@@ -359,54 +364,6 @@ SaveSizing outputSize(const JobSettings& s, int W, int H)
     size.width = w;
     size.height = h;
     return size;
-}
-
-engine::RowOrder chainRowOrder(const QList<FilterEntry>& chain)
-{
-    using engine::RowOrder;
-    // Colour changes and small neighbourhoods read the photo top to bottom,
-    // as it streams from the file; text and watermarks also read the spot
-    // they cover, a little behind. Everything else is taken to read in any
-    // order: geometry, and Remove Border, which reads the whole photo before
-    // it cuts.
-    const auto orderOf = [](FilterKind kind) {
-        switch (kind) {
-        case FilterKind::Brightness:
-        case FilterKind::ColorBalance:
-        case FilterKind::Contrast:
-        case FilterKind::GammaCorrection:
-        case FilterKind::HueSaturation:
-        case FilterKind::Crop:
-        case FilterKind::BlackAndWhite:
-        case FilterKind::Blur:
-        case FilterKind::Despeckle:
-        case FilterKind::Dilate:
-        case FilterKind::EdgeEnhance:
-        case FilterKind::Emboss:
-        case FilterKind::Erode:
-        case FilterKind::Fire:
-        case FilterKind::Grayscale:
-        case FilterKind::Negative:
-        case FilterKind::Noise:
-        case FilterKind::Relief:
-        case FilterKind::Sepia:
-        case FilterKind::Sharpen:
-        case FilterKind::Smooth:
-        case FilterKind::Soften:
-            return RowOrder::TopToBottom;
-        case FilterKind::Date:
-        case FilterKind::WatermarkText:
-        case FilterKind::WatermarkImage:
-            return RowOrder::MostlyTopToBottom;
-        default:
-            return RowOrder::Any;
-        }
-    };
-    RowOrder order = RowOrder::TopToBottom;
-    for (const FilterEntry& e : chain)
-        if (const FilterKindInfo* info = e.ticked ? findFilterByName(e.displayName) : nullptr)
-            order = std::max(order, orderOf(info->kind));
-    return order;
 }
 
 bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)

@@ -1,7 +1,6 @@
 #pragma once
 // The processing run's page workers and page counter over the imaging engine.
 #include "core/process/processingrun.h"
-#include "engine/load.h"
 
 namespace kelbrin {
 
@@ -23,9 +22,5 @@ SaveSizing outputSize(const JobSettings& settings, int width, int height);
 // scaling) that still covers the output size: only when the photo is resized
 // and no chain entry is ticked.
 bool mayDecodeReduced(const JobSettings& settings, const QList<FilterEntry>& chain);
-
-// The order in which the chain's ticked entries read the photo's rows, the
-// least orderly of them: whether the photo can stream from its decoder.
-engine::RowOrder chainRowOrder(const QList<FilterEntry>& chain);
 
 } // namespace kelbrin

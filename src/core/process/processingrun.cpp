@@ -268,23 +268,26 @@ void ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask& task)
             notePage(task.row, task.source, p.page, kSkip, {});
             status(kSkipped);
         } else {
-            QString reason;
-            if (!worker.open(task.source, p.page, task.pageCount, &reason)) {
-                notePage(task.row, task.source, p.page, kFail, reason);
+            if (const Outcome opened = worker.open(task.source, p.page, task.pageCount); !opened) {
+                notePage(task.row, task.source, p.page, kFail, opened.reason());
                 status(kOpenFailed);
             } else {
+                Outcome result;
                 if (!job.chain.isEmpty())
-                    worker.applyChain(job.chain, task.source, cancel,
+                    result = worker.applyChain(job.chain, task.source, cancel,
                         [&](const FilterEntry& e) { status(kApplying + e.displayName); });
-                status(kSaving);
-                if (worker.save(job.settings, request, &reason)) {
+                if (result) {
+                    status(kSaving);
+                    result = worker.save(job.settings, request);
+                }
+                if (result) {
                     notePage(task.row, task.source, p.page, kDone, {});
                     if (task.singleDocument) {
                         document = request;
                         documentStarted = true;
                     }
                 } else {
-                    notePage(task.row, task.source, p.page, kFail, reason);
+                    notePage(task.row, task.source, p.page, kFail, result.reason());
                 }
             }
             if (!task.singleDocument)
@@ -304,9 +307,8 @@ void ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask& task)
     }
     if (task.singleDocument) {
         if (documentStarted) {
-            QString reason;
-            if (!worker.finishDocument(job.settings, document, &reason))
-                notePage(task.row, task.source, task.pageCount, kFail, reason);
+            if (const Outcome written = worker.finishDocument(job.settings, document); !written)
+                notePage(task.row, task.source, task.pageCount, kFail, written.reason());
         }
         for (const PageTask& p : task.pages) {
             if (!p.skip)

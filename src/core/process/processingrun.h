@@ -17,6 +17,7 @@
 // resolver calls come from the run's threads; implementations pass them on
 // to their own thread. cancel() may be called from any thread.
 #include "core/app/job.h"
+#include "core/app/result.h"
 #include "core/process/overwrite.h"
 
 #include <QDateTime>
@@ -40,12 +41,13 @@ public:
     }
 
     // Makes page `page` of the source (0: a single-page photo) the current
-    // image. On failure returns false with the reason.
-    virtual bool open(const QString& source, int page, int pageCount, QString* reason) = 0;
+    // image, or says why it cannot be opened.
+    virtual Outcome open(const QString& source, int page, int pageCount) = 0;
 
     // Applies the chain to the current image; `applying` is called before each
-    // ticked entry. Stops early when the cancel flag is set.
-    virtual void applyChain(const QList<FilterEntry>& chain, const QString& source,
+    // ticked entry. Stops early when the cancel flag is set. A filter that
+    // fails fails the page, with the entry and the reason.
+    virtual Outcome applyChain(const QList<FilterEntry>& chain, const QString& source,
         const std::atomic<bool>& cancel, const std::function<void(const FilterEntry&)>& applying)
         = 0;
 
@@ -58,14 +60,11 @@ public:
     };
     // Resizes, sets the resolution, converts and saves the current image, or
     // adds it to the single document under construction.
-    virtual bool save(const JobSettings& settings, const SaveRequest& request, QString* reason) = 0;
+    virtual Outcome save(const JobSettings& settings, const SaveRequest& request) = 0;
 
-    // Writes the single document of the source with the pages added so far.
-    // Returns false with the reason when it cannot be written; true when no page
-    // was added (there is nothing to write).
-    virtual bool finishDocument(
-        const JobSettings& settings, const SaveRequest& request, QString* reason)
-        = 0;
+    // Writes the single document of the source with the pages added so far;
+    // success when no page was added (there is nothing to write).
+    virtual Outcome finishDocument(const JobSettings& settings, const SaveRequest& request) = 0;
 
     // Releases the images held for the photo.
     virtual void release() = 0;

@@ -1,6 +1,6 @@
 #include "gui/app/aboutdialog.h"
 
-#include "engine/engine.h"
+#include "core/imaging/startup.h"
 #include "gui/app/artwork.h"
 
 #include <QDialogButtonBox>
@@ -29,7 +29,7 @@ AboutDialog::AboutDialog(QWidget* parent)
                      "chain of filters, choose the output and process them all at once."
                      "<br><br><small>Qt %2, libvips %3</small>")
                       .arg(QStringLiteral(KELBRIN_VERSION), QString::fromLatin1(qVersion()),
-                          QString::fromStdString(engine::libraryVersion())));
+                          imaging::engineVersion()));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));

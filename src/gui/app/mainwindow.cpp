@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "core/app/appinfo.h"
+#include "core/ini/inifile.h"
 #include "core/photos/photopaths.h"
 #include "core/process/processingrun.h"
 #include "gui/app/aboutdialog.h"
@@ -34,7 +35,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QThread>
-#include <QTextStream>
 #include <QToolBar>
 #include <QUrl>
 
@@ -139,30 +139,13 @@ MainWindow::~MainWindow() = default;
 
 QString MainWindow::ReadSetting(const QString& section, const QString& key) const
 {
-    QFile file(QDir(m_programFolder).filePath(QStringLiteral("settings.ini")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    bool inSection = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            const int end = line.indexOf(QLatin1Char(']'));
-            inSection = end > 0
-                && line.mid(1, end - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0 || line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QString value = line.mid(equals + 1);
-        value.remove(QChar(0));
-        // The value is read into a 100-character buffer.
-        return value.left(99).trimmed();
-    }
-    return {};
+    // a missing settings.ini is no error: every setting has its default
+    const IniDocument settings
+        = loadIniFile(QDir(m_programFolder).filePath(QStringLiteral("settings.ini")));
+    QString value = settings.value(section, key).value_or(QString());
+    value.remove(QChar(0));
+    // The value is read into a 100-character buffer.
+    return value.left(99).trimmed();
 }
 
 void MainWindow::setLogPath()
@@ -974,14 +957,16 @@ Job MainWindow::currentJob() const
         job.photos << m_photos->entry(row);
     job.chain = m_chain;
     job.settings = m_settings;
-    job.settings.txtOutputFolder = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
+    job.settings.txtOutputFolder
+        = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
     return job;
 }
 
 void MainWindow::ProcessPhotos()
 {
     if (m_photos->rowCount() == 0) {
-        dialogs().warning(this, QString::fromLatin1(kProductName), QStringLiteral("Please add photo for processing!"));
+        dialogs().warning(this, QString::fromLatin1(kProductName),
+            QStringLiteral("Please add photo for processing!"));
         ShowPhotoPage();
         return;
     }
@@ -996,10 +981,11 @@ void MainWindow::ProcessPhotos()
     }
     ProcessWindow::Options options;
     options.logFolder = m_logFolder;
-    options.workerCount = std::max(1, std::min(4, QThread::idealThreadCount()));
     ProcessWindow window(job, options, this);
     connect(&window, &ProcessWindow::rowStatusChanged, this,
-        [this](int row, const QString& status, const QString& reason) { m_photos->setStatus(row, status, reason); });
+        [this](int row, const QString& status, const QString& reason) {
+            m_photos->setStatus(row, status, reason);
+        });
     Q_EMIT processWindowOpened(&window);
     window.exec();
 }

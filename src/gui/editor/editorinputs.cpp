@@ -2,7 +2,7 @@
 
 #include "core/filters/catalogue.h"
 #include "core/filters/filtervalue.h"
-#include "engine/effects/annotate.h"
+#include "core/imaging/startup.h"
 #include "gui/dialogs/dialogs.h"
 
 #include <QComboBox>
@@ -204,8 +204,7 @@ void LoadFontSizes(QComboBox* list)
 FontNames fontNames()
 {
     FontNames fonts;
-    for (const std::string& family : engine::fontFamilies())
-        fonts.families << QString::fromStdString(family);
+    fonts.families = imaging::fontFamilies();
     int arial = -1;
     for (int i = 0; i < fonts.families.size(); ++i) {
         if (fonts.families[i] == QLatin1String("Arial"))

@@ -1,23 +1,14 @@
 #include "gui/editor/editorpreview.h"
 
-#include "core/filters/dispatcher.h"
-#include "core/filters/enginetarget.h"
-#include "engine/convert.h"
-#include "engine/load.h"
-#include "engine/resample.h"
-#include "gui/app/serialpool.h"
+#include "core/imaging/render.h"
+#include "gui/app/workpool.h"
 #include "gui/viewer/imageconvert.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
-#include <vips/vips8>
-
-#include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <functional>
 
 namespace kelbrin::gui::editor {
@@ -27,7 +18,8 @@ struct EditorPreview::Session {
     QSize renderingSize;
     // Set by the opening job and read by the computations after it; all of
     // them run on the one worker thread, in order.
-    engine::Image photo;
+    imaging::Photo photo;
+    QString openError;
     std::atomic<bool> released { false };
     std::atomic<quint64> latest { 0 };
 
@@ -40,7 +32,7 @@ namespace {
 // large, and a superseded computation stops at its next pass anyway.
 QThreadPool& editorPool()
 {
-    static QThreadPool* pool = newSerialPool();
+    static QThreadPool* pool = newWorkPool(1);
     return *pool;
 }
 
@@ -51,26 +43,18 @@ void toGui(std::function<void()> work)
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
-// A rendering of `image` that fits `maxSize`, never enlarged.
-EditorRendering render(const engine::Image& image, const QSize& maxSize)
+EditorRendering toEditorRendering(const Result<imaging::Rendering>& rendering)
 {
     EditorRendering result;
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
+    if (!rendering) {
+        result.error = rendering.reason();
         return result;
-    result.fullSize = QSize(image.width(), image.height());
-    engine::Image shown = image;
-    const double scale = std::min({ 1.0, double(maxSize.width()) / image.width(),
-        double(maxSize.height()) / image.height() });
-    if (scale < 1.0) {
-        const int width = std::max(1, int(std::lround(image.width() * scale)));
-        const int height = std::max(1, int(std::lround(image.height() * scale)));
-        const engine::Result<engine::Image> resized = engine::resize(image, width, height);
-        if (!resized)
-            return result;
-        shown = *resized;
     }
-    result.image = toQImage(shown);
+    result.fullSize = rendering->fullSize;
+    result.image = toQImage(rendering->pixels);
     result.ok = !result.image.isNull();
+    if (!result.ok)
+        result.error = QStringLiteral("The photo could not be rendered.");
     return result;
 }
 
@@ -100,13 +84,16 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
     editorPool().start([self, session] {
         EditorRendering original;
         if (!session->released.load()) {
-            engine::LoadOptions options;
+            imaging::OpenOptions options;
             options.page = 0; // the first page of a PDF or a multi-page file
-            const engine::Result<engine::Image> loaded
-                = engine::load(session->path.toStdString(), options);
-            if (loaded) {
-                session->photo = *loaded;
-                original = render(session->photo, session->renderingSize);
+            const Result<imaging::Photo> opened = imaging::openPhoto(session->path, options);
+            if (opened) {
+                session->photo = *opened;
+                original = toEditorRendering(
+                    imaging::render(session->photo, {}, FilterContext(), session->renderingSize));
+            } else {
+                session->openError = opened.reason();
+                original.error = opened.reason();
             }
         }
         toGui([self, session, original = std::move(original)] {
@@ -132,26 +119,28 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
         EditorRendering result;
         bool done = false;
         if (!session->stale(ticket) && !session->photo.isNull()) {
-            EngineTarget target(session->photo);
-            target.setStopCheck([&session, ticket] { return session->stale(ticket); });
-            EngineTarget scratch;
             FilterContext context;
             context.sourcePath = session->path;
-            applyFilterEntry(
-                displayName, value, target, scratch, context, [&](int pass, int passes) {
-                    if (session->stale(ticket))
-                        return;
-                    target.setImage(engine::computedNow(target.image()));
-                    toGui([self, session, ticket, pass, passes] {
-                        if (self && self->m_session == session && !session->stale(ticket))
-                            Q_EMIT self->passDone(ticket, pass, passes);
-                    });
+            imaging::ChainControl control;
+            control.stop = [&session, ticket] { return session->stale(ticket); };
+            control.computeEachStep = true;
+            control.pass = [&](int pass, int passes) {
+                if (session->stale(ticket))
+                    return;
+                toGui([self, session, ticket, pass, passes] {
+                    if (self && self->m_session == session && !session->stale(ticket))
+                        Q_EMIT self->passDone(ticket, pass, passes);
                 });
+            };
+            const Result<imaging::Rendering> rendering
+                = imaging::render(session->photo, { FilterEntry { displayName, value, true } },
+                    context, session->renderingSize, control);
             if (!session->stale(ticket)) {
-                result = render(target.image(), session->renderingSize);
+                result = toEditorRendering(rendering);
                 done = true;
             }
         } else if (!session->stale(ticket)) {
+            result.error = session->openError;
             done = true; // no photo to show: an empty result
         }
         toGui([self, session, ticket, done, result = std::move(result)] {

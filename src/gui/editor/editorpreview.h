@@ -23,6 +23,7 @@ namespace kelbrin::gui::editor {
 
 struct EditorRendering {
     bool ok = false; // the photo could be read and rendered
+    QString error; // why not
     QImage image; // RGB888, fitting the rendering size, never enlarged
     QSize fullSize; // the size of the image it shows
 };

@@ -1,6 +1,6 @@
 #include "gui/editor/filtereditor.h"
 
-#include "engine/load.h"
+#include "core/imaging/render.h"
 #include "gui/app/mainwindow.h"
 #include "gui/editor/choicepanels.h"
 #include "gui/editor/croppanel.h"
@@ -248,9 +248,8 @@ void FilterEditorWindow::LoadDefaultPhoto(const QString& strSourcePhoto, int zoo
     if (m_panel == m_crop) {
         // The header gives the size at once; the pixels follow off the GUI thread.
         QSize size;
-        if (const engine::Result<engine::DocumentInfo> info
-            = engine::inspect(strSourcePhoto.toStdString()))
-            size = QSize(info->width, info->height);
+        if (const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(strSourcePhoto))
+            size = facts->size;
         m_crop->preparePhoto(size, m_editMode);
     }
     if (!m_editMode && isNoSettings(m_kind))
@@ -326,8 +325,11 @@ void FilterEditorWindow::UpdatePreview()
 
 void FilterEditorWindow::onOpened(const EditorRendering& original)
 {
-    if (!original.ok)
+    if (!original.ok) {
+        m_original->showMessage(original.error);
+        m_modified->showMessage(original.error);
         return;
+    }
     m_original->displayImage(original.image, original.fullSize);
     // The working image starts as the unfiltered photo.
     m_modified->displayImage(original.image, original.fullSize);
@@ -346,6 +348,9 @@ void FilterEditorWindow::onComputed(quint64 ticket, const EditorRendering& resul
     if (result.ok) {
         m_modified->displayImage(result.image, result.fullSize);
         Q_EMIT modifiedShown();
+    } else if (!result.error.isEmpty()) {
+        // a filter that failed shows why, never the photo as if unchanged
+        m_modified->showMessage(result.error);
     }
 }
 

@@ -1,22 +1,12 @@
 #include "gui/filters/chainpreview.h"
 
-#include "core/filters/dispatcher.h"
-#include "core/filters/enginetarget.h"
-#include "engine/convert.h"
-#include "engine/load.h"
-#include "engine/resample.h"
-#include "gui/app/serialpool.h"
+#include "core/imaging/render.h"
+#include "gui/app/workpool.h"
 #include "gui/viewer/imageconvert.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-
-#include <vips/vips8>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace kelbrin::gui {
 
@@ -26,7 +16,7 @@ namespace {
 // large, and a superseded computation stops at its next entry or pass anyway.
 QThreadPool& chainPool()
 {
-    static QThreadPool* pool = newSerialPool();
+    static QThreadPool* pool = newWorkPool(1);
     return *pool;
 }
 
@@ -42,61 +32,27 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
     const std::function<void(int done)>& progress)
 {
     ChainPreviewResult result;
+    imaging::RenderRequest request;
+    request.path = path;
+    request.page = 0; // the first page of a PDF or a multi-page file
+    request.chain = chain;
+    request.maxSize = maxSize;
+    request.control.stop = [cancel] { return isSet(cancel); };
+    request.control.cancel = cancel;
+    request.control.computeEachStep = true;
+    if (progress)
+        request.control.afterEntry = [&progress](int index) { progress(index + 1); };
+    const Result<imaging::Rendering> rendering = imaging::render(request);
     if (isSet(cancel))
-        return result;
-    engine::LoadOptions options;
-    options.page = 0; // the first page of a PDF or a multi-page file
-    const engine::Result<engine::Image> loaded = engine::load(path.toStdString(), options);
-    if (!loaded) {
-        result.error = QString::fromStdString(loaded.error());
+        return result; // superseded: no result and no error
+    if (!rendering) {
+        result.error = rendering.reason();
         return result;
     }
-    result.photoSize = QSize(loaded->width(), loaded->height());
-    if (isSet(cancel))
-        return result;
-
-    engine::Image image = *loaded;
-    if (std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; })) {
-        EngineTarget target(image);
-        target.setStopCheck([cancel] { return isSet(cancel); });
-        EngineTarget scratch;
-        FilterContext context;
-        context.sourcePath = path;
-        ChainCallbacks callbacks;
-        callbacks.afterEntry = [&](int index) {
-            if (chain[index].ticked && !isSet(cancel))
-                target.setImage(engine::computedNow(target.image()));
-            if (progress)
-                progress(index + 1);
-        };
-        ApplyFilterChain(chain, target, scratch, context, callbacks, cancel);
-        if (isSet(cancel))
-            return result;
-        image = target.image();
-    } else if (progress) {
-        progress(static_cast<int>(chain.size()));
-    }
-    if (image.isNull()) {
-        result.error = QStringLiteral("The photo could not be rendered.");
-        return result;
-    }
-    result.fullSize = QSize(image.width(), image.height());
-
-    // The rendering for the display, never enlarged.
+    result.photoSize = rendering->photoSize;
+    result.fullSize = rendering->fullSize;
     if (!maxSize.isEmpty()) {
-        const double scale = std::min({ 1.0, double(maxSize.width()) / image.width(),
-            double(maxSize.height()) / image.height() });
-        if (scale < 1.0) {
-            const int width = std::max(1, int(std::lround(image.width() * scale)));
-            const int height = std::max(1, int(std::lround(image.height() * scale)));
-            const engine::Result<engine::Image> resized = engine::resize(image, width, height);
-            if (!resized) {
-                result.error = QString::fromStdString(resized.error());
-                return result;
-            }
-            image = *resized;
-        }
-        result.image = toQImage(image);
+        result.image = toQImage(rendering->pixels);
         if (result.image.isNull()) {
             result.error = QStringLiteral("The photo could not be rendered.");
             return result;

@@ -1,7 +1,7 @@
 #include "gui/filters/filterpagewidget.h"
 
 #include "core/filters/filterentry.h"
-#include "engine/load.h"
+#include "core/imaging/render.h"
 #include "gui/app/artwork.h"
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
@@ -349,10 +349,8 @@ QSize FilterPage::photoSizeForCrop()
     if (path == m_shownPath && !m_photoSize.isEmpty())
         return m_photoSize;
     // The header only: no pixels are decoded.
-    const engine::Result<engine::DocumentInfo> info = engine::inspect(path.toStdString());
-    if (!info)
-        return {};
-    return QSize(info->width, info->height);
+    const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(path);
+    return facts ? facts->size : QSize();
 }
 
 // --- the preview photo ---------------------------------------------------------------------
@@ -451,8 +449,9 @@ void FilterPage::ShowChainPreview(
     m_pendingTicket = 0;
     finishProgress();
     if (!result.opened) {
-        // A photo that cannot be read leaves the viewer empty, without a message.
-        m_viewer->clear();
+        // A photo that cannot be read or filtered leaves the viewer empty,
+        // with the reason in its middle.
+        m_viewer->showMessage(result.error);
         m_photoSize = QSize();
         m_shownPath.clear();
     } else {

@@ -19,11 +19,8 @@ namespace kelbrin::gui {
 
 namespace {
 
-constexpr int kFormatCount = 14;
 const char* const kSingleDocument = "Save as single multi-page document (only valid for "
                                     "multi-page PDF, TIF, GIF source photos)";
-
-enum Format { Gif = 1, Jp2 = 2, J2c = 3, Jpg = 4, Pdf = 5, Png = 6, Tif = 8, Exr = 11 };
 
 QGroupBox* panel(const char* name, QWidget* parent)
 {
@@ -79,8 +76,8 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(make::label("lblPhotoFormat", "Output Format:", this));
     QStringList formats;
-    for (int i = 0; i < kFormatCount; ++i)
-        formats << outputFormatName(i);
+    for (const OutputFormatInfo& format : outputFormats())
+        formats << QString::fromLatin1(format.name);
     m_format = make::list("cboPhotoFormat", formats, this);
     top->addWidget(m_format);
     top->addStretch(1);
@@ -260,23 +257,24 @@ QSlider* FormatBox::makeSlider(const char* name, int min, int max, QLabel* value
     return slider;
 }
 
-QWidget* FormatBox::panelFor(int format) const
+QWidget* FormatBox::panelFor(int index) const
 {
-    switch (format) {
-    case Gif:
+    const OutputFormatInfo* format = findOutputFormat(index);
+    switch (format ? format->format : OutputFormat::Bmp) {
+    case OutputFormat::Gif:
         return m_gif;
-    case Jp2:
-    case J2c:
+    case OutputFormat::Jp2:
+    case OutputFormat::J2c:
         return m_jpg2000;
-    case Jpg:
+    case OutputFormat::Jpg:
         return m_jpg;
-    case Pdf:
+    case OutputFormat::Pdf:
         return m_pdf;
-    case Png:
+    case OutputFormat::Png:
         return m_png;
-    case Tif:
+    case OutputFormat::Tif:
         return m_tiff;
-    case Exr:
+    case OutputFormat::Exr:
         return m_exr;
     default:
         return m_none;

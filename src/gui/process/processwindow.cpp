@@ -1,8 +1,8 @@
 #include "gui/process/processwindow.h"
 
+#include "core/imaging/batch.h"
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
-#include "core/process/engineworker.h"
 #include "core/process/progress.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -174,15 +174,21 @@ void ProcessWindow::startRun()
     m_cancel->setEnabled(true);
     m_cancel->setText(QStringLiteral("Cancel"));
 
+    // the command line's set-up: one pipeline thread per worker, while the run lasts
+    auto batch = std::make_shared<imaging::BatchSetup>();
     RunServices services;
-    services.workers = m_options.workers ? m_options.workers : enginePageWorkers();
-    services.pageCounter = m_options.pageCounter ? m_options.pageCounter : enginePageCounter();
+    batch->fill(services);
+    if (m_options.workers)
+        services.workers = m_options.workers;
+    if (m_options.pageCounter)
+        services.pageCounter = m_options.pageCounter;
+    if (m_options.workerCount > 0)
+        services.workerCount = m_options.workerCount;
     services.resolver = m_bridge.get();
     services.observer = m_bridge.get();
     services.completion = m_bridge.get();
-    services.workerCount = m_options.workerCount;
     m_run = std::make_unique<ProcessingRun>(m_job, services);
-    m_thread = QThread::create([this] { m_summary = m_run->PhotoProcessingNow(); });
+    m_thread = QThread::create([this, batch] { m_summary = m_run->PhotoProcessingNow(); });
     m_thread->start();
 }
 

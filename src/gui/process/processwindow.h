@@ -29,7 +29,7 @@ public:
     struct Options {
         QString logFolder; // the application data folder, for "notify.wav"
         int startDelayMs = 1000;
-        int workerCount = 2;
+        int workerCount = 0; // 0: one per core, as the command line runs
         // the run's workers and page counter; the engine's by default
         PageWorkerFactory workers;
         PageCounter pageCounter;

@@ -1,38 +1,21 @@
 #include "gui/viewer/imageconvert.h"
 
-#include "engine/convert.h"
-
-#include <vips/vips8>
-
 #include <cstring>
 
 namespace kelbrin::gui {
 
-QImage toQImage(const engine::Image& image)
+QImage toQImage(const imaging::DisplayPixels& pixels)
 {
-    try {
-        const vips::VImage rgb = engine::toRgb24(image).vips().cast(VIPS_FORMAT_UCHAR);
-        size_t size = 0;
-        void* memory = rgb.write_to_memory(&size);
-        const int width = rgb.width();
-        const int height = rgb.height();
-        const size_t rowBytes = static_cast<size_t>(width) * 3;
-        QImage result(width, height, QImage::Format_RGB888);
-        if (!result.isNull() && rgb.bands() == 3
-            && size >= rowBytes * static_cast<size_t>(height)) {
-            const auto* source = static_cast<const uchar*>(memory);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(
-                    result.scanLine(y), source + rowBytes * static_cast<size_t>(y), rowBytes);
-        } else {
-            result = QImage();
-        }
-        g_free(memory);
-        return result;
-    } catch (const vips::VError&) {
-        vips_error_clear();
+    const qsizetype rowBytes = qsizetype(pixels.width) * 3;
+    if (pixels.isNull() || pixels.rgb.size() < rowBytes * pixels.height)
         return {};
-    }
+    QImage image(pixels.width, pixels.height, QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    const char* source = pixels.rgb.constData();
+    for (int y = 0; y < pixels.height; ++y)
+        std::memcpy(image.scanLine(y), source + rowBytes * y, size_t(rowBytes));
+    return image;
 }
 
 } // namespace kelbrin::gui

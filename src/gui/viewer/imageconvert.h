@@ -1,13 +1,12 @@
 #pragma once
-// Turning an engine image into a QImage for the viewers.
-#include "engine/image.h"
+// Turning display pixels of the imaging boundary into a QImage for the viewers.
+#include "core/imaging/render.h"
 
 #include <QImage>
 
 namespace kelbrin::gui {
 
-// The image as 24-bit RGB (alpha composed on white); a null QImage when it
-// cannot be rendered. Renders the whole image: call it on a display-sized one.
-QImage toQImage(const engine::Image& image);
+// A 24-bit RGB QImage of the pixels; null when there are none.
+QImage toQImage(const imaging::DisplayPixels& pixels);
 
 } // namespace kelbrin::gui

@@ -34,6 +34,7 @@ ImageViewer::ImageViewer(QWidget* parent)
 
 void ImageViewer::displayImage(const QImage& rendering, const QSize& fullSize)
 {
+    m_message.clear();
     m_image = rendering;
     m_fullSize = fullSize.isEmpty() ? rendering.size() : fullSize;
     if (m_image.isNull())
@@ -56,10 +57,18 @@ void ImageViewer::replaceRendering(const QImage& rendering)
 
 void ImageViewer::clear()
 {
+    m_message.clear();
     m_image = QImage();
     m_fullSize = QSize();
     m_scaled = QPixmap();
     updateScrollBars();
+    viewport()->update();
+}
+
+void ImageViewer::showMessage(const QString& message)
+{
+    clear();
+    m_message = message;
     viewport()->update();
 }
 
@@ -159,6 +168,12 @@ void ImageViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
+    if (!m_message.isEmpty()) {
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+            Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        return;
+    }
     if (m_image.isNull())
         return;
     const QRect target = imageRect();

@@ -28,6 +28,10 @@ public:
     void replaceRendering(const QImage& rendering);
     // Empties the viewer.
     void clear();
+    // Empties the viewer and says why in its middle (a photo that could not
+    // be opened or filtered).
+    void showMessage(const QString& message);
+    const QString& message() const { return m_message; }
 
     bool hasImage() const { return !m_image.isNull(); }
     const QImage& image() const { return m_image; }
@@ -65,6 +69,7 @@ private:
 
     QImage m_image;
     QSize m_fullSize;
+    QString m_message;
     int m_mode = ZoomFit;
     double m_customFactor = 1.0;
     mutable QPixmap m_scaled; // the rendering scaled to the drawn size

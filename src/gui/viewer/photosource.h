@@ -1,8 +1,7 @@
 #pragma once
-// Opens a photo for the previews of the windows: its full size, its page count
-// and a rendering no larger than the display needs, plus the file facts shown
-// beside it. This is the one place the GUI decodes photos itself; it reads
-// through libvips until the engine's loaders take over.
+// Opens a photo for the photo page: its full size, its page count and a
+// rendering no larger than the display needs (through the imaging boundary,
+// as the run opens it), plus the file facts shown beside it.
 //
 // Blocking and thread-safe: call it from a worker (PreviewLoader does), never
 // from the GUI thread for a file of unknown size.
@@ -13,9 +12,6 @@
 #include <QString>
 
 namespace kelbrin::gui {
-
-// PDF pages are rendered at this resolution, for sizes and previews alike.
-inline constexpr double kPdfPreviewDpi = 110.0;
 
 struct PhotoPreview {
     bool opened = false; // the photo could be decoded

@@ -1,5 +1,7 @@
 #include "gui/viewer/previewloader.h"
 
+#include "gui/app/workpool.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -8,21 +10,11 @@ namespace kelbrin::gui {
 
 namespace {
 
-// Preview decoding gets its own small pool so that it never waits behind
-// other work of the global pool.
+// Photo page previews get their own small pool, so that they never wait
+// behind the chain preview or the filter editor.
 QThreadPool& previewPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        // Previews still being read when the application ends are waited for
-        // (not started ones are dropped) before the application goes away.
-        qAddPostRoutine([] {
-            previewPool().clear();
-            previewPool().waitForDone();
-        });
-        return p;
-    }();
+    static QThreadPool* pool = newWorkPool(2);
     return *pool;
 }
 

@@ -2,7 +2,8 @@
 // resize that starts from a reduced JPEG decode yet gives the same picture,
 // and chains that read the photo out of order whatever its format.
 #include "core/filters/dispatcher.h"
-#include "core/filters/enginetarget.h"
+#include "core/imaging/enginetarget.h"
+#include "core/imaging/render.h"
 #include "core/process/engineworker.h"
 #include "engine/engine.h"
 #include "engine/load.h"
@@ -124,17 +125,18 @@ private Q_SLOTS:
 
     void rowOrderOfTheChain()
     {
-        using engine::RowOrder;
+        using imaging::chainRowAccess;
+        using RowOrder = RowAccess;
         const auto entry = [](const char* name, const char* value, bool ticked = true) {
             return FilterEntry { QString::fromLatin1(name), QString::fromLatin1(value), ticked };
         };
         const FilterEntry sharpen = entry("Sharpen", "1"), text = entry("Watermark Text", "a");
-        QCOMPARE(chainRowOrder({}), RowOrder::TopToBottom);
-        QCOMPARE(chainRowOrder({ sharpen, entry("Brightness", "10") }), RowOrder::TopToBottom);
-        QCOMPARE(chainRowOrder({ sharpen, text }), RowOrder::MostlyTopToBottom);
-        QCOMPARE(chainRowOrder({ entry("Flip", "1;0"), text }), RowOrder::Any);
-        QCOMPARE(chainRowOrder({ sharpen, entry("Flip", "1;0", false) }), RowOrder::TopToBottom);
-        QCOMPARE(chainRowOrder({ entry("No Such Filter", "1") }), RowOrder::TopToBottom);
+        QCOMPARE(chainRowAccess({}), RowOrder::TopToBottom);
+        QCOMPARE(chainRowAccess({ sharpen, entry("Brightness", "10") }), RowOrder::TopToBottom);
+        QCOMPARE(chainRowAccess({ sharpen, text }), RowOrder::MostlyTopToBottom);
+        QCOMPARE(chainRowAccess({ entry("Flip", "1;0"), text }), RowOrder::Any);
+        QCOMPARE(chainRowAccess({ sharpen, entry("Flip", "1;0", false) }), RowOrder::TopToBottom);
+        QCOMPARE(chainRowAccess({ entry("No Such Filter", "1") }), RowOrder::TopToBottom);
     }
 
     // Each chain read through the worker (the photo streaming from its file
@@ -175,11 +177,13 @@ private Q_SLOTS:
 
         const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
         worker->begin(s, chain);
-        QString reason;
-        QVERIFY2(worker->open(file, 0, 1, &reason), qPrintable(reason));
+        const Outcome opened = worker->open(file, 0, 1);
+        QVERIFY2(opened, qPrintable(opened.reason()));
         const std::atomic<bool> cancel { false };
-        worker->applyChain(chain, file, cancel, [](const FilterEntry&) {});
-        QVERIFY2(worker->save(s, { file, out, 0, 1, false }, &reason), qPrintable(reason));
+        const Outcome filtered = worker->applyChain(chain, file, cancel, [](const FilterEntry&) {});
+        QVERIFY2(filtered, qPrintable(filtered.reason()));
+        const Outcome written = worker->save(s, { file, out, 0, 1, false });
+        QVERIFY2(written, qPrintable(written.reason()));
 
         const auto whole = engine::load(file.toStdString());
         QVERIFY(whole.ok());
@@ -193,8 +197,7 @@ private Q_SLOTS:
         const vips::VImage expected = target.image().vips();
         QCOMPARE(saved->width(), expected.width());
         QCOMPARE(saved->height(), expected.height());
-        QCOMPARE(
-            (saved->vips().cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
+        QCOMPARE((saved->vips().cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
             0.0);
     }
 
@@ -230,12 +233,12 @@ private Q_SLOTS:
         engine::setPixelLimit(500000);
         const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
         worker->begin(s, {});
-        QString reason;
-        const bool opened = worker->open(source, 0, 1, &reason);
+        Outcome written = worker->open(source, 0, 1);
         const QString out = m_dir.filePath(QStringLiteral("out.png"));
-        const bool written = opened && worker->save(s, { source, out, 0, 1, false }, &reason);
+        if (written)
+            written = worker->save(s, { source, out, 0, 1, false });
         engine::setPixelLimit(limit);
-        QVERIFY2(written, qPrintable(reason));
+        QVERIFY2(written, qPrintable(written.reason()));
 
         const auto saved = engine::load(out.toStdString());
         QVERIFY(saved.ok());

@@ -18,19 +18,18 @@ public:
     QStringList* log = nullptr;
     QMutex* mutex = nullptr;
     std::function<void()> onEntry;
+    QString failingSource; // "Failing" entries fail on this photo only
     QStringList documentPages;
 
-    bool open(const QString& source, int page, int, QString* reason) override
+    Outcome open(const QString& source, int page, int) override
     {
         if (source.contains(QLatin1String("broken"))
-            || (source.contains(QLatin1String("lastbad")) && page == 3)) {
-            *reason = QStringLiteral("not an image");
-            return false;
-        }
+            || (source.contains(QLatin1String("lastbad")) && page == 3))
+            return Outcome::failure(QStringLiteral("not an image"));
         m_current = QFileInfo(source).fileName() + QLatin1Char('#') + QString::number(page);
-        return true;
+        return {};
     }
-    void applyChain(const QList<FilterEntry>& chain, const QString&,
+    Outcome applyChain(const QList<FilterEntry>& chain, const QString&,
         const std::atomic<bool>& cancel,
         const std::function<void(const FilterEntry&)>& applying) override
     {
@@ -39,31 +38,37 @@ public:
                 applying(e);
                 QMutexLocker lock(mutex);
                 *log << m_current + QLatin1Char(':') + e.displayName;
+                if (e.displayName == QLatin1String("Failing") && !failingSource.isEmpty()
+                    && m_current.startsWith(failingSource))
+                    return Outcome::failure(QStringLiteral("Failing: out of memory"));
             }
             if (onEntry)
                 onEntry();
             if (cancel)
                 break;
         }
+        return {};
     }
-    bool save(const JobSettings&, const SaveRequest& r, QString* reason) override
+    Outcome save(const JobSettings&, const SaveRequest& r) override
     {
-        if (r.source.contains(QLatin1String("unsavable"))) {
-            *reason = QStringLiteral("disk full");
-            return false;
-        }
+        if (r.source.contains(QLatin1String("unsavable")))
+            return Outcome::failure(QStringLiteral("disk full"));
         if (r.singleDocument) {
             documentPages << m_current;
-            return true;
+            return {};
         }
-        return test::writeFile(r.outputPath, m_current.toUtf8());
+        if (!test::writeFile(r.outputPath, m_current.toUtf8()))
+            return Outcome::failure(QStringLiteral("cannot write"));
+        return {};
     }
-    bool finishDocument(const JobSettings&, const SaveRequest& r, QString*) override
+    Outcome finishDocument(const JobSettings&, const SaveRequest& r) override
     {
         const bool ok
             = test::writeFile(r.outputPath, documentPages.join(QLatin1Char(',')).toUtf8());
         documentPages.clear();
-        return ok;
+        if (!ok)
+            return Outcome::failure(QStringLiteral("cannot write"));
+        return {};
     }
     void release() override { }
 
@@ -125,6 +130,7 @@ class TestProcessingRun : public QObject {
     QMutex m_logMutex;
     Recorder* m_recorder = nullptr;
     std::function<void()> m_onEntry;
+    QString m_failingSource;
     QHash<QString, int> m_pages;
 
     QString src(const QString& name) { return m_dir.filePath(QStringLiteral("src/") + name); }
@@ -149,6 +155,7 @@ class TestProcessingRun : public QObject {
             w->log = &m_log;
             w->mutex = &m_logMutex;
             w->onEntry = m_onEntry;
+            w->failingSource = m_failingSource;
             return w;
         };
         services.pageCounter
@@ -309,6 +316,27 @@ private Q_SLOTS:
             QByteArray("lastbad.tif#1,lastbad.tif#2"));
         QCOMPARE(summary.failed, 2);
         QVERIFY(!outputs().contains(QStringLiteral("unsavable.tif")));
+    }
+
+    // A filter that fails fails its photo with the reason; nothing is saved
+    // for it (it never looks like a photo the filter left unchanged) and the
+    // run goes on with the next photo.
+    void failedFilterFailsThePhotoOnly()
+    {
+        Job job = jobOf({ "a.jpg", "b.jpg" });
+        job.chain << FilterEntry { "Failing", "0", true } << FilterEntry { "Sepia", "0", true };
+        m_failingSource = QStringLiteral("a.jpg");
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        m_failingSource.clear();
+        QCOMPARE(rec.rows[0], QStringLiteral("fail: Failing: out of memory"));
+        QCOMPARE(rec.rows[1], QStringLiteral("100 %"));
+        QCOMPARE(summary.failed, 1);
+        QCOMPARE(summary.saved, 1);
+        QCOMPARE(outputs(), QStringList { QStringLiteral("b.jpg") });
+        // the entry after the failed one is not applied to that photo
+        QVERIFY(!m_log.contains(QStringLiteral("a.jpg#0:Sepia")));
+        QVERIFY(m_log.contains(QStringLiteral("b.jpg#0:Sepia")));
     }
 
     void caseOptionDecidesTheNameAskedAbout()

@@ -1,9 +1,11 @@
 #pragma once
 // The operations the filter appliers call on an imaging object: the image that
 // is current in it is changed in place. The run, the chain preview and the
-// editor each hand the appliers their own imaging object; tests hand a
-// recorder. Results are not examined by the appliers: an operation that fails
-// leaves the image as it was and the chain goes on.
+// editor each hand the appliers their own imaging object (through render.h);
+// tests hand a recorder. The appliers do not examine results: an operation
+// that fails leaves the image as it was, records why in failure(), and every
+// later operation does nothing; the chain stops at that entry and fails the
+// photo with the reason.
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +18,9 @@ public:
 
     virtual int imageWidth() = 0;
     virtual int imageHeight() = 0;
+
+    // Why an operation failed, empty while every one has worked.
+    virtual QString failure() const { return {}; }
 
     // Later operations act only inside the rectangle, until cleared.
     virtual void limitWorkingArea(int left, int top, int width, int height) = 0;

@@ -1,4 +1,4 @@
-#include "gui/app/serialpool.h"
+#include "gui/app/workpool.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +24,10 @@ void finishAll()
 
 } // namespace
 
-QThreadPool* newSerialPool()
+QThreadPool* newWorkPool(int threads)
 {
     auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(1);
+    pool->setMaxThreadCount(threads);
     if (pools().empty())
         qAddPostRoutine(finishAll);
     pools().push_back(pool);

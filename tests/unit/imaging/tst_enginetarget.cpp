@@ -3,7 +3,7 @@
 // from hand-edited projects never break a run.
 #include "core/filters/catalogue.h"
 #include "core/filters/dispatcher.h"
-#include "core/filters/enginetarget.h"
+#include "core/imaging/enginetarget.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/filters/enginetarget.h"
+#include "core/imaging/enginetarget.h"
 
 #include "engine/effects/annotate.h"
 #include "engine/effects/effects.h"

@@ -1,0 +1,64 @@
+#pragma once
+// The outcome of a step of the headless system that can fail: a value (or,
+// for Result<void>, just success), or the reason it failed, in words a user
+// can read in a photo's status or under a preview. The engine has its own
+// pair (engine::Result, engine::Status) in std::string; core code carries
+// this one, in QString, up to the windows and the command line.
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace kelbrin {
+
+template<class T = void> class Result {
+public:
+    Result(T value) // NOLINT(google-explicit-constructor): a value is a success
+        : m_value(std::move(value))
+    {
+    }
+    static Result failure(QString reason)
+    {
+        Result r;
+        r.m_reason = std::move(reason);
+        return r;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const { return *m_value; }
+    T& value() { return *m_value; }
+    const T& operator*() const { return *m_value; }
+    T& operator*() { return *m_value; }
+    const T* operator->() const { return &*m_value; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    Result() = default;
+    std::optional<T> m_value;
+    QString m_reason;
+};
+
+template<> class Result<void> {
+public:
+    Result() = default; // success
+    static Result failure(QString reason)
+    {
+        Result r;
+        r.m_ok = false;
+        r.m_reason = std::move(reason);
+        return r;
+    }
+
+    bool ok() const { return m_ok; }
+    explicit operator bool() const { return m_ok; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    bool m_ok = true;
+    QString m_reason;
+};
+
+using Outcome = Result<void>;
+
+} // namespace kelbrin

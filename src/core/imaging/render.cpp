@@ -1,0 +1,204 @@
+#include "core/imaging/render.h"
+
+#include "core/imaging/enginetarget.h"
+#include "engine/load.h"
+#include "engine/preview.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelbrin::imaging {
+
+namespace {
+
+QString fromEngine(const std::string& message)
+{
+    return QString::fromStdString(message);
+}
+
+bool anyTicked(const QList<FilterEntry>& chain)
+{
+    return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
+}
+
+engine::RowOrder rowOrderOf(const QList<FilterEntry>& chain)
+{
+    switch (chainRowAccess(chain)) {
+    case RowAccess::TopToBottom:
+        return engine::RowOrder::TopToBottom;
+    case RowAccess::MostlyTopToBottom:
+        return engine::RowOrder::MostlyTopToBottom;
+    case RowAccess::Any:
+        break;
+    }
+    return engine::RowOrder::Any;
+}
+
+} // namespace
+
+RowAccess chainRowAccess(const QList<FilterEntry>& chain)
+{
+    RowAccess access = RowAccess::TopToBottom;
+    for (const FilterEntry& e : chain)
+        if (const FilterKindInfo* info = e.ticked ? findFilterByName(e.displayName) : nullptr)
+            access = std::max(access, info->rows);
+    return access;
+}
+
+Photo::Photo(const engine::Image& image)
+    : m_image(image.isNull() ? nullptr : std::make_shared<const engine::Image>(image))
+    , m_size(image.width(), image.height())
+{
+}
+
+const engine::Image& Photo::engineImage() const
+{
+    static const engine::Image kNone;
+    return m_image ? *m_image : kNone;
+}
+
+Result<Photo> openPhoto(const QString& path, const OpenOptions& options)
+{
+    engine::LoadOptions load;
+    load.page = std::max(0, options.page);
+    load.decodeNow = !options.stream;
+    if (options.stream)
+        load.rowOrder = rowOrderOf(options.streamedChain);
+    if (options.sizeNeeded)
+        load.sizeNeeded = [&options](int width, int height) {
+            const QSize needed = options.sizeNeeded(QSize(width, height));
+            return std::pair { needed.width(), needed.height() };
+        };
+    const engine::Result<engine::Image> loaded = engine::load(path.toStdString(), load);
+    if (!loaded)
+        return Result<Photo>::failure(fromEngine(loaded.error()));
+    return Photo(*loaded);
+}
+
+Result<Photo> applyChain(const Photo& photo, const QList<FilterEntry>& chain,
+    const FilterContext& context, const ChainControl& control)
+{
+    if (photo.isNull())
+        return Result<Photo>::failure(QStringLiteral("there is no photo to filter"));
+    EngineTarget target(photo.engineImage());
+    if (control.stop)
+        target.setStopCheck(control.stop);
+    EngineTarget scratch;
+    ChainCallbacks callbacks;
+    callbacks.applying = control.applying;
+    // pixels computed now rather than when the display reads them, so that
+    // progress follows the work and a later pass starts from memory
+    const auto computeNow = [&] {
+        if (control.computeEachStep && !(control.stop && control.stop()))
+            target.setImage(engine::computedNow(target.image()));
+    };
+    callbacks.pass = [&](int pass, int passes) {
+        computeNow();
+        if (control.pass)
+            control.pass(pass, passes);
+    };
+    callbacks.afterEntry = [&](int index) {
+        if (chain[index].ticked)
+            computeNow();
+        if (control.afterEntry)
+            control.afterEntry(index);
+    };
+    const Outcome applied
+        = ApplyFilterChain(chain, target, scratch, context, callbacks, control.cancel);
+    if (!applied)
+        return Result<Photo>::failure(applied.reason());
+    return Photo(target.image());
+}
+
+Result<DisplayPixels> displayPixels(const Photo& photo, const QSize& maxSize)
+{
+    if (photo.isNull())
+        return Result<DisplayPixels>::failure(QStringLiteral("there is no photo to show"));
+    const engine::Result<engine::Image> fitted
+        = engine::fitForDisplay(photo.engineImage(), maxSize.width(), maxSize.height());
+    if (!fitted)
+        return Result<DisplayPixels>::failure(fromEngine(fitted.error()));
+    const engine::Result<engine::RgbRows> rows = engine::rgbRows(*fitted);
+    if (!rows)
+        return Result<DisplayPixels>::failure(fromEngine(rows.error()));
+    DisplayPixels pixels;
+    pixels.width = rows->width;
+    pixels.height = rows->height;
+    pixels.rgb = QByteArray(
+        reinterpret_cast<const char*>(rows->bytes.data()), qsizetype(rows->bytes.size()));
+    return pixels;
+}
+
+Result<Rendering> render(const Photo& photo, const QList<FilterEntry>& chain,
+    const FilterContext& context, const QSize& maxSize, const ChainControl& control)
+{
+    Rendering rendering;
+    rendering.photoSize = photo.size();
+    Photo filtered = photo;
+    if (anyTicked(chain)) {
+        const Result<Photo> applied = applyChain(photo, chain, context, control);
+        if (!applied)
+            return Result<Rendering>::failure(applied.reason());
+        filtered = *applied;
+    } else if (control.afterEntry) {
+        for (int i = 0; i < chain.size(); ++i)
+            control.afterEntry(i);
+    }
+    if (control.stop && control.stop())
+        return Result<Rendering>::failure(QStringLiteral("stopped"));
+    rendering.fullSize = filtered.size();
+    if (maxSize.isEmpty())
+        return rendering;
+    const Result<DisplayPixels> pixels = displayPixels(filtered, maxSize);
+    if (!pixels)
+        return Result<Rendering>::failure(pixels.reason());
+    rendering.pixels = *pixels;
+    return rendering;
+}
+
+Result<Rendering> render(const RenderRequest& request)
+{
+    if (request.control.stop && request.control.stop())
+        return Result<Rendering>::failure(QStringLiteral("stopped"));
+    if (!anyTicked(request.chain) && !request.maxSize.isEmpty()) {
+        // Nothing to filter: decoded as small as the display allows, as the
+        // run decodes a photo it only resizes.
+        const engine::Result<engine::DisplayLoad> loaded
+            = engine::loadForDisplay(request.path.toStdString(), request.page,
+                request.maxSize.width(), request.maxSize.height());
+        if (!loaded)
+            return Result<Rendering>::failure(fromEngine(loaded.error()));
+        if (request.control.afterEntry)
+            for (int i = 0; i < request.chain.size(); ++i)
+                request.control.afterEntry(i);
+        Rendering rendering;
+        rendering.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
+        rendering.fullSize = rendering.photoSize;
+        const Result<DisplayPixels> pixels = displayPixels(Photo(loaded->image), QSize());
+        if (!pixels)
+            return Result<Rendering>::failure(pixels.reason());
+        rendering.pixels = *pixels;
+        return rendering;
+    }
+    OpenOptions options;
+    options.page = request.page;
+    const Result<Photo> opened = openPhoto(request.path, options);
+    if (!opened)
+        return Result<Rendering>::failure(opened.reason());
+    FilterContext context;
+    context.sourcePath = request.path;
+    return render(*opened, request.chain, context, request.maxSize, request.control);
+}
+
+Result<PhotoFacts> inspectPhoto(const QString& path)
+{
+    const engine::Result<engine::DocumentInfo> info = engine::inspect(path.toStdString());
+    if (!info)
+        return Result<PhotoFacts>::failure(fromEngine(info.error()));
+    PhotoFacts facts;
+    facts.pages = std::max(1, info->pages);
+    facts.size = QSize(info->width, info->height);
+    return facts;
+}
+
+} // namespace kelbrin::imaging

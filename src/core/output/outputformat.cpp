@@ -1,0 +1,71 @@
+#include "core/output/outputformat.h"
+
+namespace kelbrin {
+
+namespace {
+
+using F = OutputFormat;
+using D = DepthRule;
+using M = Metadata;
+
+constexpr OutputFormatInfo kFormats[] = {
+    { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", false, D::Rgb24, M::None },
+    { F::Gif, "GIF - Graphics Interchange Format", ".gif", true, D::Keep, M::None },
+    { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", false, D::Rgb24, M::None },
+    { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", false, D::Rgb24, M::None },
+    { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", false, D::JpegChoice, M::Full },
+    { F::Pdf, "PDF - Portable Document Format", ".pdf", true, D::Keep, M::DocumentInfo },
+    { F::Png, "PNG - Portable Network Graphics Format", ".png", false, D::PngChoice, M::Full },
+    { F::Tga, "TGA - Truevision Targa Image", ".tga", false, D::Rgb24, M::None },
+    { F::Tif, "TIF - Tagged Image Format", ".tif", true, D::TiffChoice, M::Full },
+    { F::Ico, "ICO - Windows Icon", ".ico", false, D::Keep, M::None },
+    { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", false, D::Bilevel, M::None },
+    { F::Exr, "EXR - OpenEXR Format", ".exr", false, D::Keep, M::None },
+    { F::Pnm, "PNM - Portable AnyMap", ".pnm", false, D::Rgb24, M::None },
+    { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", false, D::Rgb24, M::None },
+};
+
+} // namespace
+
+std::span<const OutputFormatInfo> outputFormats()
+{
+    return kFormats;
+}
+
+const OutputFormatInfo* findOutputFormat(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kFormats)))
+        return nullptr;
+    return &kFormats[index];
+}
+
+QString outputFormatName(int formatIndex)
+{
+    const OutputFormatInfo* info = findOutputFormat(formatIndex);
+    return info ? QString::fromLatin1(info->name) : QString();
+}
+
+QString OutputExtension(int formatIndex)
+{
+    const OutputFormatInfo* info = findOutputFormat(formatIndex);
+    return info ? QString::fromLatin1(info->extension) : QString();
+}
+
+bool isSingleDocumentFormat(const JobSettings& settings)
+{
+    const OutputFormatInfo* info = findOutputFormat(settings.cboPhotoFormat);
+    if (!info || !info->multiPage)
+        return false;
+    switch (info->format) {
+    case OutputFormat::Gif:
+        return settings.chkGIFSingle;
+    case OutputFormat::Pdf:
+        return settings.chkPDFSingle;
+    case OutputFormat::Tif:
+        return settings.chkTIFFSingle;
+    default:
+        return false;
+    }
+}
+
+} // namespace kelbrin

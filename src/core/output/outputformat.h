@@ -1,0 +1,68 @@
+#pragma once
+// The output formats, one row each, in the order of the format list: the index
+// a project stores (cboPhotoFormat), the list's caption, the extension, what
+// the format can hold and how a photo is brought to a depth it can hold.
+// Naming, the run's saving and the format panel all read this table.
+#include "core/output/jobsettings.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+
+namespace kelbrin {
+
+enum class OutputFormat {
+    Bmp = 0,
+    Gif = 1,
+    Jp2 = 2,
+    J2c = 3,
+    Jpg = 4,
+    Pdf = 5,
+    Png = 6,
+    Tga = 7,
+    Tif = 8,
+    Ico = 9,
+    Wbmp = 10,
+    Exr = 11,
+    Pnm = 12,
+    Xpm = 13,
+};
+
+// The pixel depth a photo is brought to before it is saved.
+enum class DepthRule {
+    Keep, // as it is (alpha kept where the saver can hold it)
+    Rgb24, // alpha composed on white
+    Bilevel, // black and white
+    JpegChoice, // grey (rbJPG8bpp) or colour
+    PngChoice, // with alpha (rbPNG32) or without
+    TiffChoice, // cboTIFFColorDepth: bilevel, palette, colour, colour with alpha
+};
+
+// The metadata the saver writes out again (EXIF, XMP, IPTC, ICC profile).
+enum class Metadata { None, Full, DocumentInfo };
+
+struct OutputFormatInfo {
+    OutputFormat format;
+    const char* name; // the caption in the format list
+    const char* extension; // with its dot
+    bool multiPage; // can hold a single multi-page document
+    DepthRule depth;
+    Metadata metadata;
+};
+
+// Every format, in the order of the list (index = cboPhotoFormat).
+std::span<const OutputFormatInfo> outputFormats();
+// The row of a stored index; nothing for an index outside the list.
+const OutputFormatInfo* findOutputFormat(int index);
+
+// The caption of a format index ("JPG - Joint ..."), empty when out of range.
+QString outputFormatName(int formatIndex);
+// The extension of a format index (".jpg"), empty when out of range.
+QString OutputExtension(int formatIndex);
+
+// Whether the settings ask for the pages of a multi-page source to be saved
+// as one document (chkGIFSingle, chkPDFSingle, chkTIFFSingle).
+bool isSingleDocumentFormat(const JobSettings& settings);
+
+} // namespace kelbrin

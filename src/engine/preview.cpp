@@ -1,0 +1,84 @@
+#include "engine/preview.h"
+
+#include "engine/convert.h"
+#include "engine/internal.h"
+#include "engine/load.h"
+#include "engine/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kelbrin::engine {
+
+std::pair<int, int> fitInside(int width, int height, int maxWidth, int maxHeight)
+{
+    if (width < 1 || height < 1 || maxWidth < 1 || maxHeight < 1)
+        return { width, height };
+    const double scale
+        = std::min({ 1.0, double(maxWidth) / double(width), double(maxHeight) / double(height) });
+    if (scale >= 1.0)
+        return { width, height };
+    return { std::max(1, int(std::lround(width * scale))),
+        std::max(1, int(std::lround(height * scale))) };
+}
+
+Result<Image> fitForDisplay(const Image& image, int maxWidth, int maxHeight)
+{
+    if (image.isNull())
+        return Result<Image>::failure("there is no image to show");
+    const auto [width, height] = fitInside(image.width(), image.height(), maxWidth, maxHeight);
+    if (width == image.width() && height == image.height())
+        return image;
+    return resize(image, width, height);
+}
+
+Result<RgbRows> rgbRows(const Image& image)
+{
+    if (image.isNull())
+        return Result<RgbRows>::failure("there is no image to show");
+    try {
+        const vips::VImage rgb = toRgb24(image).vips().cast(VIPS_FORMAT_UCHAR);
+        if (rgb.bands() != 3)
+            return Result<RgbRows>::failure("the image has no colour bands to show");
+        const internal::Pixels pixels = internal::pixelsOf(rgb);
+        RgbRows rows;
+        rows.width = pixels.width;
+        rows.height = pixels.height;
+        const std::size_t size = std::size_t(pixels.width) * std::size_t(pixels.height) * 3;
+        rows.bytes.assign(pixels.data.get(), pixels.data.get() + size);
+        return rows;
+    } catch (const vips::VError& e) {
+        return Result<RgbRows>::failure(internal::vipsMessage(e));
+    } catch (const std::bad_alloc&) {
+        return Result<RgbRows>::failure("not enough memory");
+    }
+}
+
+Result<DisplayLoad> loadForDisplay(const std::string& path, int page, int maxWidth, int maxHeight)
+{
+    DisplayLoad result;
+    LoadOptions options;
+    options.page = std::max(0, page);
+    if (maxWidth > 0 && maxHeight > 0)
+        options.sizeNeeded = [&](int width, int height) {
+            result.fullWidth = width;
+            result.fullHeight = height;
+            return fitInside(width, height, maxWidth, maxHeight);
+        };
+    const Result<Image> loaded = load(path, options);
+    if (!loaded)
+        return Result<DisplayLoad>::failure(loaded.error());
+    if (result.fullWidth == 0) {
+        // not a JPEG: decoded at its own size
+        result.fullWidth = loaded->width();
+        result.fullHeight = loaded->height();
+    }
+    const Result<Image> fitted = fitForDisplay(*loaded, maxWidth, maxHeight);
+    if (!fitted)
+        return Result<DisplayLoad>::failure(fitted.error());
+    result.image = *fitted;
+    return result;
+}
+
+} // namespace kelbrin::engine

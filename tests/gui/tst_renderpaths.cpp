@@ -1,0 +1,178 @@
+// What the windows show is what the run writes: the chain preview, the filter
+// editor's preview, the photo page's preview and the processing run give the
+// same pixels for the same photo and chain at the same size, on a JPEG and on
+// a PNG with alpha.
+#include "core/process/engineworker.h"
+#include "gui/editor/editorpreview.h"
+#include "gui/filters/chainpreview.h"
+#include "gui/viewer/photosource.h"
+#include "support/guitestsupport.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+Q_DECLARE_METATYPE(QList<kelbrin::FilterEntry>)
+
+namespace {
+
+// A photo-like picture: smooth ramps with grain and an edge, so that
+// resampling, sharpening and JPEG's rounding all have something to change.
+engine::Image photoLike(int width, int height, bool alpha)
+{
+    const engine::Image base = test::makePicture(width, height, alpha);
+    vips::VImage x = base.vips();
+    const vips::VImage grain = vips::VImage::gaussnoise(
+        width, height, vips::VImage::option()->set("sigma", 6.0)->set("seed", 5));
+    vips::VImage colour = alpha ? x.extract_band(0, vips::VImage::option()->set("n", 3)) : x;
+    colour = (colour + grain).cast(VIPS_FORMAT_UCHAR);
+    if (alpha)
+        colour = colour.bandjoin(x.extract_band(3));
+    return engine::Image(
+        colour.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+// The run of one photo through the engine's worker: the chain, then a resize
+// to exactly `size` (the preview's size), saved as a PNG without alpha.
+QImage runOutput(const QString& source, const QList<FilterEntry>& chain, const QSize& size,
+    const QString& out, QString* reason)
+{
+    JobSettings s = JobSettings::startupDefaults(QFileInfo(out).path());
+    s.cboPhotoFormat = 6; // PNG
+    s.rbPNG24 = true;
+    s.rbPNG32 = false;
+    s.cboResize = 13;
+    s.rbPixel = true;
+    s.rbPercent = false;
+    s.chkAspectRatio = false;
+    s.txtCustomWidth = QString::number(size.width());
+    s.txtCustomHeight = QString::number(size.height());
+    const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+    worker->begin(s, chain);
+    Outcome done = worker->open(source, 0, 1);
+    const std::atomic<bool> cancel { false };
+    if (done && !chain.isEmpty())
+        done = worker->applyChain(chain, source, cancel, [](const FilterEntry&) {});
+    if (done)
+        done = worker->save(s, { source, out, 0, 1, false });
+    if (!done) {
+        *reason = done.reason();
+        return {};
+    }
+    return QImage(out).convertToFormat(QImage::Format_RGB888);
+}
+
+// The first pixel where two images differ, for the failure message.
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1 x %2 and %3 x %4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3 and %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
+    return {};
+}
+
+} // namespace
+
+class TestRenderPaths : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_jpeg;
+    QString m_png;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_jpeg = m_dir.filePath(QStringLiteral("photo.jpg"));
+        m_png = m_dir.filePath(QStringLiteral("alpha.png"));
+        QVERIFY(test::writeWithVips(photoLike(1200, 800, false), m_jpeg, "[Q=90]"));
+        QVERIFY(test::writeWithVips(photoLike(900, 700, true), m_png));
+    }
+
+    void everyPathShowsWhatTheRunWrites_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QList<FilterEntry>>("chain");
+        const QList<QPair<const char*, QList<FilterEntry>>> chains = {
+            { "no filter", {} },
+            { "sharpen", { { "Sharpen", "1", true } } },
+            { "brightness", { { "Brightness", "25", true } } },
+            { "blur twice", { { "Blur", "2", true } } },
+            { "rotate", { { "Rotate", "30", true } } },
+            { "crop", { { "Crop", "100;50;500;400", true } } },
+            { "text",
+                { { "Watermark Text", "Kelbrin;DejaVu Sans;28;True;False;16777215;1;CenterCenter",
+                    true } } },
+            { "sepia, swirl, border",
+                { { "Sepia", "0", true }, { "Swirl", "40", true },
+                    { "Add Border", "12;255", true } } },
+            { "unticked entry", { { "Negative", "0", false }, { "Contrast", "30", true } } },
+        };
+        for (const auto& [name, chain] : chains) {
+            QTest::addRow("jpeg, %s", name) << m_jpeg << chain;
+            QTest::addRow("png with alpha, %s", name) << m_png << chain;
+        }
+    }
+
+    void everyPathShowsWhatTheRunWrites()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QList<FilterEntry>, chain);
+        const QSize box(500, 500);
+
+        // the chain preview
+        const gui::ChainPreviewResult chained = gui::computeChainPreview(photo, chain, box);
+        QVERIFY2(chained.opened, qPrintable(chained.error));
+        const QImage shown = chained.image.convertToFormat(QImage::Format_RGB888);
+
+        // the run, resized to the size the preview shows
+        QString reason;
+        const QImage written = runOutput(
+            photo, chain, shown.size(), m_dir.filePath(QStringLiteral("out.png")), &reason);
+        QVERIFY2(!written.isNull(), qPrintable(reason));
+        const QString runDiff = firstDifference(shown, written);
+        QVERIFY2(runDiff.isEmpty(), qPrintable(QStringLiteral("run: ") + runDiff));
+
+        // the photo page shows the photo unfiltered
+        if (chain.isEmpty()) {
+            const gui::PhotoPreview page = gui::loadPreview(photo, 0, box);
+            QVERIFY2(page.opened, qPrintable(page.error));
+            const QString diff
+                = firstDifference(shown, page.image.convertToFormat(QImage::Format_RGB888));
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("photo page: ") + diff));
+        }
+
+        // the filter editor applies one entry at a time
+        if (chain.size() == 1) {
+            gui::editor::EditorPreview editor;
+            QSignalSpy opened(&editor, &gui::editor::EditorPreview::opened);
+            QSignalSpy computed(&editor, &gui::editor::EditorPreview::computed);
+            editor.open(photo, box);
+            QVERIFY(opened.wait(60000) || opened.size() == 1);
+            editor.request(chain[0].displayName, chain[0].value);
+            QVERIFY(computed.wait(60000) || computed.size() == 1);
+            const auto result = computed.first().at(1).value<gui::editor::EditorRendering>();
+            QVERIFY2(result.ok, qPrintable(result.error));
+            const QString diff
+                = firstDifference(shown, result.image.convertToFormat(QImage::Format_RGB888));
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("editor: ") + diff));
+        }
+    }
+};
+
+KELBRIN_GUI_TEST_MAIN(TestRenderPaths)
+#include "tst_renderpaths.moc"
