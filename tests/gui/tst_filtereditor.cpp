@@ -140,6 +140,9 @@ struct Editor {
     }
 };
 
+// Sets an editor's controls, a row of a test table.
+using EditorSettings = std::function<void(Editor&)>;
+
 // A main window with photos on its filter page and the editor plugged in.
 struct MainFixture {
     ScriptedDialogs answers;
@@ -238,14 +241,20 @@ private Q_SLOTS:
         QVERIFY(edit.waitForPreview());
     }
 
+    void everyKindShowsItsOwnPanel_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const kelbrin::FilterKindInfo& info : kelbrin::filterCatalogue())
+            QTest::newRow(info.displayName) << int(info.kind);
+    }
     void everyKindShowsItsOwnPanel()
     {
-        for (const kelbrin::FilterKindInfo& info : kelbrin::filterCatalogue()) {
-            Editor e;
-            e.openNew(info.kind, QString());
-            QCOMPARE(e.visiblePanels(), QStringList { QString::fromLatin1(info.panel) });
-            QCOMPARE(e.window.windowTitle(), QString::fromLatin1(info.displayName));
-        }
+        QFETCH(int, kind);
+        const kelbrin::FilterKindInfo& info = kelbrin::filterInfo(FilterKind(kind));
+        Editor e;
+        e.openNew(info.kind, QString());
+        QCOMPARE(e.visiblePanels(), QStringList { QString::fromLatin1(info.panel) });
+        QCOMPARE(e.window.windowTitle(), QString::fromLatin1(info.displayName));
     }
 
     void defaultsOfTheLists()
@@ -636,35 +645,38 @@ private Q_SLOTS:
 
     // Every kind, added with settings other than its defaults, stores the
     // value string of its layout; edited, the controls show those settings
-    // again (the same value string comes back out of them).
-    void everyKindWritesAndReadsItsValueString()
+    // again (the same value string comes back out of them). One row for each
+    // kind of the catalogue: a kind left out of the table fails in its row.
+    void everyKindWritesAndReadsItsValueString_data()
     {
-        const QString path = photo("kinds.png", QSize(320, 240));
-        const QString mark = photo("mark.png", QSize(40, 30), Qt::blue);
-        const kelbrin::gui::editor::FontNames fonts = editor::fontNames();
-        QVERIFY(fonts.families.size() >= 2);
-        const int otherFont = fonts.lgArial == 0 ? 1 : 0;
-        const QString otherFontName = fonts.families[otherFont];
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<EditorSettings>("set");
+        QTest::addColumn<QString>("expected");
 
-        using Set = std::function<void(Editor&)>;
-        const auto count = [](int n) -> Set {
+        const QString mark = photo("mark.png", QSize(40, 30), Qt::blue);
+        const editor::FontNames fonts = editor::fontNames();
+        // With fewer than two fonts every row fails its font check.
+        const int otherFont = fonts.lgArial == 0 ? 1 : 0;
+        const QString otherFontName = fonts.families.value(otherFont);
+
+        const auto count = [](int n) -> EditorSettings {
             return [n](Editor& e) {
                 e.slider("sldGeneral")->setValue(n);
                 QTest::mouseRelease(e.slider("sldGeneral"), Qt::LeftButton);
             };
         };
-        const auto slider = [](const char* name, int value) -> Set {
+        const auto slider = [](const char* name, int value) -> EditorSettings {
             return [name, value](Editor& e) { e.slider(name)->setValue(value); };
         };
         const auto none = [](Editor&) {};
         struct Case {
             FilterKind kind;
-            Set set;
+            EditorSettings set;
             QString expected;
         };
         const QList<Case> cases = {
             { FilterKind::Date,
-                [&](Editor& e) {
+                [=](Editor& e) {
                     e.list("cboDateUse")->setCurrentIndex(0);
                     e.list("cboDateFormat")->setCurrentIndex(2);
                     e.list("cboDateFontType")->setCurrentIndex(otherFont);
@@ -679,7 +691,7 @@ private Q_SLOTS:
                     .arg(otherFontName)
                     .arg(otherFont) },
             { FilterKind::WatermarkText,
-                [&](Editor& e) {
+                [=](Editor& e) {
                     QTest::keyClicks(e.edit("txtComment"), QStringLiteral("Hello there"));
                     e.list("cboCommentFont")->setCurrentIndex(otherFont);
                     e.list("cboCommentFontSize")->setCurrentIndex(16);
@@ -693,7 +705,7 @@ private Q_SLOTS:
                     .arg(otherFontName)
                     .arg(otherFont) },
             { FilterKind::WatermarkImage,
-                [&](Editor& e) {
+                [=](Editor& e) {
                     e.answers.answerFile(mark);
                     e.button("cmdBrowseWatermarImage")->click();
                     e.type("txtWatermarkScale", QStringLiteral("50"));
@@ -769,27 +781,41 @@ private Q_SLOTS:
                 "10;5" },
             { FilterKind::VerticalWave, slider("sldWaveHeight", 100), "0;100" },
         };
-        QCOMPARE(cases.size(), qsizetype(kelbrin::filterCatalogue().size()));
-
-        for (const Case& c : cases) {
-            const QString name = QString::fromLatin1(kelbrin::filterInfo(c.kind).displayName);
-            Editor add;
-            add.openNew(c.kind, path);
-            QVERIFY2(add.waitForPreview(), qPrintable(name));
-            c.set(add);
-            if (c.expected != QLatin1String("0"))
-                QVERIFY2(add.window.valueString() != kelbrin::defaultValueString(c.kind),
-                    qPrintable(name));
-            QVERIFY2(add.waitForPreview(), qPrintable(name));
-            QCOMPARE(add.ok(), c.expected);
-
-            Editor edit;
-            edit.openEdit(c.kind, c.expected, path);
-            QCOMPARE(edit.window.windowTitle(), QStringLiteral("Edit ") + name);
-            QCOMPARE(edit.window.valueString(), c.expected);
-            QVERIFY2(edit.waitForPreview(), qPrintable(name));
-            QCOMPARE(edit.ok(), c.expected);
+        for (const kelbrin::FilterKindInfo& info : kelbrin::filterCatalogue()) {
+            const auto c = std::find_if(cases.cbegin(), cases.cend(),
+                [&info](const Case& entry) { return entry.kind == info.kind; });
+            if (c == cases.cend())
+                QTest::newRow(info.displayName) << int(info.kind) << EditorSettings() << QString();
+            else
+                QTest::newRow(info.displayName) << int(info.kind) << c->set << c->expected;
         }
+    }
+    void everyKindWritesAndReadsItsValueString()
+    {
+        QFETCH(int, kind);
+        QFETCH(EditorSettings, set);
+        QFETCH(QString, expected);
+        QVERIFY2(set, "the table has no settings for this kind");
+        QVERIFY(editor::fontNames().families.size() >= 2);
+        const FilterKind k = FilterKind(kind);
+        const QString path = photo("kinds.png", QSize(320, 240));
+
+        Editor add;
+        add.openNew(k, path);
+        QVERIFY(add.waitForPreview());
+        set(add);
+        if (expected != QLatin1String("0"))
+            QVERIFY(add.window.valueString() != kelbrin::defaultValueString(k));
+        QVERIFY(add.waitForPreview());
+        QCOMPARE(add.ok(), expected);
+
+        Editor edit;
+        edit.openEdit(k, expected, path);
+        QCOMPARE(edit.window.windowTitle(),
+            QStringLiteral("Edit ") + QString::fromLatin1(kelbrin::filterInfo(k).displayName));
+        QCOMPARE(edit.window.valueString(), expected);
+        QVERIFY(edit.waitForPreview());
+        QCOMPARE(edit.ok(), expected);
     }
 
     // What the edit loaders make of a stored value string: floors, "TRUE"
@@ -1121,11 +1147,6 @@ private Q_SLOTS:
     void watermarkImageChooser()
     {
         const QString mark = photo("chosen.png", QSize(20, 20), Qt::blue);
-        const QString pdf = m_files.filePath(QStringLiteral("doc.pdf"));
-        QVERIFY(kelbrin::test::writeTestPdf(pdf, QSizeF(100, 100)));
-        const QString empty = m_files.filePath(QStringLiteral("empty.png"));
-        QVERIFY(kelbrin::test::writeFile(empty, QByteArray()));
-
         Editor e;
         e.openNew(FilterKind::WatermarkImage, photo("small.png"));
         QLineEdit* file = e.edit("txtWatermarkImage");
@@ -1141,26 +1162,49 @@ private Q_SLOTS:
         QCOMPARE(file->text(), mark);
         QCOMPARE(e.window.previewRequests(), 1);
 
-        // Not a watermark format, or an empty file: the text stays, the
-        // preview is computed again with it.
-        for (const QString& refused : { pdf, empty }) {
-            e.answers.answerFile(refused);
-            browse->click();
-            QCOMPARE(file->text(), mark);
-        }
-        QCOMPARE(e.window.previewRequests(), 3);
-
         // Cancelled: nothing changes and nothing is computed.
         e.answers.answerFile(QString());
         browse->click();
         QCOMPARE(file->text(), mark);
-        QCOMPARE(e.window.previewRequests(), 3);
+        QCOMPARE(e.window.previewRequests(), 1);
 
         // Typing a path computes nothing.
         QTest::keyClicks(file, QStringLiteral("x"));
-        QCOMPARE(e.window.previewRequests(), 3);
+        QCOMPARE(e.window.previewRequests(), 1);
         QVERIFY(e.waitForPreview());
         file->setText(mark);
+        QVERIFY(near(e.modified()->image().pixelColor(1, 1), QColor(0, 0, 255)));
+    }
+
+    // Not a watermark format, or an empty file: the text stays, the preview
+    // is computed again with it.
+    void watermarkImageChooserRefuses_data()
+    {
+        QTest::addColumn<QString>("refused");
+        const QString pdf = m_files.filePath(QStringLiteral("doc.pdf"));
+        QVERIFY(kelbrin::test::writeTestPdf(pdf, QSizeF(100, 100)));
+        const QString empty = m_files.filePath(QStringLiteral("empty.png"));
+        QVERIFY(kelbrin::test::writeFile(empty, QByteArray()));
+        QTest::newRow("PDF") << pdf;
+        QTest::newRow("empty file") << empty;
+    }
+    void watermarkImageChooserRefuses()
+    {
+        QFETCH(QString, refused);
+        const QString mark = photo("chosen.png", QSize(20, 20), Qt::blue);
+        Editor e;
+        e.openNew(FilterKind::WatermarkImage, photo("small.png"));
+        QLineEdit* file = e.edit("txtWatermarkImage");
+        QPushButton* browse = e.button("cmdBrowseWatermarImage");
+        e.answers.answerFile(mark);
+        browse->click();
+        QCOMPARE(e.window.previewRequests(), 1);
+
+        e.answers.answerFile(refused);
+        browse->click();
+        QCOMPARE(file->text(), mark);
+        QCOMPARE(e.window.previewRequests(), 2);
+        QVERIFY(e.waitForPreview());
         QVERIFY(near(e.modified()->image().pixelColor(1, 1), QColor(0, 0, 255)));
     }
 };

@@ -1,12 +1,16 @@
-// Not a test of behaviour: saves PNG pictures of the filter editor for the
-// README. Runs only when KELBRIN_SCREENSHOT_DIR names the folder to write to
-// (scripts/screenshots.sh sets it); the first photo of KELBRIN_SCREENSHOT_PHOTOS
-// (paths separated by ":") is shown when there is one.
+// Draws the filter editor with a few of its panels offscreen and saves PNG
+// pictures of it: into the folder KELBRIN_SCREENSHOT_DIR names when it is set
+// (scripts/screenshots.sh sets it to docs/screenshots/ for the README),
+// otherwise into a temporary folder. Every picture is read back and must have
+// the window's size and more than one colour. The first photo of
+// KELBRIN_SCREENSHOT_PHOTOS (paths separated by ":") is shown when there is
+// one, a generated image otherwise.
 #include "gui/editor/editorinputs.h"
 #include "gui/editor/filtereditor.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
 #include "support/scripteddialogs.h"
+#include "support/widgetpicture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,7 +47,8 @@ private:
         QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewBusy(); }, 120000));
         QTest::qWait(100);
         const QString path = QDir(m_folder).filePath(name);
-        QVERIFY2(window.grab().save(path), qPrintable(path));
+        const QString problem = kelbrin::test::saveWidgetPicture(&window, path);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         qInfo("wrote %s", qPrintable(path));
         window.Cancel();
     }
@@ -51,10 +56,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_scratch.isValid());
         m_folder = qEnvironmentVariable("KELBRIN_SCREENSHOT_DIR");
         if (m_folder.isEmpty())
-            QSKIP("KELBRIN_SCREENSHOT_DIR is not set");
-        QDir().mkpath(m_folder);
+            m_folder = m_scratch.filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(m_folder));
         const QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
                                        .split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (!photos.isEmpty()) {

@@ -434,6 +434,8 @@ private Q_SLOTS:
         const QStringList paths
             = { large, solid("b.png", QSize(500, 250)), solid("c.png", QSize(350, 350)) };
         Fixture f(m_program.path());
+        auto* previewer = f.page->findChild<gui::ChainPreviewer*>();
+        QVERIFY(previewer);
         const QString status = f.window.statusLabel()->text();
         f.window.chain()
             = { { "Sepia", "0", true }, { "Blur", "10", true }, { "Emboss", "1", true } };
@@ -447,7 +449,9 @@ private Q_SLOTS:
         f.photos()->setCurrentIndex(2);
         f.list()->item(2)->setCheckState(Qt::Unchecked);
         QVERIFY(f.waitForPreview());
-        QTest::qWait(50); // any late answer of an older request would arrive now
+        // Every request made, the large photo's included, has come back from
+        // the worker (shown or dropped): a stale answer would be counted here.
+        QTRY_COMPARE_WITH_TIMEOUT(previewer->pending(), 0, 60000);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(f.viewer()->imageSize(), QSize(350, 350));
         QCOMPARE(f.window.previewPhotoPath(), paths[2]);

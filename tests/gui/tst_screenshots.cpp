@@ -1,7 +1,9 @@
-// Not a test of behaviour: saves PNG pictures of the main window for the
-// README. Runs only when KELBRIN_SCREENSHOT_DIR names the folder to write to
-// (scripts/screenshots.sh sets it); KELBRIN_SCREENSHOT_PHOTOS may list photos
-// to add, separated by ":".
+// Draws the main window's pages and the other windows offscreen and saves PNG
+// pictures of them: into the folder KELBRIN_SCREENSHOT_DIR names when it is set
+// (scripts/screenshots.sh sets it to docs/screenshots/ for the README),
+// otherwise into a temporary folder. Every picture is read back and must have
+// its window's size and more than one colour. KELBRIN_SCREENSHOT_PHOTOS may
+// list photos to add, separated by ":"; generated images stand in otherwise.
 #include "gui/app/aboutdialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
@@ -11,6 +13,7 @@
 #include "gui/process/processwindow.h"
 #include "support/guitestsupport.h"
 #include "support/scripteddialogs.h"
+#include "support/widgetpicture.h"
 
 #include <QAbstractItemView>
 #include <QSignalSpy>
@@ -22,12 +25,14 @@ class Screenshots : public QObject {
     Q_OBJECT
 
 private:
+    QTemporaryDir m_scratch; // the pictures' folder when none is named
     QString m_folder;
 
     void save(QWidget* widget, const QString& name)
     {
         const QString path = QDir(m_folder).filePath(name);
-        QVERIFY2(widget->grab().save(path), qPrintable(path));
+        const QString problem = kelbrin::test::saveWidgetPicture(widget, path);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         qInfo("wrote %s", qPrintable(path));
     }
 
@@ -35,9 +40,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = qEnvironmentVariable("KELBRIN_SCREENSHOT_DIR");
-        if (m_folder.isEmpty())
-            QSKIP("KELBRIN_SCREENSHOT_DIR is not set");
-        QDir().mkpath(m_folder);
+        if (m_folder.isEmpty()) {
+            QVERIFY(m_scratch.isValid());
+            m_folder = m_scratch.path();
+        }
+        QVERIFY(QDir().mkpath(m_folder));
     }
 
     void photoPage()
