@@ -213,9 +213,8 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
     }
-    const QString folderError = prepareOutputFolder(job.settings);
-    if (!folderError.isEmpty()) {
-        std::cerr << "kelbrin: " << folderError.toStdString() << "\n";
+    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
+        std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
         return 1;
     }
 

@@ -1,5 +1,6 @@
 // The processing window and the overwrite prompt, driven offscreen with the
 // real engine on small photos; questions are answered through the dialog seam.
+#include "engine/engine.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photolistmodel.h"
@@ -7,6 +8,7 @@
 #include "gui/process/processwindow.h"
 #include "support/guitestsupport.h"
 #include "support/scripteddialogs.h"
+#include "support/threadprobe.h"
 
 #include <QDir>
 #include <QLabel>
@@ -56,7 +58,7 @@ private Q_SLOTS:
         gui::ProcessWindow::Options options;
         options.startDelayMs = 10;
         options.logFolder = m_dir.filePath(QStringLiteral("data"));
-        options.workerCount = 1;  // photos finish in list order
+        options.workerCount = 1; // photos finish in list order
         gui::ProcessWindow window(job, options);
         QCOMPARE(window.windowTitle(), QStringLiteral("Processing..."));
         QSignalSpy progress(&window, &gui::ProcessWindow::progressShown);
@@ -86,6 +88,38 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         button->click();
         QVERIFY(!window.isVisible());
+    }
+
+    // The window's run has the command line's set-up: one engine thread per
+    // photo pipeline while it runs (the cores go to photos, not to tiles),
+    // and the previews get every core back afterwards.
+    void runUsesTheBatchSetUp()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("threads"));
+        const Job job = jobOf({ "t1.png", "t2.png" }, out);
+        // the previews' count, whatever the machine
+        const int before = 3;
+        engine::setConcurrency(before);
+        test::ThreadProbe probe;
+        gui::ProcessWindow::Options options;
+        options.startDelayMs = 10;
+        options.logFolder = m_dir.filePath(QStringLiteral("data"));
+        {
+            imaging::BatchSetup batch; // the engine's own workers, wrapped
+            RunServices services;
+            batch.fill(services);
+            options.workers = probe.wrap(services.workers);
+        }
+        QCOMPARE(imaging::threadsPerPipeline(), before);
+        {
+            gui::ProcessWindow window(job, options);
+            QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+            window.show();
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(window.summary().saved, 2);
+        }
+        QCOMPARE(probe.threadsSeen, QList<int>({ 1, 1 }));
+        QCOMPARE(imaging::threadsPerPipeline(), before);
     }
 
     void cancelEndsTheRun()

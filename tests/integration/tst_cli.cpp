@@ -15,13 +15,13 @@ using namespace kelbrin;
 
 namespace {
 
-struct Outcome {
+struct RunResult {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Outcome runKelbrin(const QStringList& args)
+RunResult runKelbrin(const QStringList& args)
 {
     QProcess p;
     p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
@@ -107,10 +107,10 @@ private Q_SLOTS:
         QCOMPARE(runKelbrin({ "--process", path("x.kbpj"), "--overwrite=maybe" }).exitCode, 2);
         test::writeFile(path(QStringLiteral("broken.kbpj")),
             "[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]\r\nrb1Digit=perhaps\r\n");
-        const Outcome broken = runKelbrin({ "--process", path("broken.kbpj") });
+        const RunResult broken = runKelbrin({ "--process", path("broken.kbpj") });
         QCOMPARE(broken.exitCode, 2);
         QVERIFY(broken.err.contains(QStringLiteral("frmCounter/rb1Digit")));
-        const Outcome help = runKelbrin({ "--help" });
+        const RunResult help = runKelbrin({ "--help" });
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("--overwrite=ask|yes-all|skip-all")));
     }
@@ -120,7 +120,7 @@ private Q_SLOTS:
         // every page to a file of its own, then each source into one document
         const QString out = path(QStringLiteral("pages"));
         Job job = jobFor({ path("src/doc.tif") }, out);
-        Outcome r = runKelbrin({ "--process", project(job, "pages.kbpj"), "--quiet" });
+        RunResult r = runKelbrin({ "--process", project(job, "pages.kbpj"), "--quiet" });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QDir(out).entryList(QDir::Files),
             (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg" }));
@@ -165,12 +165,12 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(test::makePicture(80, 60), later));
         const QString out = path(QStringLiteral("mixed"));
         const Job job = jobFor({ path("src/photo.jpg"), path("src/doc.pdf"), bmp, later }, out);
-        const Outcome r = runKelbrin({ "--process", project(job, "mixed.kbpj") });
+        const RunResult r = runKelbrin({ "--process", project(job, "mixed.kbpj") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 6); // two JPEGs, three pages, a BMP
         QCOMPARE(QDir(out).entryList(QDir::Files),
-            (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg",
-                "picture.jpg" }));
+            (QStringList {
+                "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg", "picture.jpg" }));
     }
 
     void customNamesWithEveryToken()
@@ -225,7 +225,7 @@ private Q_SLOTS:
         Job job = jobFor(
             { path("src/photo.jpg"), path("src/damaged.jpg"), path("src/small.png") }, out);
         const QString file = project(job, "again.kbpj");
-        Outcome first = runKelbrin({ "--process", file });
+        RunResult first = runKelbrin({ "--process", file });
         QCOMPARE(first.exitCode, 1); // the damaged photo fails, the others are saved
         QVERIFY(first.out.contains(path("src/photo.jpg") + QStringLiteral(": 100 %")));
         QVERIFY(first.out.contains(path("src/damaged.jpg") + QStringLiteral(": fail: ")));
@@ -234,13 +234,13 @@ private Q_SLOTS:
 
         const QDateTime before = QFileInfo(out + QStringLiteral("/photo.jpg")).lastModified();
         // not a terminal: "ask" keeps every existing file
-        Outcome asked = runKelbrin({ "--process", file });
+        RunResult asked = runKelbrin({ "--process", file });
         QCOMPARE(asked.exitCode, 1);
         QVERIFY(asked.out.contains(path("src/photo.jpg") + QStringLiteral(": skip")));
         QCOMPARE(QFileInfo(out + QStringLiteral("/photo.jpg")).lastModified(), before);
         QVERIFY(runKelbrin({ "--process", file, "--overwrite=skip-all" })
                     .out.contains(QStringLiteral("small.png: skip")));
-        const Outcome replaced = runKelbrin({ "--process", file, "--overwrite=yes-all" });
+        const RunResult replaced = runKelbrin({ "--process", file, "--overwrite=yes-all" });
         QVERIFY(replaced.out.contains(QStringLiteral("small.png: 100 %")));
 
         // a clean job exits 0

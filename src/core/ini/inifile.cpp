@@ -21,20 +21,17 @@ IniDocument loadIniFile(const QString& path)
                                        : file.read(IniDocument::kMaxBytes));
 }
 
-bool saveIniFile(const QString& path, const IniDocument& doc, QString* error)
+Outcome saveIniFile(const QString& path, const IniDocument& doc)
 {
-    return writeFileAtomically(path, doc.serialize(), error);
+    return writeFileAtomically(path, doc.serialize());
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome::failure(file.errorString());
+    return {};
 }
 
 IniFileView::IniFileView(const QString& path)

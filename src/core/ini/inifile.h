@@ -1,5 +1,6 @@
 #pragma once
 // Loading and saving whole INI files.
+#include "core/app/result.h"
 #include "core/ini/inidocument.h"
 
 #include <QString>
@@ -12,12 +13,12 @@ IniDocument loadIniFile(const QString& path);
 
 // Writes the bytes to a temporary file in the folder of the path and renames it
 // over the path when complete; the old file stays whole until then.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Writes the document to a temporary file in the same folder and renames it
 // over the path, so that the old file stays whole until the new one is
-// complete. On failure returns false with a message.
-bool saveIniFile(const QString& path, const IniDocument& doc, QString* error);
+// complete. Fails with the reason the file system gave.
+Outcome saveIniFile(const QString& path, const IniDocument& doc);
 
 // A read-only view of one INI file that answers like GetKeyVal: the file is
 // read once; when it is missing, every lookup reports the missing file (as

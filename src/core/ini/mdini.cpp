@@ -38,7 +38,7 @@ template<class Change> bool edit(const QString& path, const char* procedure, Cha
     std::optional<IniDocument> doc = open(path, procedure);
     if (!doc || !change(*doc))
         return false;
-    return saveIniFile(path, *doc, nullptr);
+    return bool(saveIniFile(path, *doc));
 }
 
 } // namespace

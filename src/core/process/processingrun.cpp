@@ -129,18 +129,20 @@ int CountTickedFilters(const QList<FilterEntry>& chain)
         std::count_if(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; }));
 }
 
-QString prepareOutputFolder(const JobSettings& settings)
+Outcome prepareOutputFolder(const JobSettings& settings)
 {
     const QString folder = settings.txtOutputFolder;
     if (folder.isEmpty())
-        return QStringLiteral("No output folder is set.");
+        return Outcome::failure(QStringLiteral("No output folder is set."));
     const QFileInfo info(folder);
     if (info.isDir())
         return {};
     if (info.exists())
-        return QStringLiteral("The output folder %1 is a file, not a folder.").arg(folder);
+        return Outcome::failure(
+            QStringLiteral("The output folder %1 is a file, not a folder.").arg(folder));
     if (!QDir().mkpath(folder))
-        return QStringLiteral("The output folder %1 cannot be created.").arg(folder);
+        return Outcome::failure(
+            QStringLiteral("The output folder %1 cannot be created.").arg(folder));
     return {};
 }
 

@@ -145,8 +145,8 @@ private:
 int CountTickedFilters(const QList<FilterEntry>& chain);
 
 // Creates the output folder (with its parents) when it does not exist.
-// Returns an empty text, or why it cannot be created.
-QString prepareOutputFolder(const JobSettings& settings);
+// Says why when it cannot be created.
+Outcome prepareOutputFolder(const JobSettings& settings);
 
 // Whether a source's pages are counted: TIFF, GIF and PDF by the path's ending.
 bool isCountedMultiPageSource(const QString& path);

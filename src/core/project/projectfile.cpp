@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-QByteArray projectFileText(const Job& job, QString* error)
+Result<QByteArray> projectFileText(const Job& job)
 {
     Writer w;
     int i = 0;
@@ -98,30 +98,20 @@ QByteArray projectFileText(const Job& job, QString* error)
     for (const char* section : { "Rename", "Resize", "Output", "Format" })
         w.addSettings(job.settings, section);
 
-    if (!w.error().isEmpty()) {
-        if (error)
-            *error = w.error();
-        return {};
-    }
+    if (!w.error().isEmpty())
+        return Result<QByteArray>::failure(w.error());
     return w.doc().serialize();
 }
 
-bool WriteProjectFile(const QString& path, const Job& job, QString* error)
+Outcome WriteProjectFile(const QString& path, const Job& job)
 {
-    QString message;
-    const QByteArray text = projectFileText(job, &message);
-    if (text.isEmpty()) {
-        if (error)
-            *error = message;
-        return false;
-    }
-    if (!writeFileAtomically(path, text, &message)) {
-        if (error)
-            *error
-                = QStringLiteral("The project could not be written to %1: %2").arg(path, message);
-        return false;
-    }
-    return true;
+    const Result<QByteArray> text = projectFileText(job);
+    if (!text)
+        return Outcome::failure(text.reason());
+    if (const Outcome written = writeFileAtomically(path, *text); !written)
+        return Outcome::failure(QStringLiteral("The project could not be written to %1: %2")
+                                    .arg(path, written.reason()));
+    return {};
 }
 
 ProjectReadResult ReadProjectFile(
@@ -217,4 +207,4 @@ std::optional<QString> projectFromCommandLine(const QString& argument)
     return path;
 }
 
-}  // namespace kelbrin
+} // namespace kelbrin

@@ -6,6 +6,7 @@
 // (0lstFilter ... "name:True:value", then an empty key), Rename, Resize, Output,
 // Format. Keys are the names of the controls whose values they hold.
 #include "core/app/job.h"
+#include "core/app/result.h"
 
 #include <QString>
 
@@ -16,13 +17,13 @@ namespace kelbrin {
 
 // Writes the job to the path, replacing the file whole. The text goes to a
 // temporary file first and replaces the old file only when complete, so a
-// failed save leaves the previous project intact. Returns false with a message
-// when the file cannot be written or a value cannot be stored (a line break
-// in a path or text).
-bool WriteProjectFile(const QString& path, const Job& job, QString* error = nullptr);
+// failed save leaves the previous project intact. Fails, saying why, when the
+// file cannot be written or a value cannot be stored (a line break in a path
+// or text).
+Outcome WriteProjectFile(const QString& path, const Job& job);
 
 // The text WriteProjectFile writes.
-QByteArray projectFileText(const Job& job, QString* error = nullptr);
+Result<QByteArray> projectFileText(const Job& job);
 
 struct ProjectReadResult {
     bool complete = false; // every key was read
@@ -56,4 +57,4 @@ namespace kelbrin {
 // removed, when it ends in ".kbpj" in any case; nothing otherwise.
 std::optional<QString> projectFromCommandLine(const QString& argument);
 
-}  // namespace kelbrin
+} // namespace kelbrin

@@ -974,9 +974,8 @@ void MainWindow::ProcessPhotos()
     const Job job = currentJob();
     // the output folder is made, with its parents, before the run; when it
     // cannot be made the run does not start
-    const QString folderError = prepareOutputFolder(job.settings);
-    if (!folderError.isEmpty()) {
-        dialogs().warning(this, QString::fromLatin1(kProductName), folderError);
+    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
+        dialogs().warning(this, QString::fromLatin1(kProductName), folder.reason());
         return;
     }
     ProcessWindow::Options options;

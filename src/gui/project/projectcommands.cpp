@@ -51,10 +51,9 @@ void MainWindow::NewProject()
 
 bool MainWindow::WriteProjectFile(const QString& path)
 {
-    QString error;
-    if (!kelbrin::WriteProjectFile(path, currentJob(), &error)) {
+    if (const Outcome written = kelbrin::WriteProjectFile(path, currentJob()); !written) {
         // the project stays modified: nothing of the work is lost
-        dialogs().warning(this, title(), error);
+        dialogs().warning(this, title(), written.reason());
         return false;
     }
     setModified(false);

@@ -409,13 +409,13 @@ private Q_SLOTS:
     {
         JobSettings s
             = JobSettings::startupDefaults(m_dir.filePath(QStringLiteral("deep/er/folder")));
-        QCOMPARE(prepareOutputFolder(s), QString());
+        QVERIFY(prepareOutputFolder(s));
         QVERIFY(QFileInfo(s.txtOutputFolder).isDir());
         test::writeFile(m_dir.filePath(QStringLiteral("afile")), "x");
         s.txtOutputFolder = m_dir.filePath(QStringLiteral("afile"));
-        QVERIFY(!prepareOutputFolder(s).isEmpty());
+        QVERIFY(prepareOutputFolder(s).reason().contains(QLatin1String("is a file")));
         s.txtOutputFolder = m_dir.filePath(QStringLiteral("afile/sub"));
-        QVERIFY(!prepareOutputFolder(s).isEmpty());
+        QVERIFY(!prepareOutputFolder(s).reason().isEmpty());
     }
 };
 

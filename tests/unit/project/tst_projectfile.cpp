@@ -139,12 +139,12 @@ private Q_SLOTS:
               "0\r\ncboGIFFrameInterval=4\r\n"
               "rbPNG24=True\r\nrbPNG32=False\r\nsldPDFQuality=75\r\nlblPDFQualityValue="
               "75\r\nchkPDFSingle=0\r\n";
-        QCOMPARE(projectFileText(job), expected);
+        QCOMPARE(*projectFileText(job), expected);
     }
 
     void emptyJobWritesRunEnds()
     {
-        const QByteArray text = projectFileText(freshJob());
+        const QByteArray text = *projectFileText(freshJob());
         QVERIFY(text.startsWith("[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]"));
         QVERIFY(text.contains("[Filters]\r\n0lstFilter=\r\n[Rename]"));
         const QString path = m_dir.filePath(QStringLiteral("empty.kbpj"));
@@ -184,8 +184,8 @@ private Q_SLOTS:
                    false }
             << FilterEntry { QStringLiteral("Red Eye Correction"), QStringLiteral("0"), true };
         const QString path = m_dir.filePath(QStringLiteral("round.kbpj"));
-        QString error;
-        QVERIFY2(WriteProjectFile(path, job, &error), qPrintable(error));
+        const Outcome written = WriteProjectFile(path, job);
+        QVERIFY2(written, qPrintable(written.reason()));
 
         Job back = freshJob();
         QList<int> progress;
@@ -253,7 +253,7 @@ private Q_SLOTS:
         Job job = freshJob();
         job.chain << FilterEntry { QStringLiteral("Blur"), QStringLiteral("1"), true }
                   << FilterEntry { QStringLiteral("Sepia"), QStringLiteral("0"), true };
-        QByteArray text = projectFileText(job);
+        QByteArray text = *projectFileText(job);
         QVERIFY(text.contains(from));
         text.replace(from, to);
         const QString path = m_dir.filePath(QStringLiteral("edited.kbpj"));
@@ -370,14 +370,16 @@ private Q_SLOTS:
         Job bad = job;
         bad.chain << FilterEntry { QStringLiteral("Watermark Text"), QStringLiteral("two\nlines"),
             true };
-        QString error;
-        QVERIFY(!WriteProjectFile(path, bad, &error));
-        QVERIFY(error.contains(QStringLiteral("line break")));
+        const Outcome refused = WriteProjectFile(path, bad);
+        QVERIFY(!refused);
+        QVERIFY(refused.reason().contains(QStringLiteral("line break")));
         QCOMPARE(test::readFile(path), before);
 
         // a folder that does not exist
-        QVERIFY(!WriteProjectFile(dir.filePath(QStringLiteral("no/such/dir/x.kbpj")), job, &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome missing
+            = WriteProjectFile(dir.filePath(QStringLiteral("no/such/dir/x.kbpj")), job);
+        QVERIFY(!missing);
+        QVERIFY(!missing.reason().isEmpty());
         QCOMPARE(
             QDir(dir.path())
                 .entryList(QStringList { QStringLiteral("*.kbpj*") }, QDir::Files | QDir::Hidden),
