@@ -9,6 +9,7 @@
 #include "engine/load.h"
 #include "engine/resample.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 
 #include <vips/vips8>
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
         std::function<void(const std::string&)> run;
     };
     const std::vector<Stage> stages = {
-        { "decode", [](const std::string& p) { (void)loaded(p).vips().avg(); } },
+        { "decode", [](const std::string& p) { (void)vipsOf(loaded(p)).avg(); } },
         { "decode resize save",
             [&](const std::string& p) {
                 kelbrin::engine::saveJpeg(toOutput(loaded(p)), out, 75);

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             const std::clock_t cpuStart = std::clock();
             const Image out = kind.apply(image);
             size_t size = 0;
-            void* pixels = out.vips().write_to_memory(&size); // computes every pixel
+            void* pixels = vipsOf(out).write_to_memory(&size); // computes every pixel
             g_free(pixels);
             const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
             const double seconds

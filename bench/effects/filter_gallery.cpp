@@ -49,7 +49,7 @@ VImage generatedPicture(int width)
 
 VImage cell(const Image& result, const std::string& label)
 {
-    const VImage& in = result.vips();
+    const VImage& in = vipsOf(result);
     const double scale = std::min(double(cellWidth) / in.width(), double(cellHeight) / in.height());
     VImage fitted = toSrgb(in.resize(scale));
     fitted = fitted.gravity(VIPS_COMPASS_DIRECTION_CENTRE, cellWidth, cellHeight,
@@ -62,7 +62,7 @@ VImage cell(const Image& result, const std::string& label)
     const Image labelled = kelbrin::engine::drawText(
         Image(strip.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))), label,
         10, 8, { "DejaVu Sans", 22, true, false }, { 255, 255, 255, 255 }, true);
-    return fitted.join(labelled.vips(), VIPS_DIRECTION_VERTICAL)
+    return fitted.join(vipsOf(labelled), VIPS_DIRECTION_VERTICAL)
         .embed(6, 6, cellWidth + 12, cellHeight + labelHeight + 12,
             VImage::option()->set("extend", VIPS_EXTEND_BLACK));
 }

@@ -4,6 +4,7 @@
 #include "engine/effects/annotate.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/geometry.h"
+#include "engine/vipsimage.h"
 
 #include <cmath>
 #include <functional>
@@ -63,7 +64,7 @@ inline Image redEyes(const Image& image)
 {
     const double w = image.width(), h = image.height(), radius = h / 12.0;
     const vips::VImage xy = vips::VImage::xyz(image.width(), image.height());
-    vips::VImage out = image.vips();
+    vips::VImage out = vipsOf(image);
     for (const double cx : { w * 0.35, w * 0.65 }) {
         const vips::VImage dx = xy[0] - cx, dy = xy[1] - h / 2;
         const vips::VImage d2 = dx * dx + dy * dy;

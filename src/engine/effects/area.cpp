@@ -25,12 +25,12 @@ Image withinArea(const Image& image, const std::optional<Area>& area,
     if (w == image.width() && h == image.height())
         return operation(image);
     return pixels::guarded(image, [&] {
-        const Image part(image.vips().extract_area(x, y, w, h));
+        const Image part(vipsOf(image).extract_area(x, y, w, h));
         const Image done = operation(part);
         if (done.isNull() || done.width() != w || done.height() != h
             || done.bands() != image.bands())
             return operation(image);
-        return Image(image.vips().insert(done.vips(), x, y));
+        return Image(vipsOf(image).insert(vipsOf(done), x, y));
     });
 }
 

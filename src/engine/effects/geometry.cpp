@@ -23,7 +23,7 @@ Result<Image> cropImage(const Image& image, int left, int top, int width, int he
     if (width <= 0 || height <= 0 || x1 <= x0 || y1 <= y0)
         return Result<Image>::failure("the crop rectangle lies outside the image");
     try {
-        return Image(image.vips().extract_area(static_cast<int>(x0), static_cast<int>(y0),
+        return Image(vipsOf(image).extract_area(static_cast<int>(x0), static_cast<int>(y0),
             static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
     } catch (const vips::VError& error) {
         return Result<Image>::failure(error.what());
@@ -38,7 +38,7 @@ Image rotateByAngle(const Image& image, double degrees, Colour fill)
     if (angle < 0)
         angle += 360.0;
     return pixels::guarded(image, [&] {
-        const VImage& in = image.vips();
+        const VImage& in = vipsOf(image);
         const double quarter = angle / 90.0;
         const double nearest = std::round(quarter);
         if (std::abs(quarter - nearest) < 1e-9) {
@@ -69,7 +69,7 @@ Image rotateFlip(const Image& image, int code)
     if (code < 1 || code > 7)
         return image;
     return pixels::guarded(image, [&] {
-        VImage out = image.vips();
+        VImage out = vipsOf(image);
         switch (code) {
         case 1:
         case 5:
@@ -96,7 +96,7 @@ Image addBorder(const Image& image, int width, Colour colour)
     if (width <= 0)
         return image;
     return pixels::guarded(image, [&] {
-        const VImage& in = image.vips();
+        const VImage& in = vipsOf(image);
         std::vector<double> background { double(colour.r), double(colour.g), double(colour.b) };
         if (in.bands() >= 4)
             background.push_back(255.0);
@@ -115,7 +115,7 @@ Image removeBorder(const Image& image)
     return pixels::guarded(image, [&] {
         // Scanned in memory from each edge inwards; the crop is then taken from
         // that same memory copy, so the pixels are computed once.
-        const VImage pixels = image.vips().copy_memory();
+        const VImage pixels = vipsOf(image).copy_memory();
         const int w = pixels.width(), h = pixels.height(), bands = pixels.bands();
         const auto* data = static_cast<const std::uint8_t*>(pixels.data());
         auto at = [&](int x, int y) {

@@ -11,7 +11,7 @@ Image applyNoise(const Image& image)
 {
     return pixels::rendered(image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const std::uint32_t seed = pixels::contentSeed(source.vips());
+        const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         return pixels::join(
             colour + pixels::noise(source.width(), source.height(), 3, 14.0, seed), alpha);
     });
@@ -20,7 +20,7 @@ Image applyNoise(const Image& image)
 Image applyDiffuse(const Image& image)
 {
     return pixels::rendered(image, [&](const Image& source) {
-        const std::uint32_t seed = pixels::contentSeed(source.vips());
+        const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         const int w = source.width(), h = source.height();
         const double reach = 1.5 * pixels::scaleUnit(source);
         // Half a pixel so that the nearest-pixel lookup rounds rather than

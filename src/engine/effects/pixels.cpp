@@ -10,7 +10,7 @@ using vips::VImage;
 
 Bands split(const Image& image)
 {
-    const VImage& in = image.vips();
+    const VImage& in = vipsOf(image);
     if (in.bands() >= 4)
         return { in.extract_band(0, VImage::option()->set("n", 3)), in.extract_band(3) };
     return { in, std::nullopt };
@@ -85,7 +85,7 @@ std::uint32_t contentSeed(const VImage& image)
 
 Image remap(const Image& image, const VImage& map, int margin, bool nearest)
 {
-    const VImage& in = image.vips();
+    const VImage& in = vipsOf(image);
     const VImage source = margin > 0
         ? in.embed(margin, margin, in.width() + 2 * margin, in.height() + 2 * margin,
             VImage::option()->set("extend", VIPS_EXTEND_MIRROR))

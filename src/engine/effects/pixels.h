@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the effect, geometry and annotation files; not part of the
 // engine's public surface.
-#include "engine/image.h"
+#include "engine/vipsimage.h"
 
 #include <cstdint>
 #include <exception>
@@ -49,7 +49,7 @@ template<class F> Image rendered(const Image& input, F&& operation)
     if (input.isNull())
         return input;
     try {
-        return std::forward<F>(operation)(Image(input.vips().copy_memory()));
+        return std::forward<F>(operation)(Image(vipsOf(input).copy_memory()));
     } catch (const std::exception&) {
         return input;
     }

@@ -1,4 +1,5 @@
 #include "gui/viewer/imageconvert.h"
+#include "engine/vipsimage.h"
 
 #include "engine/convert.h"
 
@@ -11,7 +12,7 @@ namespace kelbrin::gui {
 QImage toQImage(const engine::Image& image)
 {
     try {
-        const vips::VImage rgb = engine::toRgb24(image).vips().cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage rgb = vipsOf(engine::toRgb24(image)).cast(VIPS_FORMAT_UCHAR);
         size_t size = 0;
         void* memory = rgb.write_to_memory(&size);
         const int width = rgb.width();

@@ -1,4 +1,5 @@
 #include "gui/viewer/photosource.h"
+#include "engine/vipsimage.h"
 
 #include "engine/load.h"
 
@@ -101,7 +102,7 @@ PhotoPreview loadPreview(const QString& path, int page, const QSize& maxSize)
         }
         preview.fullSize = QSize(loaded->width(), loaded->height());
         try {
-            vips::VImage image = loaded->vips();
+            vips::VImage image = vipsOf(*loaded);
             if (!maxSize.isEmpty()) {
                 const double scale = std::min({ 1.0, double(maxSize.width()) / image.width(),
                     double(maxSize.height()) / image.height() });

@@ -28,7 +28,7 @@ const Font sans { "DejaVu Sans", 20, false, false };
 QRect inkBox(const Image& image, const Image& background)
 {
     const VImage differs
-        = (image.vips().cast(VIPS_FORMAT_FLOAT) - background.vips()).abs().bandmean() > 0.0;
+        = (vipsOf(image).cast(VIPS_FORMAT_FLOAT) - vipsOf(background)).abs().bandmean() > 0.0;
     const std::vector<std::uint8_t> mask = bytes(Image(differs));
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -111,8 +111,8 @@ private Q_SLOTS:
         QVERIFY(ink.width() > w * 9 / 10);
         QVERIFY(ink.height() > h / 2);
         // White text draws pure white where the glyphs are solid.
-        QCOMPARE(drawn.vips().max(), 255.0);
-        QCOMPARE((drawn.vips()[0] == drawn.vips()[2]).min(), 255.0);
+        QCOMPARE(vipsOf(drawn).max(), 255.0);
+        QCOMPARE((vipsOf(drawn)[0] == vipsOf(drawn)[2]).min(), 255.0);
     }
 
     void draw_antiAliasOffGivesOnlyTwoColours()
@@ -136,18 +136,18 @@ private Q_SLOTS:
         const Image page = solid(200, 60, { 0, 0, 0 });
         const Image white = drawText(
             page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false);
-        QCOMPARE(white.vips().max(), 255.0);
+        QCOMPARE(vipsOf(white).max(), 255.0);
         const Image faint = drawText(
             page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 128 }, false);
-        QCOMPARE(faint.vips().max(), 128.0);
+        QCOMPARE(vipsOf(faint).max(), 128.0);
         QVERIFY(samePixels(drawText(page, "WWW", 0, 0, sans, { 255, 255, 255, 0 }, true), page));
         // On an image with alpha the text is opaque over a transparent page.
         const Image clear = solid(200, 60, { 0, 0, 0, 0 }, true);
         const Image over = drawText(
             clear, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false);
         QCOMPARE(over.bands(), 4);
-        QCOMPARE(over.vips()[3].max(), 255.0);
-        QCOMPARE(over.vips()[0].max(), 255.0);
+        QCOMPARE(vipsOf(over)[3].max(), 255.0);
+        QCOMPARE(vipsOf(over)[0].max(), 255.0);
     }
 
     void draw_clipsOutsideTheImage_data()

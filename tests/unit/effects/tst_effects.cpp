@@ -121,12 +121,12 @@ private Q_SLOTS:
             // The same input gives the same pixels, every time.
             QVERIFY(samePixels(apply(in), out));
             if (alpha && !movesPixels)
-                QVERIFY(samePixels(Image(out.vips()[3]), Image(in.vips()[3])));
+                QVERIFY(samePixels(Image(vipsOf(out)[3]), Image(vipsOf(in)[3])));
         }
         if (movesPixels) {
             // A uniform alpha stays uniform wherever the pixels go.
-            const Image in = asSrgb(picture().vips().bandjoin_const({ 200.0 }));
-            const VImage a = apply(in).vips()[3];
+            const Image in = asSrgb(vipsOf(picture()).bandjoin_const({ 200.0 }));
+            const VImage a = vipsOf(apply(in))[3];
             QCOMPARE(a.min(), 200.0);
             QCOMPARE(a.max(), 200.0);
         }
@@ -162,8 +162,8 @@ private Q_SLOTS:
         QVERIFY(edgeJump(smoothed) > 110); // 130 in the input
         QVERIFY(edgeJump(applyBlur(applyBlur(applyBlur(in)))) < edgeJump(smoothed));
         // Grain in the flat parts is smoothed.
-        const VImage flat = smoothed.vips().extract_area(2, 2, 20, 28);
-        QVERIFY(flat.deviate() < in.vips().extract_area(2, 2, 20, 28).deviate() * 0.7);
+        const VImage flat = vipsOf(smoothed).extract_area(2, 2, 20, 28);
+        QVERIFY(flat.deviate() < vipsOf(in).extract_area(2, 2, 20, 28).deviate() * 0.7);
     }
 
     void sharpen_raisesRoughness()
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void edgeEnhance_boostsEdgesOnly()
     {
         // Faint grain on a flat grey is not an edge: untouched.
-        const Image faint = asSrgb(solid(48, 32, { 120, 120, 120 }).vips()
+        const Image faint = asSrgb(vipsOf(solid(48, 32, { 120, 120, 120 }))
             + VImage::gaussnoise(
                 48, 32, VImage::option()->set("sigma", 0.8)->set("mean", 0.0)->set("seed", 1)));
         QVERIFY(samePixels(applyEdgeEnhance(faint), faint));
@@ -207,15 +207,15 @@ private Q_SLOTS:
             for (int dx = -1; dx <= 1; ++dx)
                 QCOMPARE(pixel(dilated, 10 + dx, 10 + dy)[1], 250.0);
         QCOMPARE(pixel(dilated, 13, 10)[1], 100.0);
-        QCOMPARE(applyErode(light).vips().max(), 100.0); // the light speck is gone
+        QCOMPARE(vipsOf(applyErode(light)).max(), 100.0); // the light speck is gone
 
         const Image dark = withSpeck(grey, 10, 10, 5);
         QCOMPARE(pixel(applyErode(dark), 11, 9)[0], 5.0);
-        QCOMPARE(applyDilate(dark).vips().min(), 100.0);
+        QCOMPARE(vipsOf(applyDilate(dark)).min(), 100.0);
 
         const Image in = picture();
-        QVERIFY((applyDilate(in).vips() >= in.vips()).min() == 255);
-        QVERIFY((applyErode(in).vips() <= in.vips()).min() == 255);
+        QVERIFY((vipsOf(applyDilate(in)) >= vipsOf(in)).min() == 255);
+        QVERIFY((vipsOf(applyErode(in)) <= vipsOf(in)).min() == 255);
     }
 
     void despeckle_removesIsolatedSpecks()
@@ -228,8 +228,8 @@ private Q_SLOTS:
         // It is the exact 3 x 3 median of every band.
         const Image in = picture(53, 41, true);
         const VImage expected
-            = in.vips().extract_band(0, VImage::option()->set("n", 3)).rank(3, 3, 4);
-        const VImage got = applyDespeckle(in).vips();
+            = vipsOf(in).extract_band(0, VImage::option()->set("n", 3)).rank(3, 3, 4);
+        const VImage got = vipsOf(applyDespeckle(in));
         QCOMPARE((got.extract_area(1, 1, 51, 39).extract_band(0, VImage::option()->set("n", 3))
                      == expected.extract_area(1, 1, 51, 39))
                      .min(),
@@ -240,14 +240,14 @@ private Q_SLOTS:
     {
         const Image flat = solid(30, 20, { 10, 200, 60 });
         const Image grey = applyEmboss(flat, { 128, 128, 128, 255 });
-        QCOMPARE(grey.vips().min(), 128.0);
-        QCOMPARE(grey.vips().max(), 128.0);
+        QCOMPARE(vipsOf(grey).min(), 128.0);
+        QCOMPARE(vipsOf(grey).max(), 128.0);
         const Image tinted = applyEmboss(flat, { 90, 100, 110, 255 });
         QCOMPARE(pixel(tinted, 5, 5), (std::vector<double> { 90, 100, 110 }));
         // Edges are lit or shaded, and every band shows the same relief.
         const Image relief = applyEmboss(picture(), { 128, 128, 128, 255 });
-        QVERIFY(relief.vips().deviate() > 2);
-        QCOMPARE((relief.vips()[0] == relief.vips()[1]).min(), 255.0);
+        QVERIFY(vipsOf(relief).deviate() > 2);
+        QCOMPARE((vipsOf(relief)[0] == vipsOf(relief)[1]).min(), 255.0);
     }
 
     void relief_shadesSlopesButKeepsFlatColour()
@@ -277,8 +277,8 @@ private Q_SLOTS:
     {
         const Image in = picture();
         const Image out = applyGrayscale(in);
-        QCOMPARE((out.vips()[0] == out.vips()[1]).min(), 255.0);
-        QCOMPARE((out.vips()[1] == out.vips()[2]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[0] == vipsOf(out)[1]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[1] == vipsOf(out)[2]).min(), 255.0);
         const auto p = pixel(in, 40, 30);
         QVERIFY(
             std::abs(pixel(out, 40, 30)[0] - (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2])) <= 0.5);
@@ -298,8 +298,8 @@ private Q_SLOTS:
     void sepia_isWarm()
     {
         const Image out = applySepia(picture());
-        QCOMPARE((out.vips()[0] >= out.vips()[1]).min(), 255.0);
-        QCOMPARE((out.vips()[1] >= out.vips()[2]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[0] >= vipsOf(out)[1]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[1] >= vipsOf(out)[2]).min(), 255.0);
         QVERIFY(bandMean(out, 0) > bandMean(out, 2) + 20);
     }
 
@@ -380,8 +380,8 @@ private Q_SLOTS:
     void contrast_spreadsTones()
     {
         const Image in = picture();
-        QVERIFY(adjustContrast(in, 40).vips().deviate() > in.vips().deviate() * 1.5);
-        QVERIFY(adjustContrast(in, -40).vips().deviate() < in.vips().deviate() * 0.5);
+        QVERIFY(vipsOf(adjustContrast(in, 40)).deviate() > vipsOf(in).deviate() * 1.5);
+        QVERIFY(vipsOf(adjustContrast(in, -40)).deviate() < vipsOf(in).deviate() * 0.5);
     }
 
     void colourBalance_shiftsEachChannel()
@@ -400,11 +400,11 @@ private Q_SLOTS:
         const Image in = picture();
         QVERIFY(samePixels(adjustHueSaturation(in, 0, 0, 0), in));
         // Luminosity 100 is white; a full hue turn comes back to the colours.
-        QCOMPARE(adjustHueSaturation(in, 0, 0, 100).vips().min(), 255.0);
+        QCOMPARE(vipsOf(adjustHueSaturation(in, 0, 0, 100)).min(), 255.0);
         QVERIFY(maxDifference(adjustHueSaturation(in, 100, 0, 0), in) <= 3);
         // Saturation spreads the bands apart; luminosity 25 lightens.
         auto spread = [](const Image& i) {
-            return (i.vips()[0].cast(VIPS_FORMAT_FLOAT) - i.vips()[2]).abs().avg();
+            return (vipsOf(i)[0].cast(VIPS_FORMAT_FLOAT) - vipsOf(i)[2]).abs().avg();
         };
         QVERIFY(spread(adjustHueSaturation(in, 0, 60, 0)) > spread(in) * 1.3);
         QVERIFY(mean(adjustHueSaturation(in, 0, 0, 25)) > mean(in) + 10);
@@ -422,19 +422,19 @@ private Q_SLOTS:
         const Image out = applyPixelize(in);
         for (int by = 0; by < 300; by += 5 * 7)
             for (int bx = 0; bx < 400; bx += 5 * 9) {
-                const VImage block = out.vips().extract_area(bx, by, 5, 5);
+                const VImage block = vipsOf(out).extract_area(bx, by, 5, 5);
                 QVERIFY(uniform(block));
-                const double expected = in.vips().extract_area(bx, by, 5, 5).avg();
+                const double expected = vipsOf(in).extract_area(bx, by, 5, 5).avg();
                 QVERIFY(std::abs(block.avg() - expected) <= 1.0);
             }
-        QVERIFY(out.vips().extract_area(0, 0, 10, 5).deviate() > 0); // neighbours differ
+        QVERIFY(vipsOf(out).extract_area(0, 0, 10, 5).deviate() > 0); // neighbours differ
         // A larger photo gets larger blocks.
         const Image big = applyPixelize(picture(1600, 100)); // blocks of 20
-        QVERIFY(uniform(big.vips().extract_area(20, 20, 20, 20)));
-        QVERIFY(!uniform(big.vips().extract_area(20, 20, 21, 20)));
+        QVERIFY(uniform(vipsOf(big).extract_area(20, 20, 20, 20)));
+        QVERIFY(!uniform(vipsOf(big).extract_area(20, 20, 21, 20)));
         // Partial blocks at the right and bottom edges are uniform too.
         const Image odd = applyPixelize(picture(403, 302));
-        QVERIFY(uniform(odd.vips().extract_area(400, 300, 3, 2)));
+        QVERIFY(uniform(vipsOf(odd).extract_area(400, 300, 3, 2)));
     }
 
     void scanLine_darkensAlternateRows()
@@ -455,15 +455,15 @@ private Q_SLOTS:
     {
         const Image flat = solid(64, 64, { 128, 128, 128 });
         const Image once = applyNoise(flat);
-        QVERIFY(once.vips().deviate() > 8 && once.vips().deviate() < 20);
+        QVERIFY(vipsOf(once).deviate() > 8 && vipsOf(once).deviate() < 20);
         QVERIFY(std::abs(mean(once) - 128) < 2);
         QVERIFY(samePixels(applyNoise(flat), once));
         // Another picture gets other noise; a second pass adds more.
         const Image other = applyNoise(solid(64, 64, { 129, 128, 128 }));
-        QVERIFY(maxDifference(Image(other.vips()[1]), Image(once.vips()[1])) > 20);
-        QVERIFY(applyNoise(once).vips().deviate() > once.vips().deviate() * 1.2);
+        QVERIFY(maxDifference(Image(vipsOf(other)[1]), Image(vipsOf(once)[1])) > 20);
+        QVERIFY(vipsOf(applyNoise(once)).deviate() > vipsOf(once).deviate() * 1.2);
         // The bands get independent noise.
-        QVERIFY(!samePixels(Image(once.vips()[0]), Image(once.vips()[1])));
+        QVERIFY(!samePixels(Image(vipsOf(once)[0]), Image(vipsOf(once)[1])));
     }
 
     void diffuse_scattersPixelsAndKeepsFlatAreas()
@@ -473,10 +473,10 @@ private Q_SLOTS:
         const Image in = step(64, 32, 0);
         const Image out = applyDiffuse(in);
         // Only values of the input appear (pixels are moved, not blended)...
-        const VImage g = out.vips()[0];
+        const VImage g = vipsOf(out)[0];
         QCOMPARE(((g == 60.0) | (g == 190.0)).min(), 255.0);
         // ...and the edge turns ragged: light pixels left of it, dark right.
-        const VImage nearEdge = out.vips()[0].extract_area(28, 0, 8, 32);
+        const VImage nearEdge = vipsOf(out)[0].extract_area(28, 0, 8, 32);
         QVERIFY((nearEdge.extract_area(0, 0, 4, 32) == 190.0).avg() > 0);
         QVERIFY((nearEdge.extract_area(4, 0, 4, 32) == 60.0).avg() > 0);
         QVERIFY(std::abs(mean(out) - mean(in)) < 3);
@@ -491,8 +491,8 @@ private Q_SLOTS:
         QCOMPARE(pixel(out, 96, 64), pixel(in, 96, 64));
         QCOMPARE(pixel(out, 48, 32), pixel(in, 48, 32));
         // A point between centre and rim shows a point nearer the centre.
-        const VImage ring = out.vips().extract_area(20, 20, 57, 25);
-        QVERIFY((ring.cast(VIPS_FORMAT_FLOAT) - in.vips().extract_area(20, 20, 57, 25)).abs().avg()
+        const VImage ring = vipsOf(out).extract_area(20, 20, 57, 25);
+        QVERIFY((ring.cast(VIPS_FORMAT_FLOAT) - vipsOf(in).extract_area(20, 20, 57, 25)).abs().avg()
             > 3);
     }
 
@@ -504,16 +504,16 @@ private Q_SLOTS:
         const double swirl20 = maxDifference(applySwirl(in, 20), in);
         QVERIFY(swirl20 > 0);
         auto change = [&in](const Image& out) {
-            return (out.vips().cast(VIPS_FORMAT_FLOAT) - in.vips()).abs().avg();
+            return (vipsOf(out).cast(VIPS_FORMAT_FLOAT) - vipsOf(in)).abs().avg();
         };
         QVERIFY(change(applySwirl(in, 80)) > change(applySwirl(in, 20)));
         QVERIFY(change(applyTwirl(in, 80)) > change(applyTwirl(in, 20)));
         // Twirl stays inside the inscribed circle; swirl reaches beyond it.
-        const VImage outside = in.vips().extract_area(0, 20, 10, 25);
+        const VImage outside = vipsOf(in).extract_area(0, 20, 10, 25);
         QVERIFY(samePixels(
-            Image(applyTwirl(in, 80).vips().extract_area(0, 20, 10, 25)), Image(outside)));
+            Image(vipsOf(applyTwirl(in, 80)).extract_area(0, 20, 10, 25)), Image(outside)));
         QVERIFY(!samePixels(
-            Image(applySwirl(in, 80).vips().extract_area(0, 20, 10, 25)), Image(outside)));
+            Image(vipsOf(applySwirl(in, 80)).extract_area(0, 20, 10, 25)), Image(outside)));
         QVERIFY(samePixels(applySwirl(in, NAN), in));
     }
 
@@ -531,7 +531,7 @@ private Q_SLOTS:
         const VImage ramp = VImage::xyz(256, 32)[0];
         const Image in = asSrgb(VImage::bandjoin({ ramp, ramp, ramp }));
         const Image out = convertToBlackAndWhite(in, mode);
-        const VImage v = out.vips();
+        const VImage v = vipsOf(out);
         QCOMPARE(((v == 0.0) | (v == 255.0)).min(), 255.0);
         QCOMPARE((v[0] == v[1]).min(), 255.0);
         QCOMPARE((v[0] == v[2]).min(), 255.0);
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QCOMPARE(pixel(out, 40, 24), pixel(in, 40, 24));
         QCOMPARE(pixel(out, 9, 5), pixel(in, 9, 5));
         // Everything outside the area is untouched.
-        const VImage changed = (out.vips() != in.vips()).bandor();
+        const VImage changed = (vipsOf(out) != vipsOf(in)).bandor();
         QCOMPARE(changed.extract_area(10, 5, 30, 20).avg(), changed.avg() * 96 * 64 / 600);
 
         QVERIFY(samePixels(withinArea(in, std::nullopt, applyNegative), applyNegative(in)));
@@ -599,7 +599,7 @@ private Q_SLOTS:
         const Image a = picture(300, 200);
         void* png = nullptr;
         size_t size = 0;
-        a.vips().write_to_buffer(".png", &png, &size);
+        vipsOf(a).write_to_buffer(".png", &png, &size);
         const Image b = asSrgb(VImage::new_from_buffer(png, size, ""));
         g_free(png);
         for (const Entry& e : everyOperation()) {

@@ -22,7 +22,7 @@ Image sixPixels()
     const double v[] = { 10, 20, 30, 40, 50, 60 };
     VImage out = VImage::black(3, 2, VImage::option()->set("bands", 3));
     for (int i = 0; i < 6; ++i)
-        out = withRect(Image(out), i % 3, i / 3, 1, 1, { v[i], v[i] + 1, v[i] + 2 }).vips();
+        out = vipsOf(withRect(Image(out), i % 3, i / 3, 1, 1, { v[i], v[i] + 1, v[i] + 2 }));
     return Image(out);
 }
 
@@ -40,7 +40,7 @@ std::vector<int> layout(const Image& image)
 QRect contentBox(const Image& image, const std::vector<double>& background)
 {
     const VImage differs
-        = ((image.vips().cast(VIPS_FORMAT_FLOAT) - background).abs().bandmean() > 40.0);
+        = ((vipsOf(image).cast(VIPS_FORMAT_FLOAT) - background).abs().bandmean() > 40.0);
     const std::vector<std::uint8_t> mask = bytes(Image(differs));
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -142,7 +142,7 @@ private Q_SLOTS:
             pixel(out, out.width() / 2, out.height() / 2), (std::vector<double> { 200, 20, 20 }));
         // Clockwise: the image's top-left corner moves right, to the top edge.
         const QRect topRow
-            = contentBox(Image(out.vips().extract_area(0, 0, out.width(), 2)), { 255, 255, 255 });
+            = contentBox(Image(vipsOf(out).extract_area(0, 0, out.width(), 2)), { 255, 255, 255 });
         QVERIFY(topRow.center().x() < out.width() / 2);
         QCOMPARE(pixel(rotateByAngle(in, 30, { 0, 0, 255, 255 }), 0, 0),
             (std::vector<double> { 0, 0, 255 }));
@@ -187,11 +187,11 @@ private Q_SLOTS:
         const Image in = picture(80, 50);
         // Even frames, and frames of different widths per side.
         QVERIFY(samePixels(removeBorder(addBorder(in, 7, { 0, 0, 0, 255 })), in));
-        const Image uneven = asSrgb(in.vips().embed(3, 9, 80 + 3 + 12, 50 + 9 + 1,
+        const Image uneven = asSrgb(vipsOf(in).embed(3, 9, 80 + 3 + 12, 50 + 9 + 1,
             VImage::option()->set("background", std::vector<double> { 250, 250, 250 })));
         QVERIFY(samePixels(removeBorder(uneven), in));
         // JPEG-like noise in the frame does not stop it.
-        const Image noisy = asSrgb(addBorder(in, 6, { 240, 240, 240, 255 }).vips()
+        const Image noisy = asSrgb(vipsOf(addBorder(in, 6, { 240, 240, 240, 255 }))
             + VImage::gaussnoise(
                 92, 62, VImage::option()->set("sigma", 2.0)->set("mean", 0.0)->set("seed", 5)));
         const Image trimmed = removeBorder(noisy);
@@ -206,7 +206,7 @@ private Q_SLOTS:
         const Image flat = solid(30, 20, { 9, 9, 9 });
         QVERIFY(samePixels(removeBorder(flat), flat)); // all frame
         // A frame on one side only (the corners agree): only that side goes.
-        const Image top = asSrgb(in.vips().embed(
+        const Image top = asSrgb(vipsOf(in).embed(
             0, 5, 80, 55, VImage::option()->set("background", std::vector<double> { 0, 0, 0 })));
         const Image blackCorners
             = withRect(withRect(top, 0, 54, 1, 1, { 0, 0, 0 }), 79, 54, 1, 1, { 0, 0, 0 });
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(waved.height(), 80);
         auto lineRow = [&](int x) {
             const QRect box
-                = contentBox(Image(waved.vips().extract_area(x, 0, 1, 80)), { 255, 255, 255 });
+                = contentBox(Image(vipsOf(waved).extract_area(x, 0, 1, 80)), { 255, 255, 255 });
             return box.center().y();
         };
         // Column x moves down by 10 sin(2 pi x / 40).
@@ -238,7 +238,7 @@ private Q_SLOTS:
         const Image column
             = withRect(solid(80, 200, { 255, 255, 255 }), 40, 0, 2, 200, { 0, 0, 0 });
         const Image vertical = applyVerticalWave(column, 40, 10);
-        QVERIFY(contentBox(Image(vertical.vips().extract_area(0, 10, 80, 1)), { 255, 255, 255 })
+        QVERIFY(contentBox(Image(vipsOf(vertical).extract_area(0, 10, 80, 1)), { 255, 255, 255 })
                     .center()
                     .x()
             > 45);

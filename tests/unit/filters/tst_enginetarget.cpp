@@ -4,6 +4,7 @@
 #include "core/filters/catalogue.h"
 #include "core/filters/dispatcher.h"
 #include "core/filters/enginetarget.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -23,7 +24,7 @@ FilterContext context(const QString& path)
 
 engine::Image materialise(const engine::Image& image)
 {
-    return engine::Image(image.vips().copy_memory());
+    return engine::Image(vipsOf(image).copy_memory());
 }
 
 } // namespace
@@ -104,7 +105,7 @@ private Q_SLOTS:
         const vips::VImage grain
             = vips::VImage::gaussnoise(160, 120, vips::VImage::option()->set("sigma", 12.0));
         const engine::Image source(
-            (test::makePicture(160, 120).vips() + grain)
+            (vipsOf(test::makePicture(160, 120)) + grain)
                 .cast(VIPS_FORMAT_UCHAR)
                 .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                 .copy_memory());
