@@ -19,12 +19,22 @@ int radius(const Image& image)
 }
 
 // The maximum (or minimum) over a square, done as a row pass and a column
-// pass, which gives the same result at a fraction of the cost.
+// pass, which gives the same result at a fraction of the cost. Edges are
+// repeated outwards.
 VImage squareRank(const VImage& colour, int r, bool maximum)
 {
     const int n = 2 * r + 1;
     const int index = maximum ? n - 1 : 0;
-    return colour.rank(n, 1, index).rank(1, n, index);
+    const int w = colour.width(), h = colour.height();
+    if (w >= n && h >= n)
+        return colour.rank(n, 1, index).rank(1, n, index);
+    // libvips refuses a window larger than the image: repeat the edges first
+    // (as rank does itself) and cut the result back to the image.
+    return colour
+        .embed(r, r, w + 2 * r, h + 2 * r, VImage::option()->set("extend", VIPS_EXTEND_COPY))
+        .rank(n, 1, index)
+        .rank(1, n, index)
+        .extract_area(r, r, w, h);
 }
 
 std::uint8_t median3(std::uint8_t a, std::uint8_t b, std::uint8_t c)

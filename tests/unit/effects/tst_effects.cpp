@@ -213,6 +213,11 @@ private Q_SLOTS:
         QCOMPARE(pixel(applyErode(dark), 11, 9)[0], 5.0);
         QCOMPARE(vipsOf(applyDilate(dark)).min(), 100.0);
 
+        // An image smaller than the neighbourhood: its edges repeat outwards.
+        const Image pair = withSpeck(solid(2, 1, { 100, 100, 100 }), 1, 0, 250);
+        QCOMPARE(vipsOf(applyDilate(pair)).min(), 250.0);
+        QCOMPARE(vipsOf(applyErode(pair)).max(), 100.0);
+
         const Image in = picture();
         QVERIFY((vipsOf(applyDilate(in)) >= vipsOf(in)).min() == 255);
         QVERIFY((vipsOf(applyErode(in)) <= vipsOf(in)).min() == 255);
