@@ -8,8 +8,8 @@
 // - Operations are free functions that take images and return a new Image; the
 //   arguments are never changed. Images are lazy: pixels are computed when a
 //   saver, a measurement or computedNow() asks for them.
-// - A failure is a value: loaders and savers return Result / Status with a
-//   message; no exception leaves the engine.
+// - A failure is a value: loaders, savers and the effects return Result /
+//   Status with a message; no exception leaves the engine.
 // - Each operation is thread-safe on distinct images; an Image may be shared
 //   read-only between threads.
 #include <cstdint>

@@ -133,12 +133,12 @@ double measureTextHeight(const std::string& utf8Text, const Font& font)
     return TextLayout(utf8Text, font, true).logical().height;
 }
 
-Image drawText(const Image& image, const std::string& utf8Text, int x, int y, const Font& font,
-    Colour colour, bool antiAlias)
+Result<Image> drawText(const Image& image, const std::string& utf8Text, int x, int y,
+    const Font& font, Colour colour, bool antiAlias)
 {
     if (utf8Text.empty() || colour.a == 0)
         return image;
-    return pixels::guarded(image, [&] {
+    return pixels::guarded("draw text", image, [&] {
         const TextLayout text(utf8Text, font, antiAlias);
         const PangoRectangle& ink = text.ink();
         const PangoRectangle& logical = text.logical();
@@ -172,11 +172,12 @@ Image drawText(const Image& image, const std::string& utf8Text, int x, int y, co
     });
 }
 
-Image drawImage(const Image& image, const Image& overlay, int x, int y, int width, int height)
+Result<Image> drawImage(
+    const Image& image, const Image& overlay, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0 || overlay.isNull())
         return image;
-    return pixels::guarded(image, [&] {
+    return pixels::guarded("draw image", image, [&] {
         const Box box = clipToImage(
             { x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height }, image);
         if (box.empty())

@@ -96,25 +96,25 @@ VImage median3x3(const VImage& in)
 
 } // namespace
 
-Image applyDilate(const Image& image)
+Result<Image> applyDilate(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("dilate", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(squareRank(colour, radius(source), true), alpha);
     });
 }
 
-Image applyErode(const Image& image)
+Result<Image> applyErode(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("erode", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(squareRank(colour, radius(source), false), alpha);
     });
 }
 
-Image applyDespeckle(const Image& image)
+Result<Image> applyDespeckle(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("despeckle", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(median3x3(colour.copy_memory()), alpha);
     });

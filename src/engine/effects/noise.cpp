@@ -7,9 +7,9 @@ namespace kelbrin::engine {
 
 using vips::VImage;
 
-Image applyNoise(const Image& image)
+Result<Image> applyNoise(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("noise", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         return pixels::join(
@@ -17,9 +17,9 @@ Image applyNoise(const Image& image)
     });
 }
 
-Image applyDiffuse(const Image& image)
+Result<Image> applyDiffuse(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("diffuse", image, [&](const Image& source) {
         const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         const int w = source.width(), h = source.height();
         const double reach = 1.5 * pixels::scaleUnit(source);

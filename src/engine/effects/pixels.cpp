@@ -1,12 +1,27 @@
 #include "engine/effects/pixels.h"
+#include "engine/internal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace kelbrin::engine::pixels {
 
 using vips::VImage;
+
+Result<Image> failed(const char* operation, const std::exception& error)
+{
+    std::string reason;
+    if (const auto* vipsError = dynamic_cast<const vips::VError*>(&error))
+        reason = internal::vipsMessage(*vipsError);
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        reason = "not enough memory";
+    else
+        reason = error.what();
+    return Result<Image>::failure(std::string(operation) + ": " + reason);
+}
 
 Bands split(const Image& image)
 {

@@ -13,7 +13,16 @@ namespace kelbrin::test::fx {
 
 using engine::Colour;
 using engine::Image;
+using engine::Result;
 using vips::VImage;
+
+// The image an operation returned. A failure fails the test with the
+// operation's message, and gives a null image.
+inline Image ok(const Result<Image>& result)
+{
+    [&] { QVERIFY2(result.ok(), result.error().c_str()); }();
+    return result.ok() ? *result : Image();
+}
 
 inline Image asSrgb(const VImage& image)
 {

@@ -4,6 +4,7 @@
 #include "core/filters/catalogue.h"
 #include "core/filters/dispatcher.h"
 #include "core/filters/enginetarget.h"
+#include "engine/load.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
         QVERIFY(applyFilterEntry(
             QLatin1String(info.displayName), value, editor, editorScratch, context(m_photo)));
 
+        QVERIFY2(run.failure().isEmpty(), qPrintable(run.failure()));
+        QVERIFY2(editor.failure().isEmpty(), qPrintable(editor.failure()));
         const engine::Image a = materialise(run.image());
         const engine::Image b = materialise(editor.image());
         QCOMPARE(test::meanDifference(a, b), 0.0);
@@ -165,9 +168,37 @@ private Q_SLOTS:
         QFETCH(QString, value);
         EngineTarget target(test::makePicture(160, 120)), scratch;
         applyFilterEntry(name, value, target, scratch, context(m_photo));
+        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
         const engine::Image result = materialise(target.image());
         QVERIFY(result.width() >= 1 && result.height() >= 1);
         QVERIFY(result.width() <= 400 && result.height() <= 400);
+    }
+
+    void failedOperation_keepsTheImageAndStopsTheChain()
+    {
+        // A JPEG cut in half and opened lazily: blur cannot compute its pixels.
+        const QString whole = m_dir.filePath(QStringLiteral("whole.jpg"));
+        const QString cut = m_dir.filePath(QStringLiteral("cut.jpg"));
+        QVERIFY(test::writeWithVips(test::makePicture(256, 192), whole, "[Q=90]"));
+        const QByteArray bytes = test::readFile(whole);
+        QVERIFY(test::writeFile(cut, bytes.left(bytes.size() / 2)));
+        const auto damaged = engine::load(cut.toStdString(), { .decodeNow = false });
+        QVERIFY(damaged.ok());
+        const auto unchanged = [&](const EngineTarget& t) {
+            return vipsOf(t.image()).get_image() == vipsOf(*damaged).get_image();
+        };
+
+        EngineTarget target(*damaged);
+        target.applyBlur();
+        QVERIFY2(
+            target.failure().startsWith(QLatin1String("blur: ")), qPrintable(target.failure()));
+        QVERIFY(unchanged(target));
+        // Later operations, even those that would succeed, do nothing.
+        const QString first = target.failure();
+        target.rotateFlip(1);
+        target.applyNegative();
+        QCOMPARE(target.failure(), first);
+        QVERIFY(unchanged(target));
     }
 };
 
