@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/load.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 
 #include <jpeglib.h>
 

@@ -9,11 +9,13 @@
 #include "engine/load.h"
 #include "engine/resample.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 
 #include <vips/vips8>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -35,6 +37,17 @@ Image loaded(const std::string& path)
     kelbrin::engine::LoadOptions options;
     options.decodeNow = false;
     return *kelbrin::engine::load(path, options);
+}
+
+// The image of a step that has to succeed; a failure ends the run with its
+// message.
+Image must(const kelbrin::engine::Result<Image>& result)
+{
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error().c_str());
+        std::exit(1);
+    }
+    return *result;
 }
 
 Image toOutput(const Image& image)
@@ -62,7 +75,7 @@ int main(int argc, char** argv)
         std::function<void(const std::string&)> run;
     };
     const std::vector<Stage> stages = {
-        { "decode", [](const std::string& p) { (void)loaded(p).vips().avg(); } },
+        { "decode", [](const std::string& p) { (void)vipsOf(loaded(p)).avg(); } },
         { "decode resize save",
             [&](const std::string& p) {
                 kelbrin::engine::saveJpeg(toOutput(loaded(p)), out, 75);
@@ -70,12 +83,12 @@ int main(int argc, char** argv)
         { "+ brightness",
             [&](const std::string& p) {
                 kelbrin::engine::saveJpeg(
-                    toOutput(kelbrin::engine::adjustBrightness(loaded(p), 10)), out, 75);
+                    toOutput(must(kelbrin::engine::adjustBrightness(loaded(p), 10))), out, 75);
             } },
         { "+ sharpen",
             [&](const std::string& p) {
-                kelbrin::engine::saveJpeg(toOutput(kelbrin::engine::adjustBrightness(
-                                              kelbrin::engine::applySharpen(loaded(p)), 10)),
+                kelbrin::engine::saveJpeg(toOutput(must(kelbrin::engine::adjustBrightness(
+                                              must(kelbrin::engine::applySharpen(loaded(p))), 10))),
                     out, 75);
             } },
     };

@@ -65,9 +65,13 @@ int main(int argc, char** argv)
                 continue;
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpuStart = std::clock();
-            const Image out = kind.apply(image);
+            const kelbrin::engine::Result<Image> out = kind.apply(image);
+            if (!out) {
+                std::printf("%-32s failed: %s\n", kind.name.c_str(), out.error().c_str());
+                continue;
+            }
             size_t size = 0;
-            void* pixels = out.vips().write_to_memory(&size); // computes every pixel
+            void* pixels = vipsOf(*out).write_to_memory(&size); // computes every pixel
             g_free(pixels);
             const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
             const double seconds

@@ -49,7 +49,7 @@ VImage generatedPicture(int width)
 
 VImage cell(const Image& result, const std::string& label)
 {
-    const VImage& in = result.vips();
+    const VImage& in = vipsOf(result);
     const double scale = std::min(double(cellWidth) / in.width(), double(cellHeight) / in.height());
     VImage fitted = toSrgb(in.resize(scale));
     fitted = fitted.gravity(VIPS_COMPASS_DIRECTION_CENTRE, cellWidth, cellHeight,
@@ -59,10 +59,12 @@ VImage cell(const Image& result, const std::string& label)
     const VImage strip = VImage::black(cellWidth, labelHeight, VImage::option()->set("bands", 3))
                              .new_from_image({ 30.0, 30.0, 30.0 })
                              .cast(VIPS_FORMAT_UCHAR);
-    const Image labelled = kelbrin::engine::drawText(
+    const kelbrin::engine::Result<Image> labelled = kelbrin::engine::drawText(
         Image(strip.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))), label,
         10, 8, { "DejaVu Sans", 22, true, false }, { 255, 255, 255, 255 }, true);
-    return fitted.join(labelled.vips(), VIPS_DIRECTION_VERTICAL)
+    if (!labelled)
+        throw vips::VError(labelled.error());
+    return fitted.join(vipsOf(*labelled), VIPS_DIRECTION_VERTICAL)
         .embed(6, 6, cellWidth + 12, cellHeight + labelHeight + 12,
             VImage::option()->set("extend", VIPS_EXTEND_BLACK));
 }
@@ -91,7 +93,10 @@ int main(int argc, char** argv)
         std::vector<VImage> cells { cell(source, "Original") };
         for (const auto& kind : kelbrin::bench::allKinds()) {
             std::fprintf(stderr, "%s\n", kind.name.c_str());
-            cells.push_back(cell(kind.apply(source), kind.name));
+            const kelbrin::engine::Result<Image> out = kind.apply(source);
+            if (!out)
+                throw vips::VError(kind.name + ": " + out.error());
+            cells.push_back(cell(*out, kind.name));
         }
         const VImage sheet = VImage::arrayjoin(cells, VImage::option()->set("across", 5));
         sheet.write_to_file(argv[2]);

@@ -4,6 +4,7 @@
 #include "engine/effects/annotate.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/geometry.h"
+#include "engine/vipsimage.h"
 
 #include <cmath>
 #include <functional>
@@ -13,22 +14,23 @@
 namespace kelbrin::bench {
 
 using engine::Image;
+using engine::Result;
 
 struct Kind {
     std::string name; // the display name, with the setting shown
-    std::function<Image(const Image&)> apply;
+    std::function<Result<Image>(const Image&)> apply;
 };
 
-inline Image repeat(const Image& image, int times, Image (*operation)(const Image&))
+inline Result<Image> repeat(const Image& image, int times, Result<Image> (*operation)(const Image&))
 {
-    Image out = image;
-    for (int i = 0; i < times; ++i)
-        out = operation(out);
+    Result<Image> out = image;
+    for (int i = 0; i < times && out; ++i)
+        out = operation(*out);
     return out;
 }
 
 // Text placed as the chain places it: measured, then put at a position.
-inline Image stamp(const Image& image, const std::string& text, bool right, bool bottom,
+inline Result<Image> stamp(const Image& image, const std::string& text, bool right, bool bottom,
     bool centre, engine::Font font, engine::Colour colour)
 {
     const int w = static_cast<int>(std::nearbyint(engine::measureTextWidth(text, font)));
@@ -46,7 +48,7 @@ inline Image stamp(const Image& image, const std::string& text, bool right, bool
 }
 
 // A small logo for the image watermark: white text on a translucent dark plate.
-inline Image logo()
+inline Result<Image> logo()
 {
     const vips::VImage plate
         = vips::VImage::black(360, 120, vips::VImage::option()->set("bands", 4))
@@ -63,7 +65,7 @@ inline Image redEyes(const Image& image)
 {
     const double w = image.width(), h = image.height(), radius = h / 12.0;
     const vips::VImage xy = vips::VImage::xyz(image.width(), image.height());
-    vips::VImage out = image.vips();
+    vips::VImage out = vipsOf(image);
     for (const double cx : { w * 0.35, w * 0.65 }) {
         const vips::VImage dx = xy[0] - cx, dy = xy[1] - h / 2;
         const vips::VImage d2 = dx * dx + dy * dy;
@@ -92,10 +94,12 @@ inline std::vector<Kind> allKinds()
             } },
         { "Watermark Image 50%",
             [](const Image& i) {
-                const Image mark = logo();
-                const int w = static_cast<int>(std::nearbyint(mark.width() / 100.0 * 50));
-                const int h = static_cast<int>(std::nearbyint(mark.height() / 100.0 * 50));
-                return drawImage(i, mark, i.width() - w, 0, w, h);
+                const Result<Image> mark = logo();
+                if (!mark)
+                    return mark;
+                const int w = static_cast<int>(std::nearbyint(mark->width() / 100.0 * 50));
+                const int h = static_cast<int>(std::nearbyint(mark->height() / 100.0 * 50));
+                return drawImage(i, *mark, i.width() - w, 0, w, h);
             } },
         { "Brightness 30", [](const Image& i) { return adjustBrightness(i, 30); } },
         { "Color Balance 40;0;-40",
@@ -106,9 +110,8 @@ inline std::vector<Kind> allKinds()
             [](const Image& i) { return adjustHueSaturation(i, 30, 40, 0); } },
         { "Crop (middle 60%)",
             [](const Image& i) {
-                auto r = cropImage(
+                return cropImage(
                     i, i.width() / 5, i.height() / 5, i.width() * 3 / 5, i.height() * 3 / 5);
-                return r ? *r : i;
             } },
         { "Flip vertical", [](const Image& i) { return rotateFlip(i, 6); } },
         { "Rotate 30", [](const Image& i) { return rotateByAngle(i, 30); } },
@@ -121,7 +124,8 @@ inline std::vector<Kind> allKinds()
             } },
         { "Remove Border (of 30 px)",
             [](const Image& i) {
-                return removeBorder(addBorder(i, 30, { 0, 90, 200, 255 }));
+                const Result<Image> framed = addBorder(i, 30, { 0, 90, 200, 255 });
+                return framed ? removeBorder(*framed) : framed;
             } },
         { "Despeckle", [](const Image& i) { return applyDespeckle(i); } },
         { "Diffuse", [](const Image& i) { return applyDiffuse(i); } },

@@ -59,7 +59,7 @@ PixelDepth pixelDepth(const Image& image)
 {
     if (image.isNull())
         return PixelDepth::Rgb24;
-    const vips::VImage& x = image.vips();
+    const vips::VImage& x = vipsOf(image);
     if (x.get_typeof(kDepthField) != 0) {
         const int d = x.get_int(kDepthField);
         if (d >= 0 && d <= static_cast<int>(PixelDepth::Bilevel))
@@ -70,12 +70,12 @@ PixelDepth pixelDepth(const Image& image)
 
 Image toRgb24(const Image& image)
 {
-    return Image(marked(onWhite(image.vips()), PixelDepth::Rgb24));
+    return Image(marked(onWhite(vipsOf(image)), PixelDepth::Rgb24));
 }
 
 Image toArgb32(const Image& image)
 {
-    vips::VImage x = image.vips();
+    vips::VImage x = vipsOf(image);
     if (!x.has_alpha())
         x = x.bandjoin_const({ 255 });
     return Image(marked(x, PixelDepth::Argb32));
@@ -83,13 +83,13 @@ Image toArgb32(const Image& image)
 
 Image toGray8(const Image& image)
 {
-    return Image(marked(grey3(image.vips()), PixelDepth::Gray8));
+    return Image(marked(grey3(vipsOf(image)), PixelDepth::Gray8));
 }
 
 Result<Image> toPalette8(const Image& image)
 {
     return guarded([&]() -> Result<Image> {
-        const vips::VImage rgba = onWhite(image.vips()).bandjoin_const({ 255 });
+        const vips::VImage rgba = onWhite(vipsOf(image)).bandjoin_const({ 255 });
         internal::Pixels px = internal::pixelsOf(rgba);
         const int w = px.width;
         const int h = px.height;
@@ -120,7 +120,7 @@ Result<Image> toPalette8(const Image& image)
             rgb[3 * i + 2] = c.b;
         }
         vips::VImage out = internal::fromPixels(rgb.data(), rgb.size(), w, h, 3);
-        return Image(marked(internal::withHeaderOf(out, image.vips()), PixelDepth::Palette8));
+        return Image(marked(internal::withHeaderOf(out, vipsOf(image)), PixelDepth::Palette8));
     });
 }
 
@@ -128,7 +128,7 @@ Result<Image> toBilevel(const Image& image)
 {
     return guarded([&]() -> Result<Image> {
         const vips::VImage g
-            = onWhite(image.vips()).colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR);
+            = onWhite(vipsOf(image)).colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR);
         internal::Pixels px = internal::pixelsOf(g);
         const int w = px.width;
         const int h = px.height;
@@ -154,7 +154,7 @@ Result<Image> toBilevel(const Image& image)
         }
         vips::VImage b = internal::fromPixels(out.data(), out.size(), w, h, 1);
         const vips::VImage result
-            = internal::withHeaderOf(vips::VImage::bandjoin({ b, b, b }), image.vips());
+            = internal::withHeaderOf(vips::VImage::bandjoin({ b, b, b }), vipsOf(image));
         return Image(marked(result, PixelDepth::Bilevel));
     });
 }

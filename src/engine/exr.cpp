@@ -40,7 +40,7 @@ Imf::Compression compressionOf(ExrCompression c)
 // Linear-light float pixels: colour through the sRGB curve, alpha 0..1.
 vips::VImage linearOf(const Image& image)
 {
-    vips::VImage x = image.vips();
+    vips::VImage x = vipsOf(image);
     const bool keepAlpha = pixelDepth(image) == PixelDepth::Argb32 && x.has_alpha();
     if (x.has_alpha() && !keepAlpha)
         x = x.flatten(
@@ -67,9 +67,9 @@ Status writeExr(const Image& image, const std::string& path, ExrCompression comp
     const int bands = linear.bands();
     Imf::Header header(width, height);
     header.compression() = compressionOf(compression);
-    Imf::addXDensity(header, static_cast<float>(image.vips().xres() * 25.4));
-    if (image.vips().yres() > 0)
-        header.pixelAspectRatio() = static_cast<float>(image.vips().xres() / image.vips().yres());
+    Imf::addXDensity(header, static_cast<float>(vipsOf(image).xres() * 25.4));
+    if (vipsOf(image).yres() > 0)
+        header.pixelAspectRatio() = static_cast<float>(vipsOf(image).xres() / vipsOf(image).yres());
     vips::VRegion region = vips::VRegion::new_from_image(linear);
     constexpr int kChunk = 64;
     try {

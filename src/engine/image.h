@@ -8,16 +8,19 @@
 // - Operations are free functions that take images and return a new Image; the
 //   arguments are never changed. Images are lazy: pixels are computed when a
 //   saver, a measurement or computedNow() asks for them.
-// - A failure is a value: loaders and savers return Result / Status with a
-//   message; no exception leaves the engine.
+// - A failure is a value: loaders, savers and the effects return Result /
+//   Status with a message; no exception leaves the engine.
 // - Each operation is thread-safe on distinct images; an Image may be shared
 //   read-only between threads.
-#include <vips/vips8>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+namespace vips {
+class VImage;
+} // namespace vips
 
 namespace kelbrin::engine {
 
@@ -29,43 +32,36 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+// Outside the engine an Image is opaque: its size and bands, and nothing of
+// libvips. Engine sources reach the libvips image through vipsOf()
+// (engine/vipsimage.h). The size and bands are read once, when the Image is
+// made: a libvips image never changes.
 class Image {
 public:
     Image() = default;
-    explicit Image(vips::VImage image)
-        : m_image(std::move(image))
-        , m_valid(true)
-    {
-    }
+    explicit Image(vips::VImage image);
 
-    bool isNull() const { return !m_valid; }
-    int width() const { return m_valid ? m_image.width() : 0; }
-    int height() const { return m_valid ? m_image.height() : 0; }
-    int bands() const { return m_valid ? m_image.bands() : 0; }
-    bool hasAlpha() const { return m_valid && (m_image.bands() == 4 || m_image.bands() == 2); }
-
-    const vips::VImage& vips() const { return m_image; }
+    bool isNull() const { return !m_image; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int bands() const { return m_bands; }
+    bool hasAlpha() const { return m_bands == 4 || m_bands == 2; }
 
 private:
-    vips::VImage m_image;
-    bool m_valid = false;
+    friend const vips::VImage& vipsOf(const Image& image);
+    inline const vips::VImage& vips() const; // defined in engine/vipsimage.h
+
+    std::shared_ptr<const vips::VImage> m_image;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bands = 0;
 };
 
 // The image with its pixels computed into memory now: the same pixels as
 // computed lazily, but the work happens here (progress follows it, later
 // readers do not repeat it). When that fails, the image as it was: the step
 // that reads it next reports the error.
-inline Image computedNow(const Image& image)
-{
-    if (image.isNull())
-        return image;
-    try {
-        return Image(image.vips().copy_memory());
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return image;
-    }
-}
+Image computedNow(const Image& image);
 
 // The outcome of an operation that can fail: a value, or an error message.
 template<class T> class Result {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the engine's own source files; not part of its interface.
-#include "engine/image.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 
 #include <memory>
 #include <vector>

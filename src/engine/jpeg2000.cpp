@@ -32,7 +32,7 @@ Status writeJpeg2000(const Image& image, const std::string& path, int ratio, boo
 {
     ratio = std::clamp(ratio, 1, 512);
     const PixelDepth depth = pixelDepth(image);
-    vips::VImage x = image.vips();
+    vips::VImage x = vipsOf(image);
     const bool grey = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel;
     if (grey || !(depth == PixelDepth::Argb32 && x.has_alpha())) {
         if (x.has_alpha())

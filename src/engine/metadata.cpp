@@ -32,19 +32,19 @@ std::vector<std::string> tagFields(const vips::VImage& x)
 
 double horizontalResolution(const Image& image)
 {
-    return image.isNull() ? 72.0 : image.vips().xres() * 25.4;
+    return image.isNull() ? 72.0 : vipsOf(image).xres() * 25.4;
 }
 
 double verticalResolution(const Image& image)
 {
-    return image.isNull() ? 72.0 : image.vips().yres() * 25.4;
+    return image.isNull() ? 72.0 : vipsOf(image).yres() * 25.4;
 }
 
 Image withResolution(const Image& image, double horizontalDpi, double verticalDpi)
 {
     if (image.isNull())
         return image;
-    const vips::VImage& x = image.vips();
+    const vips::VImage& x = vipsOf(image);
     const double xres
         = std::isfinite(horizontalDpi) && horizontalDpi > 0 ? horizontalDpi / 25.4 : x.xres();
     const double yres
@@ -56,7 +56,7 @@ Image withoutTags(const Image& image)
 {
     if (image.isNull())
         return image;
-    vips::VImage x = image.vips().copy();
+    vips::VImage x = vipsOf(image).copy();
     for (const std::string& field : tagFields(x))
         x.remove(field.c_str());
     return Image(x);
@@ -64,7 +64,7 @@ Image withoutTags(const Image& image)
 
 bool hasTags(const Image& image)
 {
-    return !image.isNull() && !tagFields(image.vips()).empty();
+    return !image.isNull() && !tagFields(vipsOf(image)).empty();
 }
 
 } // namespace kelbrin::engine

@@ -30,7 +30,7 @@ Result<std::unique_ptr<cairo_surface_t, SurfaceDeleter>> jpegSurface(
     const Image& image, int quality)
 {
     using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-    vips::VImage x = image.vips();
+    vips::VImage x = vipsOf(image);
     if (x.has_alpha())
         x = x.flatten(
                  vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }))
@@ -151,7 +151,7 @@ Status saveGifAnimation(const std::vector<Image>& frames, const std::vector<int>
         for (const Image& f : frames)
             alpha = alpha || f.hasAlpha() || f.width() != width || f.height() != height;
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            vips::VImage x = frames[i].vips();
+            vips::VImage x = vipsOf(frames[i]);
             if (alpha && !x.has_alpha())
                 x = x.bandjoin_const({ 255 });
             if (x.width() != width || x.height() != height)
@@ -186,13 +186,13 @@ Status saveTiffPages(const std::vector<Image>& pages, const std::string& path,
 
 double pdfWidthPoints(const Image& image)
 {
-    const double dpi = image.isNull() ? 72.0 : image.vips().xres() * 25.4;
+    const double dpi = image.isNull() ? 72.0 : vipsOf(image).xres() * 25.4;
     return image.width() * 72.0 / (dpi > 0 ? dpi : 72.0);
 }
 
 double pdfHeightPoints(const Image& image)
 {
-    const double dpi = image.isNull() ? 72.0 : image.vips().yres() * 25.4;
+    const double dpi = image.isNull() ? 72.0 : vipsOf(image).yres() * 25.4;
     return image.height() * 72.0 / (dpi > 0 ? dpi : 72.0);
 }
 

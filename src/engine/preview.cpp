@@ -4,6 +4,7 @@
 #include "engine/internal.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "engine/vipsimage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ Result<RgbRows> rgbRows(const Image& image)
     if (image.isNull())
         return Result<RgbRows>::failure("there is no image to show");
     try {
-        const vips::VImage rgb = toRgb24(image).vips().cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage rgb = vipsOf(toRgb24(image)).cast(VIPS_FORMAT_UCHAR);
         if (rgb.bands() != 3)
             return Result<RgbRows>::failure("the image has no colour bands to show");
         const internal::Pixels pixels = internal::pixelsOf(rgb);

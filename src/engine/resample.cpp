@@ -20,7 +20,7 @@ Result<Image> resize(const Image& image, int width, int height)
         && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limit)
         return Result<Image>::failure("the new size " + std::to_string(width) + " x "
             + std::to_string(height) + " is above the pixel limit");
-    const vips::VImage& in = image.vips();
+    const vips::VImage& in = vipsOf(image);
     if (width == in.width() && height == in.height())
         return image;
     try {

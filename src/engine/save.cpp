@@ -40,11 +40,11 @@ vips::VImage grey(const vips::VImage& x)
 Result<vips::VImage> bilevel(const Image& image)
 {
     if (pixelDepth(image) == PixelDepth::Bilevel)
-        return grey(image.vips()) > 127;
+        return grey(vipsOf(image)) > 127;
     Result<Image> b = toBilevel(image);
     if (!b)
         return Result<vips::VImage>::failure(b.error());
-    return grey(b->vips()) > 127;
+    return grey(vipsOf(*b)) > 127;
 }
 
 Status noImage()
@@ -105,12 +105,12 @@ Status writeBmp(const Image& image, const std::string& path)
         bits = 1;
         palette = { 0x000000, 0xffffff };
     } else if (depth == PixelDepth::Gray8) {
-        x = grey(image.vips());
+        x = grey(vipsOf(image));
         bits = 8;
         for (std::uint32_t i = 0; i < 256; ++i)
             palette.push_back(i * 0x010101u);
     } else {
-        x = flattened(image.vips());
+        x = flattened(vipsOf(image));
     }
     const Pixels px = internal::pixelsOf(x);
     const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(px.width) * bits + 31) / 32) * 4;
@@ -130,8 +130,8 @@ Status writeBmp(const Image& image, const std::string& path)
     b.u16(static_cast<unsigned>(bits));
     b.u32(0); // BI_RGB
     b.u32(static_cast<std::uint32_t>(imageBytes));
-    b.u32(pixelsPerMetre(image.vips().xres()));
-    b.u32(pixelsPerMetre(image.vips().yres()));
+    b.u32(pixelsPerMetre(vipsOf(image).xres()));
+    b.u32(pixelsPerMetre(vipsOf(image).yres()));
     b.u32(static_cast<std::uint32_t>(palette.size()));
     b.u32(0);
     for (std::uint32_t c : palette)
@@ -163,11 +163,11 @@ Status writeTga(const Image& image, const std::string& path)
     const PixelDepth depth = pixelDepth(image);
     vips::VImage x;
     if (depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel)
-        x = grey(image.vips());
+        x = grey(vipsOf(image));
     else if (depth == PixelDepth::Argb32 && image.hasAlpha())
-        x = image.vips();
+        x = vipsOf(image);
     else
-        x = flattened(image.vips());
+        x = flattened(vipsOf(image));
     if (x.width() > 65535 || x.height() > 65535)
         return Status::failure("the image is too large for a TGA file");
     const Pixels px = internal::pixelsOf(x);
@@ -217,7 +217,7 @@ Status writeIco(const Image& image, const std::string& path)
             return Status::failure(r.error());
         fitted = *r;
     }
-    vips::VImage x = fitted.vips();
+    vips::VImage x = vipsOf(fitted);
     if (!x.has_alpha())
         x = x.bandjoin_const({ 255 });
     const Pixels px = internal::pixelsOf(x);
@@ -311,7 +311,7 @@ Status writeWbmp(const Image& image, const std::string& path)
 Status writeXpm(const Image& image, const std::string& path)
 {
     const vips::VImage x
-        = pixelDepth(image) == PixelDepth::Argb32 ? image.vips() : flattened(image.vips());
+        = pixelDepth(image) == PixelDepth::Argb32 ? vipsOf(image) : flattened(vipsOf(image));
     const Pixels px = internal::pixelsOf(x);
     const bool alpha = px.bands == 4;
     constexpr std::uint32_t kTransparent = 0xff000000u;
@@ -389,8 +389,8 @@ Status saveJpeg(const Image& image, const std::string& path, int quality)
     return internal::writeAtomically(path, [&](const std::string& tmp) -> Status {
         const PixelDepth depth = pixelDepth(image);
         vips::VImage x = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel
-            ? grey(image.vips())
-            : flattened(image.vips());
+            ? grey(vipsOf(image))
+            : flattened(vipsOf(image));
         x.jpegsave(tmp.c_str(),
             vips::VImage::option()
                 ->set("Q", std::clamp(quality, 1, 100))
@@ -406,8 +406,8 @@ Status saveGif(const Image& image, const std::string& path, bool interlaced)
     return internal::writeAtomically(path, [&](const std::string& tmp) -> Status {
         const PixelDepth depth = pixelDepth(image);
         vips::VImage x = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel
-            ? grey(image.vips())
-            : image.vips();
+            ? grey(vipsOf(image))
+            : vipsOf(image);
         x.gifsave(tmp.c_str(), vips::VImage::option()->set("interlace", interlaced));
         return {};
     });
@@ -422,16 +422,16 @@ Status savePng(const Image& image, const std::string& path)
         vips::VImage x;
         switch (pixelDepth(image)) {
         case PixelDepth::Argb32:
-            x = image.hasAlpha() ? image.vips() : image.vips().bandjoin_const({ 255 });
+            x = image.hasAlpha() ? vipsOf(image) : vipsOf(image).bandjoin_const({ 255 });
             break;
         case PixelDepth::Rgb24:
-            x = flattened(image.vips());
+            x = flattened(vipsOf(image));
             break;
         case PixelDepth::Gray8:
-            x = grey(image.vips());
+            x = grey(vipsOf(image));
             break;
         case PixelDepth::Palette8:
-            x = flattened(image.vips());
+            x = flattened(vipsOf(image));
             options->set("palette", true)->set("dither", 0.0)->set("Q", 100);
             break;
         case PixelDepth::Bilevel: {
@@ -482,7 +482,7 @@ Status savePnm(const Image& image, const std::string& path)
         vips::VImage x;
         switch (pixelDepth(image)) {
         case PixelDepth::Gray8:
-            x = grey(image.vips());
+            x = grey(vipsOf(image));
             break;
         case PixelDepth::Bilevel: {
             Result<vips::VImage> b = bilevel(image);
@@ -493,7 +493,7 @@ Status savePnm(const Image& image, const std::string& path)
             break;
         }
         default:
-            x = flattened(image.vips());
+            x = flattened(vipsOf(image));
             break;
         }
         x.ppmsave(tmp.c_str(), options);

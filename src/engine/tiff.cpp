@@ -60,12 +60,12 @@ Result<Page> bilevelPage(const Image& image)
 {
     vips::VImage g;
     if (pixelDepth(image) == PixelDepth::Bilevel) {
-        g = greyOf(image.vips());
+        g = greyOf(vipsOf(image));
     } else {
         Result<Image> b = toBilevel(image);
         if (!b)
             return Result<Page>::failure(b.error());
-        g = greyOf(b->vips());
+        g = greyOf(vipsOf(*b));
     }
     Page p;
     p.pixels = g > 127;
@@ -78,7 +78,7 @@ Result<Page> palettePage(const Image& image)
 {
     Image source = image;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const Pixels px = pixelsOf(flattenedOf(source.vips()));
+        const Pixels px = pixelsOf(flattenedOf(vipsOf(source)));
         std::map<std::uint32_t, int> colours;
         bool fits = true;
         const std::size_t count = static_cast<std::size_t>(px.width) * px.height;
@@ -143,15 +143,15 @@ Result<Page> pageFor(const Image& image, TiffCompression compression)
     case PixelDepth::Palette8:
         return palettePage(image);
     case PixelDepth::Gray8:
-        page.pixels = greyOf(image.vips());
+        page.pixels = greyOf(vipsOf(image));
         page.photometric = PHOTOMETRIC_MINISBLACK;
         return page;
     case PixelDepth::Argb32:
-        page.pixels = image.hasAlpha() ? image.vips() : image.vips().bandjoin_const({ 255 });
+        page.pixels = image.hasAlpha() ? vipsOf(image) : vipsOf(image).bandjoin_const({ 255 });
         page.alpha = true;
         return page;
     case PixelDepth::Rgb24:
-        page.pixels = flattenedOf(image.vips());
+        page.pixels = flattenedOf(vipsOf(image));
         return page;
     }
     return page;
@@ -224,15 +224,15 @@ Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompressio
     if (page.photometric == PHOTOMETRIC_PALETTE)
         TIFFSetField(tif, TIFFTAG_COLORMAP, page.red.data(), page.green.data(), page.blue.data());
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.vips().xres() * 25.4));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.vips().yres() * 25.4));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(vipsOf(image).xres() * 25.4));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(vipsOf(image).yres() * 25.4));
     TIFFSetField(tif, TIFFTAG_SOFTWARE, "Kelbrin");
     if (count > 1) {
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(
             tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(index), static_cast<uint16_t>(count));
     }
-    const vips::VImage& source = image.vips();
+    const vips::VImage& source = vipsOf(image);
     if (bands >= 3)
         setBlobTag(tif, source, "icc-profile-data", TIFFTAG_ICCPROFILE);
     setBlobTag(tif, source, "xmp-data", TIFFTAG_XMLPACKET);
@@ -476,7 +476,7 @@ Status writeTiff(const std::vector<Image>& pages, const std::string& path,
         return Status::failure(message.empty() ? "cannot create the TIFF file" : message);
     const int count = static_cast<int>(pages.size());
     // The first page carries the source's EXIF data, when it still has any.
-    std::unique_ptr<ExifData, ExifDeleter> exif = exifOf(pages.front().vips());
+    std::unique_ptr<ExifData, ExifDeleter> exif = exifOf(vipsOf(pages.front()));
     if (exif && (!exif->ifd[EXIF_IFD_EXIF] || exif->ifd[EXIF_IFD_EXIF]->count == 0))
         exif.reset();
     const bool gps = exif && exif->ifd[EXIF_IFD_GPS] && exif->ifd[EXIF_IFD_GPS]->count > 0;

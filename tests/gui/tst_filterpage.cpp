@@ -518,6 +518,8 @@ private Q_SLOTS:
         QCOMPARE(f.viewer()->imageSize(), QSize(230, 120));
     }
 
+    // A photo that cannot be read shows no picture and says why, rather
+    // than leaving the previous photo or an empty white box.
     void unreadablePhotoLeavesViewerEmpty()
     {
         const QString path = m_files.filePath(QStringLiteral("broken.jpg"));
@@ -526,13 +528,17 @@ private Q_SLOTS:
         f.addPhotos({ solid("one.png"), path });
         QVERIFY(f.waitForPreview());
         QVERIFY(f.viewer()->hasImage());
+        QVERIFY(f.viewer()->message().isEmpty());
         f.photos()->setCurrentIndex(1);
         QVERIFY(f.waitForPreview());
         QVERIFY(!f.viewer()->hasImage());
+        QVERIFY2(f.viewer()->message().contains(QLatin1String("broken.jpg")),
+            qPrintable(f.viewer()->message()));
         // Removing every photo empties the chooser and the preview.
         f.window.RemoveAll();
         QCOMPARE(f.photos()->count(), 0);
         QVERIFY(!f.viewer()->hasImage());
+        QVERIFY(f.viewer()->message().isEmpty());
         QCOMPARE(f.window.previewPhotoPath(), QString());
     }
 };

@@ -10,6 +10,8 @@
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
+#include "engine/vipsimage.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -24,7 +26,7 @@ namespace {
 engine::Image photoLike(int width, int height, bool alpha)
 {
     const engine::Image base = test::makePicture(width, height, alpha);
-    vips::VImage x = base.vips();
+    vips::VImage x = engine::vipsOf(base);
     const vips::VImage grain = vips::VImage::gaussnoise(
         width, height, vips::VImage::option()->set("sigma", 6.0)->set("seed", 5));
     vips::VImage colour = alpha ? x.extract_band(0, vips::VImage::option()->set("n", 3)) : x;

@@ -3,6 +3,7 @@
 #include "core/project/projectfile.h"
 #include "engine/multipage.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -38,8 +39,7 @@ bool writePages(const QString& path, int pages, int w, int h)
 {
     std::vector<vips::VImage> parts;
     for (int i = 0; i < pages; ++i)
-        parts.push_back(test::makePicture(w, h)
-                            .vips()
+        parts.push_back(vipsOf(test::makePicture(w, h))
                             .linear({ 1.0, 1.0, 1.0 }, { i * 40.0, 0.0, 0.0 })
                             .cast(VIPS_FORMAT_UCHAR));
     vips::VImage strip

@@ -1,4 +1,5 @@
 #include "support/imagefixtures.h"
+#include "engine/vipsimage.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -33,7 +34,7 @@ engine::Image makePicture(int width, int height, bool alpha)
 bool writeWithVips(const engine::Image& image, const QString& path, const QString& options)
 {
     try {
-        image.vips().write_to_file((path + options).toUtf8().constData());
+        vipsOf(image).write_to_file((path + options).toUtf8().constData());
         return true;
     } catch (const vips::VError& e) {
         qWarning("vips could not write %s: %s", qPrintable(path), e.what());
@@ -324,14 +325,14 @@ double meanDifference(const engine::Image& a, const engine::Image& b)
 {
     if (a.width() != b.width() || a.height() != b.height() || a.bands() != b.bands())
         return -1;
-    return (a.vips().cast(VIPS_FORMAT_DOUBLE) - b.vips().cast(VIPS_FORMAT_DOUBLE)).abs().avg();
+    return (vipsOf(a).cast(VIPS_FORMAT_DOUBLE) - vipsOf(b).cast(VIPS_FORMAT_DOUBLE)).abs().avg();
 }
 
 QList<double> averageColour(const engine::Image& image)
 {
     QList<double> out;
     for (int b = 0; b < image.bands(); ++b)
-        out << image.vips().extract_band(b).avg();
+        out << vipsOf(image).extract_band(b).avg();
     return out;
 }
 

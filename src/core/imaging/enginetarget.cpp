@@ -78,12 +78,20 @@ EngineTarget::~EngineTarget()
 
 template<class Op> void EngineTarget::apply(Op op)
 {
-    if (m_image.isNull() || (m_stop && m_stop()))
+    if (m_image.isNull() || !m_failure.isEmpty() || (m_stop && m_stop()))
         return;
     std::optional<engine::Area> area;
     if (m_area)
         area = engine::Area { m_area->left(), m_area->top(), m_area->width(), m_area->height() };
-    m_image = engine::withinArea(m_image, area, op);
+    take(engine::withinArea(m_image, area, op));
+}
+
+void EngineTarget::take(const engine::Result<engine::Image>& result)
+{
+    if (result)
+        m_image = *result;
+    else
+        m_failure = QString::fromStdString(result.error());
 }
 
 void EngineTarget::limitWorkingArea(int left, int top, int width, int height)
@@ -214,7 +222,7 @@ void EngineTarget::adjustHueSaturation(float hue, float saturation, float lumino
 
 void EngineTarget::cropImage(int left, int top, int width, int height)
 {
-    if (m_image.isNull())
+    if (m_image.isNull() || !m_failure.isEmpty())
         return;
     const engine::Result<engine::Image> cropped
         = engine::cropImage(m_image, left, top, width, height);
@@ -225,26 +233,26 @@ void EngineTarget::cropImage(int left, int top, int width, int height)
 
 void EngineTarget::rotateByAngle(float degrees)
 {
-    if (!m_image.isNull())
-        m_image = engine::rotateByAngle(m_image, degrees);
+    if (!m_image.isNull() && m_failure.isEmpty())
+        take(engine::rotateByAngle(m_image, degrees));
 }
 
 void EngineTarget::rotateFlip(std::int32_t code)
 {
-    if (!m_image.isNull())
-        m_image = engine::rotateFlip(m_image, code);
+    if (!m_image.isNull() && m_failure.isEmpty())
+        take(engine::rotateFlip(m_image, code));
 }
 
 void EngineTarget::addBorder(std::int32_t width, std::uint32_t argb)
 {
-    if (!m_image.isNull())
-        m_image = engine::addBorder(m_image, width, fromArgb(argb));
+    if (!m_image.isNull() && m_failure.isEmpty())
+        take(engine::addBorder(m_image, width, fromArgb(argb)));
 }
 
 void EngineTarget::removeBorder()
 {
-    if (!m_image.isNull())
-        m_image = engine::removeBorder(m_image);
+    if (!m_image.isNull() && m_failure.isEmpty())
+        take(engine::removeBorder(m_image));
 }
 
 void EngineTarget::applyHorizontalWave(std::int32_t width, std::int32_t height)
@@ -274,10 +282,10 @@ float EngineTarget::measureTextHeight(
 void EngineTarget::drawText(const QString& text, int x, int y, int size, int style,
     std::uint32_t argb, const QString& family, bool antiAlias)
 {
-    if (m_image.isNull() || text.isEmpty())
+    if (m_image.isNull() || text.isEmpty() || !m_failure.isEmpty())
         return;
-    m_image = engine::drawText(
-        m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias);
+    take(engine::drawText(
+        m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias));
 }
 
 std::int32_t EngineTarget::loadImageFromFile(const QString& path)
@@ -297,9 +305,9 @@ std::int32_t EngineTarget::loadImageFromFile(const QString& path)
 void EngineTarget::drawImage(std::int32_t handle, int x, int y, int width, int height)
 {
     const std::optional<engine::Image> overlay = handles().find(handle);
-    if (!overlay || m_image.isNull())
+    if (!overlay || m_image.isNull() || !m_failure.isEmpty())
         return;
-    m_image = engine::drawImage(m_image, *overlay, x, y, width, height);
+    take(engine::drawImage(m_image, *overlay, x, y, width, height));
 }
 
 void EngineTarget::releaseImage(std::int32_t handle)

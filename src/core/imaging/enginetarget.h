@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     ~EngineTarget() override;
 
     const engine::Image& image() const { return m_image; }
+    // The message of the first operation that failed ("blur: <libvips'
+    // reason>"), empty while none has. After a failure the image stays as it
+    // was before that operation and the later operations do nothing.
+    QString failure() const override { return m_failure; }
 
     // A preview whose request has been superseded stops early: once `stop`
     // answers true, the remaining effect passes leave the image as it is (the
@@ -85,11 +90,13 @@ public:
 
 private:
     template<class Op> void apply(Op op);
+    void take(const engine::Result<engine::Image>& result);
 
     engine::Image m_image;
     std::optional<QRect> m_area;
     std::function<bool()> m_stop;
     int m_status = 0;
+    QString m_failure;
     QList<std::int32_t> m_handles; // handles this object loaded and still holds
 };
 

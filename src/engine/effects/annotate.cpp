@@ -133,12 +133,12 @@ double measureTextHeight(const std::string& utf8Text, const Font& font)
     return TextLayout(utf8Text, font, true).logical().height;
 }
 
-Image drawText(const Image& image, const std::string& utf8Text, int x, int y, const Font& font,
-    Colour colour, bool antiAlias)
+Result<Image> drawText(const Image& image, const std::string& utf8Text, int x, int y,
+    const Font& font, Colour colour, bool antiAlias)
 {
     if (utf8Text.empty() || colour.a == 0)
         return image;
-    return pixels::guarded(image, [&] {
+    return pixels::guarded("draw text", image, [&] {
         const TextLayout text(utf8Text, font, antiAlias);
         const PangoRectangle& ink = text.ink();
         const PangoRectangle& logical = text.logical();
@@ -155,33 +155,34 @@ Image drawText(const Image& image, const std::string& utf8Text, int x, int y, co
         if (colour.a < 255)
             mask = (mask * (colour.a / 255.0) + 0.5).cast(VIPS_FORMAT_UCHAR);
         const int bx = static_cast<int>(box.x0), by = static_cast<int>(box.y0);
-        const VImage region = image.vips().extract_area(bx, by, mask.width(), mask.height());
+        const VImage region = vipsOf(image).extract_area(bx, by, mask.width(), mask.height());
         VImage drawn;
         if (region.bands() >= 4) {
             const VImage ink4
                 = mask.new_from_image({ double(colour.r), double(colour.g), double(colour.b) })
                       .bandjoin(mask)
                       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-            drawn = pixels::finish(region.composite2(ink4, VIPS_BLEND_MODE_OVER)).vips();
+            drawn = vipsOf(pixels::finish(region.composite2(ink4, VIPS_BLEND_MODE_OVER)));
         } else {
             const VImage solid
                 = region.new_from_image({ double(colour.r), double(colour.g), double(colour.b) });
             drawn = mask.ifthenelse(solid, region, VImage::option()->set("blend", true));
         }
-        return Image(image.vips().insert(drawn, bx, by));
+        return Image(vipsOf(image).insert(drawn, bx, by));
     });
 }
 
-Image drawImage(const Image& image, const Image& overlay, int x, int y, int width, int height)
+Result<Image> drawImage(
+    const Image& image, const Image& overlay, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0 || overlay.isNull())
         return image;
-    return pixels::guarded(image, [&] {
+    return pixels::guarded("draw image", image, [&] {
         const Box box = clipToImage(
             { x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height }, image);
         if (box.empty())
             return image;
-        const VImage& source = overlay.vips();
+        const VImage& source = vipsOf(overlay);
         // Stretch to width x height (the resize may round a size by a pixel:
         // the embed fixes it), then take the part that lands on the image.
         VImage stretched = source.resize(static_cast<double>(width) / source.width(),
@@ -191,17 +192,17 @@ Image drawImage(const Image& image, const Image& overlay, int x, int y, int widt
                 0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const int bx = static_cast<int>(box.x0), by = static_cast<int>(box.y0);
         const int bw = static_cast<int>(box.x1 - box.x0), bh = static_cast<int>(box.y1 - box.y0);
-        VImage piece = pixels::finish(stretched.extract_area(bx - x, by - y, bw, bh)).vips();
-        const VImage region = image.vips().extract_area(bx, by, bw, bh);
+        VImage piece = vipsOf(pixels::finish(stretched.extract_area(bx - x, by - y, bw, bh)));
+        const VImage region = vipsOf(image).extract_area(bx, by, bw, bh);
         VImage drawn;
         if (piece.bands() >= 4) {
-            drawn = pixels::finish(region.composite2(piece, VIPS_BLEND_MODE_OVER)).vips();
+            drawn = vipsOf(pixels::finish(region.composite2(piece, VIPS_BLEND_MODE_OVER)));
             if (region.bands() < 4)
                 drawn = drawn.extract_band(0, VImage::option()->set("n", 3));
         } else {
             drawn = region.bands() >= 4 ? piece.bandjoin_const({ 255.0 }) : piece;
         }
-        return pixels::finish(image.vips().insert(drawn, bx, by));
+        return pixels::finish(vipsOf(image).insert(drawn, bx, by));
     });
 }
 

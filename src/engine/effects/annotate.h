@@ -16,6 +16,10 @@
 // back to fontconfig's substitute, never to a failure. Only the part of the
 // text that lands on the image is rasterised, so even a text of many
 // thousands of characters costs no more than the image it is drawn on.
+//
+// Drawing returns the drawn image or a failure whose message names the
+// operation and gives the reason ("draw text: ..."), when libvips or cairo
+// cannot do it; nothing throws.
 #include "engine/image.h"
 
 #include <string>
@@ -38,14 +42,15 @@ double measureTextHeight(const std::string& utf8Text, const Font& font);
 // negative or beyond the image, and what falls outside is clipped. The colour's
 // alpha is the text's opacity; anti-aliasing off gives hard-edged glyphs of
 // the pure colour. On an image with alpha the text is composited over it.
-Image drawText(const Image& image, const std::string& utf8Text, int x, int y, const Font& font,
-    Colour colour, bool antiAlias);
+Result<Image> drawText(const Image& image, const std::string& utf8Text, int x, int y,
+    const Font& font, Colour colour, bool antiAlias);
 
 // Draws `overlay` stretched to width x height with its top-left corner at
 // (x, y), over the image (the overlay's own alpha, if any, is respected);
 // negative or far coordinates are clipped. A width or height of 0 or less
 // draws nothing.
-Image drawImage(const Image& image, const Image& overlay, int x, int y, int width, int height);
+Result<Image> drawImage(
+    const Image& image, const Image& overlay, int x, int y, int width, int height);
 
 // The installed font families, sorted by name (case-insensitively), each once.
 std::vector<std::string> fontFamilies();

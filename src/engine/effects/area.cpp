@@ -6,8 +6,8 @@
 
 namespace kelbrin::engine {
 
-Image withinArea(const Image& image, const std::optional<Area>& area,
-    const std::function<Image(const Image&)>& operation)
+Result<Image> withinArea(const Image& image, const std::optional<Area>& area,
+    const std::function<Result<Image>(const Image&)>& operation)
 {
     if (!area || image.isNull())
         return operation(image);
@@ -24,13 +24,14 @@ Image withinArea(const Image& image, const std::optional<Area>& area,
     const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
     if (w == image.width() && h == image.height())
         return operation(image);
-    return pixels::guarded(image, [&] {
-        const Image part(image.vips().extract_area(x, y, w, h));
-        const Image done = operation(part);
-        if (done.isNull() || done.width() != w || done.height() != h
-            || done.bands() != image.bands())
+    return pixels::guarded("working area", image, [&]() -> Result<Image> {
+        const Result<Image> done = operation(Image(vipsOf(image).extract_area(x, y, w, h)));
+        if (!done)
+            return done;
+        if (done->isNull() || done->width() != w || done->height() != h
+            || done->bands() != image.bands())
             return operation(image);
-        return Image(image.vips().insert(done.vips(), x, y));
+        return Image(vipsOf(image).insert(vipsOf(*done), x, y));
     });
 }
 

@@ -85,11 +85,11 @@ VImage burkes(const VImage& grey)
 
 } // namespace
 
-Image convertToBlackAndWhite(const Image& image, int mode)
+Result<Image> convertToBlackAndWhite(const Image& image, int mode)
 {
     if (mode < 1 || mode > 3)
         return image;
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("black and white", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         VImage bw;

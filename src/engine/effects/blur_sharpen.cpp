@@ -21,17 +21,17 @@ VImage gaussian(const VImage& colour, double sigma)
 
 } // namespace
 
-Image applyBlur(const Image& image)
+Result<Image> applyBlur(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("blur", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(gaussian(colour, 0.8 * pixels::scaleUnit(source)), alpha);
     });
 }
 
-Image applySmooth(const Image& image)
+Result<Image> applySmooth(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("smooth", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage blurred
             = gaussian(colour, 1.2 * pixels::scaleUnit(source)).copy_memory(); // read twice below
@@ -45,7 +45,7 @@ Image applySmooth(const Image& image)
     });
 }
 
-Image applySharpen(const Image& image)
+Result<Image> applySharpen(const Image& image)
 {
     const auto sharpen = [](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
@@ -56,18 +56,14 @@ Image applySharpen(const Image& image)
     };
     // The blur's few rows of context come from the same strip of the input
     // as the pixel itself, so without alpha the input streams through.
-    if (image.isNull() || image.hasAlpha())
-        return pixels::rendered(image, sharpen);
-    try {
-        return sharpen(image);
-    } catch (const std::exception&) {
-        return image;
-    }
+    if (image.hasAlpha())
+        return pixels::rendered("sharpen", image, sharpen);
+    return pixels::guarded("sharpen", image, [&] { return sharpen(image); });
 }
 
-Image applyEdgeEnhance(const Image& image)
+Result<Image> applyEdgeEnhance(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("edge enhance", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage blurred
             = gaussian(colour, pixels::scaleUnit(source)).copy_memory(); // read twice below
@@ -82,12 +78,12 @@ Image applyEdgeEnhance(const Image& image)
     });
 }
 
-Image applySoften(const Image& image, int level)
+Result<Image> applySoften(const Image& image, int level)
 {
     const int clamped = std::clamp(level, 0, 100);
     if (clamped == 0)
         return image;
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("soften", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage blurred = pixels::wideBlur(colour, 4.0 * pixels::scaleUnit(source));
         // The level as a blend weight (0..255) for every pixel.

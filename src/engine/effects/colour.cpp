@@ -16,7 +16,7 @@ using vips::VImage;
 namespace {
 
 // Applies one curve (per band) to the colour bands through a lookup table.
-template<class F> Image mapColour(const Image& image, F&& curve)
+template<class F> Result<Image> mapColour(const char* operation, const Image& image, F&& curve)
 {
     const auto map = [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
@@ -28,13 +28,9 @@ template<class F> Image mapColour(const Image& image, F&& curve)
     };
     // A lookup table reads each pixel once, so without alpha (read apart from
     // the colour) the input streams through instead of being rendered first.
-    if (image.isNull() || image.hasAlpha())
-        return pixels::rendered(image, map);
-    try {
-        return map(image);
-    } catch (const std::exception&) {
-        return image;
-    }
+    if (image.hasAlpha())
+        return pixels::rendered(operation, image, map);
+    return pixels::guarded(operation, image, [&] { return map(image); });
 }
 
 double clamp01(double v)
@@ -44,26 +40,26 @@ double clamp01(double v)
 
 } // namespace
 
-Image applyGrayscale(const Image& image)
+Result<Image> applyGrayscale(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("grayscale", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         return pixels::join(VImage::bandjoin({ grey, grey, grey }), alpha);
     });
 }
 
-Image applyNegative(const Image& image)
+Result<Image> applyNegative(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("negative", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(colour.invert(), alpha);
     });
 }
 
-Image applySepia(const Image& image)
+Result<Image> applySepia(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("sepia", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage matrix = VImage::new_matrixv(3, 3, //
             0.393, 0.769, 0.189, //
@@ -73,9 +69,9 @@ Image applySepia(const Image& image)
     });
 }
 
-Image applyFire(const Image& image)
+Result<Image> applyFire(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("fire", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage grey = (pixels::luma(colour) + 0.5).cast(VIPS_FORMAT_UCHAR);
         const VImage palette = pixels::lookupTable(3, [](int i, int band) {
@@ -93,9 +89,9 @@ Image applyFire(const Image& image)
     });
 }
 
-Image applyRedEyeCorrection(const Image& image)
+Result<Image> applyRedEyeCorrection(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("red-eye correction", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage r = colour.extract_band(0).cast(VIPS_FORMAT_FLOAT);
         const VImage g = colour.extract_band(1);
@@ -113,33 +109,36 @@ Image applyRedEyeCorrection(const Image& image)
     });
 }
 
-Image adjustBrightness(const Image& image, int level)
+Result<Image> adjustBrightness(const Image& image, int level)
 {
     const double offset = std::clamp(level, -100, 100) * 1.275;
-    return mapColour(image, [offset](int i, int) { return pixels::toByte(i + offset); });
+    return mapColour(
+        "brightness", image, [offset](int i, int) { return pixels::toByte(i + offset); });
 }
 
-Image adjustContrast(const Image& image, int level)
+Result<Image> adjustContrast(const Image& image, int level)
 {
     const double f = std::pow((100.0 + std::clamp(level, -100, 100)) / 100.0, 2.0);
-    return mapColour(image, [f](int i, int) { return pixels::toByte((i - 128.0) * f + 128.0); });
+    return mapColour(
+        "contrast", image, [f](int i, int) { return pixels::toByte((i - 128.0) * f + 128.0); });
 }
 
-Image adjustGamma(const Image& image, int level)
+Result<Image> adjustGamma(const Image& image, int level)
 {
     const double g = std::pow(2.0, std::clamp(level, -100, 100) / 50.0);
-    return mapColour(
-        image, [g](int i, int) { return pixels::toByte(255.0 * std::pow(i / 255.0, 1.0 / g)); });
+    return mapColour("gamma", image,
+        [g](int i, int) { return pixels::toByte(255.0 * std::pow(i / 255.0, 1.0 / g)); });
 }
 
-Image adjustColorBalance(const Image& image, int red, int green, int blue)
+Result<Image> adjustColorBalance(const Image& image, int red, int green, int blue)
 {
     const int shift[3]
         = { std::clamp(red, -255, 255), std::clamp(green, -255, 255), std::clamp(blue, -255, 255) };
-    return mapColour(image, [&shift](int i, int band) { return pixels::toByte(i + shift[band]); });
+    return mapColour("colour balance", image,
+        [&shift](int i, int band) { return pixels::toByte(i + shift[band]); });
 }
 
-Image adjustHueSaturation(const Image& image, float hue, float saturation, float luminosity)
+Result<Image> adjustHueSaturation(const Image& image, float hue, float saturation, float luminosity)
 {
     const auto bounded = [](float v) {
         return std::isfinite(v) ? std::clamp(static_cast<double>(v), 0.0, 100.0) : 0.0;
@@ -147,7 +146,7 @@ Image adjustHueSaturation(const Image& image, float hue, float saturation, float
     const double h = bounded(hue), s = bounded(saturation), l = bounded(luminosity);
     if (h == 0 && s == 0 && l == 0)
         return image;
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("hue and saturation", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         constexpr double wr = 0.213, wg = 0.715, wb = 0.072;
         const double angle = h * 3.6 * std::numbers::pi / 180.0;

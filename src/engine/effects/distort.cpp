@@ -39,9 +39,9 @@ template<class Angle> Image rotateAround(const Image& image, Angle&& degreesAt, 
 
 } // namespace
 
-Image applyMirrorRounded(const Image& image)
+Result<Image> applyMirrorRounded(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("rounded mirror", image, [&](const Image& source) {
         const double cx = (source.width() - 1) / 2.0, cy = (source.height() - 1) / 2.0;
         const double a = cx + 0.5, b = cy + 0.5;
         const VImage map = pixels::smoothMap(
@@ -64,12 +64,12 @@ Image applyMirrorRounded(const Image& image)
     });
 }
 
-Image applySwirl(const Image& image, float level)
+Result<Image> applySwirl(const Image& image, float level)
 {
     const float l = finiteLevel(level);
     if (l == 0)
         return image;
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("swirl", image, [&](const Image& source) {
         const double cx = (source.width() - 1) / 2.0, cy = (source.height() - 1) / 2.0;
         const double reach = std::hypot(cx, cy) + 1.0;
         const int margin = static_cast<int>(std::ceil(reach - std::min(cx, cy))) + 2;
@@ -79,12 +79,12 @@ Image applySwirl(const Image& image, float level)
     });
 }
 
-Image applyTwirl(const Image& image, float level)
+Result<Image> applyTwirl(const Image& image, float level)
 {
     const float l = finiteLevel(level);
     if (l == 0)
         return image;
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("twirl", image, [&](const Image& source) {
         const double cx = (source.width() - 1) / 2.0, cy = (source.height() - 1) / 2.0;
         const double reach = std::max(1.0, std::min(cx, cy) + 0.5);
         return rotateAround(

@@ -22,23 +22,21 @@ Result<Image> cropImage(const Image& image, int left, int top, int width, int he
     const long long y1 = std::min<long long>(static_cast<long long>(top) + height, image.height());
     if (width <= 0 || height <= 0 || x1 <= x0 || y1 <= y0)
         return Result<Image>::failure("the crop rectangle lies outside the image");
-    try {
-        return Image(image.vips().extract_area(static_cast<int>(x0), static_cast<int>(y0),
+    return pixels::guarded("crop", image, [&] {
+        return Image(vipsOf(image).extract_area(static_cast<int>(x0), static_cast<int>(y0),
             static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
-    } catch (const vips::VError& error) {
-        return Result<Image>::failure(error.what());
-    }
+    });
 }
 
-Image rotateByAngle(const Image& image, double degrees, Colour fill)
+Result<Image> rotateByAngle(const Image& image, double degrees, Colour fill)
 {
     if (!std::isfinite(degrees))
         return image;
     double angle = std::fmod(degrees, 360.0);
     if (angle < 0)
         angle += 360.0;
-    return pixels::guarded(image, [&] {
-        const VImage& in = image.vips();
+    return pixels::guarded("rotate", image, [&] {
+        const VImage& in = vipsOf(image);
         const double quarter = angle / 90.0;
         const double nearest = std::round(quarter);
         if (std::abs(quarter - nearest) < 1e-9) {
@@ -64,12 +62,12 @@ Image rotateByAngle(const Image& image, double degrees, Colour fill)
     });
 }
 
-Image rotateFlip(const Image& image, int code)
+Result<Image> rotateFlip(const Image& image, int code)
 {
     if (code < 1 || code > 7)
         return image;
-    return pixels::guarded(image, [&] {
-        VImage out = image.vips();
+    return pixels::guarded("rotate and flip", image, [&] {
+        VImage out = vipsOf(image);
         switch (code) {
         case 1:
         case 5:
@@ -91,12 +89,12 @@ Image rotateFlip(const Image& image, int code)
     });
 }
 
-Image addBorder(const Image& image, int width, Colour colour)
+Result<Image> addBorder(const Image& image, int width, Colour colour)
 {
     if (width <= 0)
         return image;
-    return pixels::guarded(image, [&] {
-        const VImage& in = image.vips();
+    return pixels::guarded("add border", image, [&] {
+        const VImage& in = vipsOf(image);
         std::vector<double> background { double(colour.r), double(colour.g), double(colour.b) };
         if (in.bands() >= 4)
             background.push_back(255.0);
@@ -110,12 +108,12 @@ Image addBorder(const Image& image, int width, Colour colour)
     });
 }
 
-Image removeBorder(const Image& image)
+Result<Image> removeBorder(const Image& image)
 {
-    return pixels::guarded(image, [&] {
+    return pixels::guarded("remove border", image, [&] {
         // Scanned in memory from each edge inwards; the crop is then taken from
         // that same memory copy, so the pixels are computed once.
-        const VImage pixels = image.vips().copy_memory();
+        const VImage pixels = vipsOf(image).copy_memory();
         const int w = pixels.width(), h = pixels.height(), bands = pixels.bands();
         const auto* data = static_cast<const std::uint8_t*>(pixels.data());
         auto at = [&](int x, int y) {
@@ -176,13 +174,13 @@ Image removeBorder(const Image& image)
 
 namespace {
 
-Image wave(const Image& image, int width, int height, bool alongWidth)
+Result<Image> wave(const Image& image, int width, int height, bool alongWidth)
 {
     if (height == 0)
         return image;
     const double wavelength = std::max(4, width);
     const double amplitude = height;
-    return pixels::guarded(image, [&] {
+    return pixels::guarded(alongWidth ? "horizontal wave" : "vertical wave", image, [&] {
         const int w = image.width(), h = image.height();
         const VImage xy = VImage::xyz(w, h).cast(VIPS_FORMAT_FLOAT);
         // The shift depends on one coordinate only: computed for one row (or
@@ -198,12 +196,12 @@ Image wave(const Image& image, int width, int height, bool alongWidth)
 
 } // namespace
 
-Image applyHorizontalWave(const Image& image, int width, int height)
+Result<Image> applyHorizontalWave(const Image& image, int width, int height)
 {
     return wave(image, width, height, true);
 }
 
-Image applyVerticalWave(const Image& image, int width, int height)
+Result<Image> applyVerticalWave(const Image& image, int width, int height)
 {
     return wave(image, width, height, false);
 }

@@ -19,12 +19,22 @@ int radius(const Image& image)
 }
 
 // The maximum (or minimum) over a square, done as a row pass and a column
-// pass, which gives the same result at a fraction of the cost.
+// pass, which gives the same result at a fraction of the cost. Edges are
+// repeated outwards.
 VImage squareRank(const VImage& colour, int r, bool maximum)
 {
     const int n = 2 * r + 1;
     const int index = maximum ? n - 1 : 0;
-    return colour.rank(n, 1, index).rank(1, n, index);
+    const int w = colour.width(), h = colour.height();
+    if (w >= n && h >= n)
+        return colour.rank(n, 1, index).rank(1, n, index);
+    // libvips refuses a window larger than the image: repeat the edges first
+    // (as rank does itself) and cut the result back to the image.
+    return colour
+        .embed(r, r, w + 2 * r, h + 2 * r, VImage::option()->set("extend", VIPS_EXTEND_COPY))
+        .rank(n, 1, index)
+        .rank(1, n, index)
+        .extract_area(r, r, w, h);
 }
 
 std::uint8_t median3(std::uint8_t a, std::uint8_t b, std::uint8_t c)
@@ -86,25 +96,25 @@ VImage median3x3(const VImage& in)
 
 } // namespace
 
-Image applyDilate(const Image& image)
+Result<Image> applyDilate(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("dilate", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(squareRank(colour, radius(source), true), alpha);
     });
 }
 
-Image applyErode(const Image& image)
+Result<Image> applyErode(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("erode", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(squareRank(colour, radius(source), false), alpha);
     });
 }
 
-Image applyDespeckle(const Image& image)
+Result<Image> applyDespeckle(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("despeckle", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         return pixels::join(median3x3(colour.copy_memory()), alpha);
     });

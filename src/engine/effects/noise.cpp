@@ -7,20 +7,20 @@ namespace kelbrin::engine {
 
 using vips::VImage;
 
-Image applyNoise(const Image& image)
+Result<Image> applyNoise(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("noise", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        const std::uint32_t seed = pixels::contentSeed(source.vips());
+        const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         return pixels::join(
             colour + pixels::noise(source.width(), source.height(), 3, 14.0, seed), alpha);
     });
 }
 
-Image applyDiffuse(const Image& image)
+Result<Image> applyDiffuse(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
-        const std::uint32_t seed = pixels::contentSeed(source.vips());
+    return pixels::rendered("diffuse", image, [&](const Image& source) {
+        const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         const int w = source.width(), h = source.height();
         const double reach = 1.5 * pixels::scaleUnit(source);
         // Half a pixel so that the nearest-pixel lookup rounds rather than

@@ -1,16 +1,31 @@
 #include "engine/effects/pixels.h"
+#include "engine/internal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace kelbrin::engine::pixels {
 
 using vips::VImage;
 
+Result<Image> failed(const char* operation, const std::exception& error)
+{
+    std::string reason;
+    if (const auto* vipsError = dynamic_cast<const vips::VError*>(&error))
+        reason = internal::vipsMessage(*vipsError);
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        reason = "not enough memory";
+    else
+        reason = error.what();
+    return Result<Image>::failure(std::string(operation) + ": " + reason);
+}
+
 Bands split(const Image& image)
 {
-    const VImage& in = image.vips();
+    const VImage& in = vipsOf(image);
     if (in.bands() >= 4)
         return { in.extract_band(0, VImage::option()->set("n", 3)), in.extract_band(3) };
     return { in, std::nullopt };
@@ -85,7 +100,7 @@ std::uint32_t contentSeed(const VImage& image)
 
 Image remap(const Image& image, const VImage& map, int margin, bool nearest)
 {
-    const VImage& in = image.vips();
+    const VImage& in = vipsOf(image);
     const VImage source = margin > 0
         ? in.embed(margin, margin, in.width() + 2 * margin, in.height() + 2 * margin,
             VImage::option()->set("extend", VIPS_EXTEND_MIRROR))

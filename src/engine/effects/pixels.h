@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the effect, geometry and annotation files; not part of the
 // engine's public surface.
-#include "engine/image.h"
+#include "engine/vipsimage.h"
 
 #include <cstdint>
 #include <exception>
@@ -26,33 +26,36 @@ Image join(const vips::VImage& colour, const std::optional<vips::VImage>& alpha)
 // The same for a result that holds all bands (a distortion moves alpha too).
 Image finish(const vips::VImage& all);
 
-// Runs an operation; when it fails (libvips throws, or memory runs out), the
-// input comes back unchanged.
-template<class F> Image guarded(const Image& input, F&& operation)
+// The failure of `operation` from what it threw: "<operation>: <reason>",
+// the reason being libvips' message when libvips failed (its error buffer is
+// cleared) and "not enough memory" when memory ran out.
+Result<Image> failed(const char* operation, const std::exception& error);
+
+// Runs an operation named `operation` on `input`: its result, or when it
+// fails (libvips throws, or memory runs out) a failure that says so. A null
+// input comes back as it is.
+template<class F> Result<Image> guarded(const char* operation, const Image& input, F&& run)
 {
     if (input.isNull())
         return input;
     try {
-        return std::forward<F>(operation)();
-    } catch (const std::exception&) {
-        return input;
+        return std::forward<F>(run)();
+    } catch (const std::exception& error) {
+        return failed(operation, error);
     }
 }
 
-// The same for an effect: the operation gets the input rendered into memory
-// (nothing to do when it already is). Effects read their input several times
-// (blur and original, colour and alpha, a seed and the pixels); from a lazy
-// input each read would recompute everything upstream, and repeated passes
-// would multiply that work. Rendered once, a chain costs the sum of its steps.
-template<class F> Image rendered(const Image& input, F&& operation)
+// The same for an effect: `run` gets the input rendered into memory (nothing
+// to do when it already is). Effects read their input several times (blur
+// and original, colour and alpha, a seed and the pixels); from a lazy input
+// each read would recompute everything upstream, and repeated passes would
+// multiply that work. Rendered once, a chain costs the sum of its steps.
+// Rendering is where a lazy input that cannot be computed (a damaged file)
+// fails, and the effect reports that failure.
+template<class F> Result<Image> rendered(const char* operation, const Image& input, F&& run)
 {
-    if (input.isNull())
-        return input;
-    try {
-        return std::forward<F>(operation)(Image(input.vips().copy_memory()));
-    } catch (const std::exception&) {
-        return input;
-    }
+    return guarded(
+        operation, input, [&] { return std::forward<F>(run)(Image(vipsOf(input).copy_memory())); });
 }
 
 // Rec. 601 luma of a 3-band image as one float band, 0..255.

@@ -49,9 +49,9 @@ VImage softLuma(const Image& image, const VImage& colour)
 
 } // namespace
 
-Image applyEmboss(const Image& image, Colour base)
+Result<Image> applyEmboss(const Image& image, Colour base)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("emboss", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage light = lighting(softLuma(source, colour), step(source));
         const VImage grey = VImage::bandjoin({ light, light, light });
@@ -60,18 +60,18 @@ Image applyEmboss(const Image& image, Colour base)
     });
 }
 
-Image applyRelief(const Image& image)
+Result<Image> applyRelief(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("relief", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const VImage light = lighting(softLuma(source, colour), step(source));
         return pixels::join(colour + light * 3.0, alpha);
     });
 }
 
-Image applyAqua(const Image& image)
+Result<Image> applyAqua(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("aqua", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const double u = pixels::scaleUnit(source);
         const VImage smooth = pixels::wideBlur(colour, 3.0 * u).copy_memory(); // read twice below

@@ -10,9 +10,9 @@ namespace kelbrin::engine {
 
 using vips::VImage;
 
-Image applyPixelize(const Image& image)
+Result<Image> applyPixelize(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("pixelize", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const int w = source.width(), h = source.height();
         const int block = std::max(2, static_cast<int>(std::lround(std::max(w, h) / 80.0)));
@@ -27,9 +27,9 @@ Image applyPixelize(const Image& image)
     });
 }
 
-Image applyScanLine(const Image& image)
+Result<Image> applyScanLine(const Image& image)
 {
-    return pixels::rendered(image, [&](const Image& source) {
+    return pixels::rendered("scan lines", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const int w = source.width(), h = source.height();
         const int t = std::max(1, static_cast<int>(std::lround(std::min(w, h) / 1000.0)));

@@ -1,7 +1,7 @@
 #pragma once
 // Small images made in code for the effect, geometry and annotation tests, and
 // the measurements the tests make on them.
-#include "engine/image.h"
+#include "engine/vipsimage.h"
 
 #include <QTest>
 
@@ -13,7 +13,16 @@ namespace kelbrin::test::fx {
 
 using engine::Colour;
 using engine::Image;
+using engine::Result;
 using vips::VImage;
+
+// The image an operation returned. A failure fails the test with the
+// operation's message, and gives a null image.
+inline Image ok(const Result<Image>& result)
+{
+    [&] { QVERIFY2(result.ok(), result.error().c_str()); }();
+    return result.ok() ? *result : Image();
+}
 
 inline Image asSrgb(const VImage& image)
 {
@@ -61,13 +70,13 @@ inline Image withRect(const Image& base, int x, int y, int w, int h, std::vector
 {
     const VImage xy = VImage::xyz(base.width(), base.height());
     const VImage inside = (xy[0] >= x) & (xy[0] < x + w) & (xy[1] >= y) & (xy[1] < y + h);
-    return asSrgb(inside.ifthenelse(value, base.vips()));
+    return asSrgb(inside.ifthenelse(value, vipsOf(base)));
 }
 
 inline std::vector<std::uint8_t> bytes(const Image& image)
 {
     size_t size = 0;
-    void* data = image.vips().write_to_memory(&size);
+    void* data = vipsOf(image).write_to_memory(&size);
     std::vector<std::uint8_t> out(
         static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
     g_free(data);
@@ -82,17 +91,17 @@ inline bool samePixels(const Image& a, const Image& b)
 
 inline std::vector<double> pixel(const Image& image, int x, int y)
 {
-    return image.vips().getpoint(x, y);
+    return vipsOf(image).getpoint(x, y);
 }
 
 inline double mean(const Image& image)
 {
-    return image.vips().extract_band(0, VImage::option()->set("n", 3)).avg();
+    return vipsOf(image).extract_band(0, VImage::option()->set("n", 3)).avg();
 }
 
 inline double bandMean(const Image& image, int band)
 {
-    return image.vips().extract_band(band).avg();
+    return vipsOf(image).extract_band(band).avg();
 }
 
 // Mean absolute difference between horizontally adjacent colour values: low
@@ -100,7 +109,7 @@ inline double bandMean(const Image& image, int band)
 inline double roughness(const Image& image)
 {
     const VImage c
-        = image.vips().extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT);
+        = vipsOf(image).extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT);
     const int w = c.width(), h = c.height();
     return (c.extract_area(1, 0, w - 1, h) - c.extract_area(0, 0, w - 1, h)).abs().avg();
 }
@@ -108,15 +117,15 @@ inline double roughness(const Image& image)
 // The largest absolute difference between two same-sized images.
 inline double maxDifference(const Image& a, const Image& b)
 {
-    return (a.vips().cast(VIPS_FORMAT_FLOAT) - b.vips()).abs().max();
+    return (vipsOf(a).cast(VIPS_FORMAT_FLOAT) - vipsOf(b)).abs().max();
 }
 
 // Every result of an operation is an 8-bit sRGB image with 3 or 4 bands.
 inline bool wellFormed(const Image& image)
 {
-    return !image.isNull() && image.vips().format() == VIPS_FORMAT_UCHAR
+    return !image.isNull() && vipsOf(image).format() == VIPS_FORMAT_UCHAR
         && (image.bands() == 3 || image.bands() == 4)
-        && image.vips().interpretation() == VIPS_INTERPRETATION_sRGB;
+        && vipsOf(image).interpretation() == VIPS_INTERPRETATION_sRGB;
 }
 
 } // namespace kelbrin::test::fx

@@ -28,7 +28,7 @@ const Font sans { "DejaVu Sans", 20, false, false };
 QRect inkBox(const Image& image, const Image& background)
 {
     const VImage differs
-        = (image.vips().cast(VIPS_FORMAT_FLOAT) - background.vips()).abs().bandmean() > 0.0;
+        = (vipsOf(image).cast(VIPS_FORMAT_FLOAT) - vipsOf(background)).abs().bandmean() > 0.0;
     const std::vector<std::uint8_t> mask = bytes(Image(differs));
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -94,7 +94,8 @@ private Q_SLOTS:
         const std::string text = "Hello, Kelbrin 05.03.2009";
         const int w = measuredWidth(text, font), h = measuredHeight(text, font);
         const Image page = solid(400, 100, { 0, 0, 0 });
-        const Image drawn = drawText(page, text, 30, 20, font, { 255, 255, 255, 255 }, antiAlias);
+        const Image drawn
+            = ok(drawText(page, text, 30, 20, font, { 255, 255, 255, 255 }, antiAlias));
         QVERIFY(wellFormed(drawn));
         const QRect ink = inkBox(drawn, page);
         const QRect box(30, 20, w, h);
@@ -111,8 +112,8 @@ private Q_SLOTS:
         QVERIFY(ink.width() > w * 9 / 10);
         QVERIFY(ink.height() > h / 2);
         // White text draws pure white where the glyphs are solid.
-        QCOMPARE(drawn.vips().max(), 255.0);
-        QCOMPARE((drawn.vips()[0] == drawn.vips()[2]).min(), 255.0);
+        QCOMPARE(vipsOf(drawn).max(), 255.0);
+        QCOMPARE((vipsOf(drawn)[0] == vipsOf(drawn)[2]).min(), 255.0);
     }
 
     void draw_antiAliasOffGivesOnlyTwoColours()
@@ -120,7 +121,7 @@ private Q_SLOTS:
         const Image page = solid(300, 60, { 10, 20, 30 });
         const Colour red { 250, 0, 0, 255 };
         auto colours = [&](bool antiAlias) {
-            const Image drawn = drawText(page, "Sharp edges", 5, 5, sans, red, antiAlias);
+            const Image drawn = ok(drawText(page, "Sharp edges", 5, 5, sans, red, antiAlias));
             std::set<std::vector<double>> seen;
             const auto data = bytes(drawn);
             for (size_t i = 0; i + 2 < data.size(); i += 3)
@@ -134,20 +135,21 @@ private Q_SLOTS:
     void draw_colourAndOpacity()
     {
         const Image page = solid(200, 60, { 0, 0, 0 });
-        const Image white = drawText(
-            page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false);
-        QCOMPARE(white.vips().max(), 255.0);
-        const Image faint = drawText(
-            page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 128 }, false);
-        QCOMPARE(faint.vips().max(), 128.0);
-        QVERIFY(samePixels(drawText(page, "WWW", 0, 0, sans, { 255, 255, 255, 0 }, true), page));
+        const Image white = ok(drawText(
+            page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false));
+        QCOMPARE(vipsOf(white).max(), 255.0);
+        const Image faint = ok(drawText(
+            page, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 128 }, false));
+        QCOMPARE(vipsOf(faint).max(), 128.0);
+        QVERIFY(
+            samePixels(ok(drawText(page, "WWW", 0, 0, sans, { 255, 255, 255, 0 }, true)), page));
         // On an image with alpha the text is opaque over a transparent page.
         const Image clear = solid(200, 60, { 0, 0, 0, 0 }, true);
-        const Image over = drawText(
-            clear, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false);
+        const Image over = ok(drawText(
+            clear, "WWW", 0, 0, { "DejaVu Sans", 40, true, false }, { 255, 255, 255, 255 }, false));
         QCOMPARE(over.bands(), 4);
-        QCOMPARE(over.vips()[3].max(), 255.0);
-        QCOMPARE(over.vips()[0].max(), 255.0);
+        QCOMPARE(vipsOf(over)[3].max(), 255.0);
+        QCOMPARE(vipsOf(over)[0].max(), 255.0);
     }
 
     void draw_clipsOutsideTheImage_data()
@@ -168,7 +170,8 @@ private Q_SLOTS:
         QFETCH(int, y);
         QFETCH(bool, visible);
         const Image page = solid(200, 50, { 0, 0, 0 });
-        const Image drawn = drawText(page, "Clipped text", x, y, sans, { 255, 255, 0, 255 }, true);
+        const Image drawn
+            = ok(drawText(page, "Clipped text", x, y, sans, { 255, 255, 0, 255 }, true));
         QCOMPARE(drawn.width(), 200);
         QCOMPARE(drawn.height(), 50);
         QCOMPARE(!samePixels(drawn, page), visible);
@@ -183,21 +186,21 @@ private Q_SLOTS:
         const Font missing { "No Such Font Family 12345", 20, true, true };
         QVERIFY(measureTextWidth("Fallback", missing) > 20);
         QVERIFY(!samePixels(
-            drawText(page, "Fallback", 0, 0, missing, { 255, 255, 255, 255 }, true), page));
+            ok(drawText(page, "Fallback", 0, 0, missing, { 255, 255, 255, 255 }, true)), page));
         // Markup characters are text, not markup.
         QVERIFY(measuredWidth("<b>x</b> & y") > measuredWidth("x & y"));
         QVERIFY(!samePixels(
-            drawText(page, "<span>&amp;", 0, 0, sans, { 255, 255, 255, 255 }, true), page));
+            ok(drawText(page, "<span>&amp;", 0, 0, sans, { 255, 255, 255, 255 }, true)), page));
         // Broken UTF-8 is drawn with replacement characters.
         const std::string broken = "ab\xff\xfe cd\xc3";
         QVERIFY(measuredWidth(broken) > 0);
-        QVERIFY(wellFormed(drawText(page, broken, 0, 0, sans, { 255, 255, 255, 255 }, true)));
+        QVERIFY(wellFormed(ok(drawText(page, broken, 0, 0, sans, { 255, 255, 255, 255 }, true))));
         // Sizes outside reason are bounded; empty text draws nothing.
-        QVERIFY(wellFormed(drawText(
-            page, "x", 0, 0, { "DejaVu Sans", 1e9, false, false }, { 255, 255, 255, 255 }, true)));
+        QVERIFY(wellFormed(ok(drawText(
+            page, "x", 0, 0, { "DejaVu Sans", 1e9, false, false }, { 255, 255, 255, 255 }, true))));
         QVERIFY(wellFormed(
-            drawText(page, "x", 0, 0, { "", -3, false, false }, { 255, 255, 255, 255 }, true)));
-        QVERIFY(samePixels(drawText(page, "", 0, 0, sans, { 255, 255, 255, 255 }, true), page));
+            ok(drawText(page, "x", 0, 0, { "", -3, false, false }, { 255, 255, 255, 255 }, true))));
+        QVERIFY(samePixels(ok(drawText(page, "", 0, 0, sans, { 255, 255, 255, 255 }, true)), page));
     }
 
     void draw_veryLongText()
@@ -211,7 +214,7 @@ private Q_SLOTS:
         const Image photo = picture(800, 500);
         // Centred, as the chain would place it: mostly off the photo.
         const Image drawn
-            = drawText(photo, text, int(400 - w / 2), 100, big, { 255, 255, 255, 255 }, true);
+            = ok(drawText(photo, text, int(400 - w / 2), 100, big, { 255, 255, 255, 255 }, true));
         QVERIFY(wellFormed(drawn));
         QVERIFY(!samePixels(drawn, photo));
     }
@@ -220,28 +223,28 @@ private Q_SLOTS:
     {
         const Image page = solid(100, 80, { 0, 0, 0 });
         const Image mark = solid(4, 2, { 200, 100, 50 });
-        const Image drawn = drawImage(page, mark, 10, 20, 30, 15);
+        const Image drawn = ok(drawImage(page, mark, 10, 20, 30, 15));
         QCOMPARE(inkBox(drawn, page), QRect(10, 20, 30, 15));
         QCOMPARE(pixel(drawn, 25, 27), (std::vector<double> { 200, 100, 50 }));
         // Negative coordinates are clipped.
-        QCOMPARE(inkBox(drawImage(page, mark, -10, -5, 30, 15), page), QRect(0, 0, 20, 10));
-        QCOMPARE(inkBox(drawImage(page, mark, 90, 70, 30, 15), page), QRect(90, 70, 10, 10));
-        QVERIFY(samePixels(drawImage(page, mark, 200, 0, 30, 15), page));
-        QVERIFY(samePixels(drawImage(page, mark, 10, 10, 0, 15), page));
-        QVERIFY(samePixels(drawImage(page, mark, 10, 10, -30, 15), page));
-        QVERIFY(samePixels(drawImage(page, Image(), 10, 10, 30, 15), page));
-        QVERIFY(wellFormed(drawImage(page, mark, INT_MIN, INT_MAX, INT_MAX, INT_MAX)));
+        QCOMPARE(inkBox(ok(drawImage(page, mark, -10, -5, 30, 15)), page), QRect(0, 0, 20, 10));
+        QCOMPARE(inkBox(ok(drawImage(page, mark, 90, 70, 30, 15)), page), QRect(90, 70, 10, 10));
+        QVERIFY(samePixels(ok(drawImage(page, mark, 200, 0, 30, 15)), page));
+        QVERIFY(samePixels(ok(drawImage(page, mark, 10, 10, 0, 15)), page));
+        QVERIFY(samePixels(ok(drawImage(page, mark, 10, 10, -30, 15)), page));
+        QVERIFY(samePixels(ok(drawImage(page, Image(), 10, 10, 30, 15)), page));
+        QVERIFY(wellFormed(ok(drawImage(page, mark, INT_MIN, INT_MAX, INT_MAX, INT_MAX))));
     }
 
     void drawImage_respectsAlpha()
     {
         const Image page = solid(40, 40, { 0, 0, 0 });
         const Image half = solid(8, 8, { 255, 255, 255, 128 }, true);
-        const Image drawn = drawImage(page, half, 0, 0, 40, 40);
+        const Image drawn = ok(drawImage(page, half, 0, 0, 40, 40));
         QCOMPARE(drawn.bands(), 3);
         QVERIFY(std::abs(pixel(drawn, 20, 20)[0] - 128) <= 1);
         const Image clear = solid(40, 40, { 0, 0, 0, 0 }, true);
-        const Image onClear = drawImage(clear, solid(8, 8, { 255, 0, 0 }), 5, 5, 10, 10);
+        const Image onClear = ok(drawImage(clear, solid(8, 8, { 255, 0, 0 }), 5, 5, 10, 10));
         QCOMPARE(onClear.bands(), 4);
         QCOMPARE(pixel(onClear, 7, 7), (std::vector<double> { 255, 0, 0, 255 }));
         QCOMPARE(pixel(onClear, 20, 20)[3], 0.0);
@@ -254,14 +257,14 @@ private Q_SLOTS:
         const Image page = picture(240, 60);
         const Font font { "Liberation Sans", 22, true, false };
         const auto expected = bytes(
-            drawText(page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true));
+            ok(drawText(page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true)));
         std::atomic<int> mismatches { 0 };
         std::vector<std::thread> workers;
         for (int t = 0; t < 4; ++t)
             workers.emplace_back([&] {
                 for (int i = 0; i < 10; ++i)
-                    if (bytes(drawText(
-                            page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true))
+                    if (bytes(ok(drawText(
+                            page, "Threads \xC2\xA9 2026", 4, 8, font, { 255, 255, 0, 255 }, true)))
                         != expected)
                         ++mismatches;
             });

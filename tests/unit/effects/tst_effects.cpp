@@ -12,7 +12,7 @@
 using namespace kelbrin::engine;
 using namespace kelbrin::test::fx;
 
-using Operation = std::function<Image(const Image&)>;
+using Operation = std::function<Result<Image>(const Image&)>;
 Q_DECLARE_METATYPE(Operation)
 
 namespace {
@@ -112,21 +112,21 @@ private Q_SLOTS:
         QFETCH(bool, movesPixels);
         for (const bool alpha : { false, true }) {
             const Image in = picture(96, 64, alpha);
-            const Image out = apply(in);
+            const Image out = ok(apply(in));
             QVERIFY(wellFormed(out));
             QCOMPARE(out.width(), in.width());
             QCOMPARE(out.height(), in.height());
             QCOMPARE(out.bands(), in.bands());
             QVERIFY2(!samePixels(out, in), "the operation changed nothing");
             // The same input gives the same pixels, every time.
-            QVERIFY(samePixels(apply(in), out));
+            QVERIFY(samePixels(ok(apply(in)), out));
             if (alpha && !movesPixels)
-                QVERIFY(samePixels(Image(out.vips()[3]), Image(in.vips()[3])));
+                QVERIFY(samePixels(Image(vipsOf(out)[3]), Image(vipsOf(in)[3])));
         }
         if (movesPixels) {
             // A uniform alpha stays uniform wherever the pixels go.
-            const Image in = asSrgb(picture().vips().bandjoin_const({ 200.0 }));
-            const VImage a = apply(in).vips()[3];
+            const Image in = asSrgb(vipsOf(picture()).bandjoin_const({ 200.0 }));
+            const VImage a = vipsOf(ok(apply(in)))[3];
             QCOMPARE(a.min(), 200.0);
             QCOMPARE(a.max(), 200.0);
         }
@@ -137,7 +137,7 @@ private Q_SLOTS:
         for (const Entry& e : everyOperation())
             for (const auto& [w, h] :
                 { std::pair { 1, 1 }, std::pair { 2, 1 }, std::pair { 1, 3 } }) {
-                const Image out = e.apply(picture(w, h));
+                const Image out = ok(e.apply(picture(w, h)));
                 QVERIFY2(wellFormed(out) && out.width() == w && out.height() == h, e.name);
             }
     }
@@ -146,10 +146,10 @@ private Q_SLOTS:
     {
         const Image in = picture(200, 120);
         const double before = roughness(in);
-        QVERIFY(roughness(applyBlur(in)) < before * 0.8);
-        QVERIFY(roughness(applyBlur(applyBlur(in))) < roughness(applyBlur(in)));
-        QVERIFY(roughness(applySmooth(in)) < before);
-        QVERIFY(std::abs(mean(applyBlur(in)) - mean(in)) < 1.0);
+        QVERIFY(roughness(ok(applyBlur(in))) < before * 0.8);
+        QVERIFY(roughness(ok(applyBlur(ok(applyBlur(in))))) < roughness(ok(applyBlur(in))));
+        QVERIFY(roughness(ok(applySmooth(in))) < before);
+        QVERIFY(std::abs(mean(ok(applyBlur(in))) - mean(in)) < 1.0);
     }
 
     void smooth_keepsEdgesThatBlurSoftens()
@@ -158,31 +158,31 @@ private Q_SLOTS:
         auto edgeJump = [](const Image& i) {
             return pixel(i, 33, 16)[0] - pixel(i, 30, 16)[0]; // across the step
         };
-        const Image smoothed = applySmooth(in);
+        const Image smoothed = ok(applySmooth(in));
         QVERIFY(edgeJump(smoothed) > 110); // 130 in the input
-        QVERIFY(edgeJump(applyBlur(applyBlur(applyBlur(in)))) < edgeJump(smoothed));
+        QVERIFY(edgeJump(ok(applyBlur(ok(applyBlur(ok(applyBlur(in))))))) < edgeJump(smoothed));
         // Grain in the flat parts is smoothed.
-        const VImage flat = smoothed.vips().extract_area(2, 2, 20, 28);
-        QVERIFY(flat.deviate() < in.vips().extract_area(2, 2, 20, 28).deviate() * 0.7);
+        const VImage flat = vipsOf(smoothed).extract_area(2, 2, 20, 28);
+        QVERIFY(flat.deviate() < vipsOf(in).extract_area(2, 2, 20, 28).deviate() * 0.7);
     }
 
     void sharpen_raisesRoughness()
     {
         const Image in = picture(200, 120);
-        QVERIFY(roughness(applySharpen(in)) > roughness(in) * 1.2);
-        QVERIFY(std::abs(mean(applySharpen(in)) - mean(in)) < 1.5);
+        QVERIFY(roughness(ok(applySharpen(in))) > roughness(in) * 1.2);
+        QVERIFY(std::abs(mean(ok(applySharpen(in))) - mean(in)) < 1.5);
     }
 
     void edgeEnhance_boostsEdgesOnly()
     {
         // Faint grain on a flat grey is not an edge: untouched.
-        const Image faint = asSrgb(solid(48, 32, { 120, 120, 120 }).vips()
+        const Image faint = asSrgb(vipsOf(solid(48, 32, { 120, 120, 120 }))
             + VImage::gaussnoise(
                 48, 32, VImage::option()->set("sigma", 0.8)->set("mean", 0.0)->set("seed", 1)));
-        QVERIFY(samePixels(applyEdgeEnhance(faint), faint));
+        QVERIFY(samePixels(ok(applyEdgeEnhance(faint)), faint));
         // A soft step gets steeper: overshoot on both sides.
-        const Image soft = applyBlur(applyBlur(step(64, 32, 0)));
-        const Image enhanced = applyEdgeEnhance(soft);
+        const Image soft = ok(applyBlur(ok(applyBlur(step(64, 32, 0)))));
+        const Image enhanced = ok(applyEdgeEnhance(soft));
         QVERIFY(pixel(enhanced, 30, 16)[0] < pixel(soft, 30, 16)[0]);
         QVERIFY(pixel(enhanced, 33, 16)[0] > pixel(soft, 33, 16)[0]);
     }
@@ -190,46 +190,52 @@ private Q_SLOTS:
     void soften_blendsByLevel()
     {
         const Image in = picture(200, 120);
-        QVERIFY(samePixels(applySoften(in, 0), in));
-        QVERIFY(samePixels(applySoften(in, -5), in));
-        const double r30 = roughness(applySoften(in, 30)), r100 = roughness(applySoften(in, 100));
+        QVERIFY(samePixels(ok(applySoften(in, 0)), in));
+        QVERIFY(samePixels(ok(applySoften(in, -5)), in));
+        const double r30 = roughness(ok(applySoften(in, 30))),
+                     r100 = roughness(ok(applySoften(in, 100)));
         QVERIFY(r30 < roughness(in));
         QVERIFY(r100 < r30);
-        QVERIFY(samePixels(applySoften(in, 400), applySoften(in, 100)));
+        QVERIFY(samePixels(ok(applySoften(in, 400)), ok(applySoften(in, 100))));
     }
 
     void dilateErode_growLightAndDark()
     {
         const Image grey = solid(21, 21, { 100, 100, 100 });
         const Image light = withSpeck(grey, 10, 10, 250);
-        const Image dilated = applyDilate(light);
+        const Image dilated = ok(applyDilate(light));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 QCOMPARE(pixel(dilated, 10 + dx, 10 + dy)[1], 250.0);
         QCOMPARE(pixel(dilated, 13, 10)[1], 100.0);
-        QCOMPARE(applyErode(light).vips().max(), 100.0); // the light speck is gone
+        QCOMPARE(vipsOf(ok(applyErode(light))).max(), 100.0); // the light speck is gone
 
         const Image dark = withSpeck(grey, 10, 10, 5);
-        QCOMPARE(pixel(applyErode(dark), 11, 9)[0], 5.0);
-        QCOMPARE(applyDilate(dark).vips().min(), 100.0);
+        QCOMPARE(pixel(ok(applyErode(dark)), 11, 9)[0], 5.0);
+        QCOMPARE(vipsOf(ok(applyDilate(dark))).min(), 100.0);
+
+        // An image smaller than the neighbourhood: its edges repeat outwards.
+        const Image pair = withSpeck(solid(2, 1, { 100, 100, 100 }), 1, 0, 250);
+        QCOMPARE(vipsOf(ok(applyDilate(pair))).min(), 250.0);
+        QCOMPARE(vipsOf(ok(applyErode(pair))).max(), 100.0);
 
         const Image in = picture();
-        QVERIFY((applyDilate(in).vips() >= in.vips()).min() == 255);
-        QVERIFY((applyErode(in).vips() <= in.vips()).min() == 255);
+        QVERIFY((vipsOf(ok(applyDilate(in))) >= vipsOf(in)).min() == 255);
+        QVERIFY((vipsOf(ok(applyErode(in))) <= vipsOf(in)).min() == 255);
     }
 
     void despeckle_removesIsolatedSpecks()
     {
         const Image grey = solid(20, 20, { 90, 90, 90 });
-        QVERIFY(samePixels(applyDespeckle(withSpeck(grey, 7, 7, 255)), grey));
+        QVERIFY(samePixels(ok(applyDespeckle(withSpeck(grey, 7, 7, 255))), grey));
         // A block bigger than the neighbourhood survives.
         const Image block = withRect(grey, 5, 5, 6, 6, { 255, 255, 255 });
-        QCOMPARE(pixel(applyDespeckle(block), 8, 8)[0], 255.0);
+        QCOMPARE(pixel(ok(applyDespeckle(block)), 8, 8)[0], 255.0);
         // It is the exact 3 x 3 median of every band.
         const Image in = picture(53, 41, true);
         const VImage expected
-            = in.vips().extract_band(0, VImage::option()->set("n", 3)).rank(3, 3, 4);
-        const VImage got = applyDespeckle(in).vips();
+            = vipsOf(in).extract_band(0, VImage::option()->set("n", 3)).rank(3, 3, 4);
+        const VImage got = vipsOf(ok(applyDespeckle(in)));
         QCOMPARE((got.extract_area(1, 1, 51, 39).extract_band(0, VImage::option()->set("n", 3))
                      == expected.extract_area(1, 1, 51, 39))
                      .min(),
@@ -239,26 +245,26 @@ private Q_SLOTS:
     void emboss_flatAreasTakeTheBaseColour()
     {
         const Image flat = solid(30, 20, { 10, 200, 60 });
-        const Image grey = applyEmboss(flat, { 128, 128, 128, 255 });
-        QCOMPARE(grey.vips().min(), 128.0);
-        QCOMPARE(grey.vips().max(), 128.0);
-        const Image tinted = applyEmboss(flat, { 90, 100, 110, 255 });
+        const Image grey = ok(applyEmboss(flat, { 128, 128, 128, 255 }));
+        QCOMPARE(vipsOf(grey).min(), 128.0);
+        QCOMPARE(vipsOf(grey).max(), 128.0);
+        const Image tinted = ok(applyEmboss(flat, { 90, 100, 110, 255 }));
         QCOMPARE(pixel(tinted, 5, 5), (std::vector<double> { 90, 100, 110 }));
         // Edges are lit or shaded, and every band shows the same relief.
-        const Image relief = applyEmboss(picture(), { 128, 128, 128, 255 });
-        QVERIFY(relief.vips().deviate() > 2);
-        QCOMPARE((relief.vips()[0] == relief.vips()[1]).min(), 255.0);
+        const Image relief = ok(applyEmboss(picture(), { 128, 128, 128, 255 }));
+        QVERIFY(vipsOf(relief).deviate() > 2);
+        QCOMPARE((vipsOf(relief)[0] == vipsOf(relief)[1]).min(), 255.0);
     }
 
     void relief_shadesSlopesButKeepsFlatColour()
     {
         const Image flat = solid(30, 20, { 10, 200, 60 });
-        QVERIFY(samePixels(applyRelief(flat), flat));
+        QVERIFY(samePixels(ok(applyRelief(flat)), flat));
         // On the step, the side facing the top-left light brightens (the step
         // rises to the right, so its slope faces away: it darkens) and the
         // colours away from the step stay.
         const Image in = step(64, 32, 0);
-        const Image lit = applyRelief(in);
+        const Image lit = ok(applyRelief(in));
         QVERIFY(pixel(lit, 32, 16)[0] != pixel(in, 32, 16)[0]);
         QCOMPARE(pixel(lit, 5, 16), pixel(in, 5, 16));
     }
@@ -266,7 +272,7 @@ private Q_SLOTS:
     void aqua_isSmoothAndCool()
     {
         const Image in = picture(200, 120);
-        const Image out = applyAqua(in);
+        const Image out = ok(applyAqua(in));
         QVERIFY(roughness(out) < roughness(in));
         const double coolIn = bandMean(in, 2) - bandMean(in, 0);
         const double coolOut = bandMean(out, 2) - bandMean(out, 0);
@@ -276,9 +282,9 @@ private Q_SLOTS:
     void grayscale_hasEqualBandsAndKeepsLuma()
     {
         const Image in = picture();
-        const Image out = applyGrayscale(in);
-        QCOMPARE((out.vips()[0] == out.vips()[1]).min(), 255.0);
-        QCOMPARE((out.vips()[1] == out.vips()[2]).min(), 255.0);
+        const Image out = ok(applyGrayscale(in));
+        QCOMPARE((vipsOf(out)[0] == vipsOf(out)[1]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[1] == vipsOf(out)[2]).min(), 255.0);
         const auto p = pixel(in, 40, 30);
         QVERIFY(
             std::abs(pixel(out, 40, 30)[0] - (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2])) <= 0.5);
@@ -287,31 +293,31 @@ private Q_SLOTS:
     void negative_invertsAndIsItsOwnInverse()
     {
         const Image in = picture(96, 64, true);
-        const Image out = applyNegative(in);
+        const Image out = ok(applyNegative(in));
         const auto p = pixel(in, 10, 10), q = pixel(out, 10, 10);
         QCOMPARE(q[0], 255 - p[0]);
         QCOMPARE(q[2], 255 - p[2]);
         QCOMPARE(q[3], p[3]);
-        QVERIFY(samePixels(applyNegative(out), in));
+        QVERIFY(samePixels(ok(applyNegative(out)), in));
     }
 
     void sepia_isWarm()
     {
-        const Image out = applySepia(picture());
-        QCOMPARE((out.vips()[0] >= out.vips()[1]).min(), 255.0);
-        QCOMPARE((out.vips()[1] >= out.vips()[2]).min(), 255.0);
+        const Image out = ok(applySepia(picture()));
+        QCOMPARE((vipsOf(out)[0] >= vipsOf(out)[1]).min(), 255.0);
+        QCOMPARE((vipsOf(out)[1] >= vipsOf(out)[2]).min(), 255.0);
         QVERIFY(bandMean(out, 0) > bandMean(out, 2) + 20);
     }
 
     void fire_runsFromBlackThroughRedToWhite()
     {
-        QCOMPARE(
-            pixel(applyFire(solid(4, 4, { 0, 0, 0 })), 1, 1), (std::vector<double> { 0, 0, 0 }));
-        QCOMPARE(pixel(applyFire(solid(4, 4, { 255, 255, 255 })), 1, 1),
+        QCOMPARE(pixel(ok(applyFire(solid(4, 4, { 0, 0, 0 }))), 1, 1),
+            (std::vector<double> { 0, 0, 0 }));
+        QCOMPARE(pixel(ok(applyFire(solid(4, 4, { 255, 255, 255 }))), 1, 1),
             (std::vector<double> { 255, 255, 255 }));
-        const auto mid = pixel(applyFire(solid(4, 4, { 110, 110, 110 })), 1, 1);
+        const auto mid = pixel(ok(applyFire(solid(4, 4, { 110, 110, 110 }))), 1, 1);
         QVERIFY(mid[0] > mid[1] && mid[1] > mid[2]);
-        const auto dark = pixel(applyFire(solid(4, 4, { 60, 60, 60 })), 1, 1);
+        const auto dark = pixel(ok(applyFire(solid(4, 4, { 60, 60, 60 }))), 1, 1);
         QVERIFY(dark[0] > 100 && dark[1] < 20); // deep red
     }
 
@@ -331,7 +337,7 @@ private Q_SLOTS:
             { { 255, 255, 255 }, false }, // white
         };
         for (const Case& c : cases) {
-            const auto out = pixel(applyRedEyeCorrection(solid(3, 3, c.in)), 1, 1);
+            const auto out = pixel(ok(applyRedEyeCorrection(solid(3, 3, c.in))), 1, 1);
             QCOMPARE(out[1], double(c.in.g));
             QCOMPARE(out[2], double(c.in.b));
             if (c.corrected)
@@ -371,80 +377,80 @@ private Q_SLOTS:
         QFETCH(int, expected);
         const auto v = std::uint8_t(input);
         const Image in = solid(4, 4, { v, v, v });
-        const Image out = kind == 0 ? adjustBrightness(in, level)
-            : kind == 1             ? adjustContrast(in, level)
-                                    : adjustGamma(in, level);
+        const Image out = kind == 0 ? ok(adjustBrightness(in, level))
+            : kind == 1             ? ok(adjustContrast(in, level))
+                                    : ok(adjustGamma(in, level));
         QVERIFY(std::abs(pixel(out, 2, 2)[0] - expected) <= 1);
     }
 
     void contrast_spreadsTones()
     {
         const Image in = picture();
-        QVERIFY(adjustContrast(in, 40).vips().deviate() > in.vips().deviate() * 1.5);
-        QVERIFY(adjustContrast(in, -40).vips().deviate() < in.vips().deviate() * 0.5);
+        QVERIFY(vipsOf(ok(adjustContrast(in, 40))).deviate() > vipsOf(in).deviate() * 1.5);
+        QVERIFY(vipsOf(ok(adjustContrast(in, -40))).deviate() < vipsOf(in).deviate() * 0.5);
     }
 
     void colourBalance_shiftsEachChannel()
     {
         const Image in = solid(4, 4, { 100, 100, 250 });
-        QCOMPARE(pixel(adjustColorBalance(in, 30, -100, 20), 1, 1),
+        QCOMPARE(pixel(ok(adjustColorBalance(in, 30, -100, 20)), 1, 1),
             (std::vector<double> { 130, 0, 255 }));
-        QCOMPARE(pixel(adjustColorBalance(in, 0, 0, -10), 1, 1),
+        QCOMPARE(pixel(ok(adjustColorBalance(in, 0, 0, -10)), 1, 1),
             (std::vector<double> { 100, 100, 240 }));
-        QCOMPARE(pixel(adjustColorBalance(in, 9999, -9999, 0), 1, 1),
+        QCOMPARE(pixel(ok(adjustColorBalance(in, 9999, -9999, 0)), 1, 1),
             (std::vector<double> { 255, 0, 250 }));
     }
 
     void hueSaturation_mapping()
     {
         const Image in = picture();
-        QVERIFY(samePixels(adjustHueSaturation(in, 0, 0, 0), in));
+        QVERIFY(samePixels(ok(adjustHueSaturation(in, 0, 0, 0)), in));
         // Luminosity 100 is white; a full hue turn comes back to the colours.
-        QCOMPARE(adjustHueSaturation(in, 0, 0, 100).vips().min(), 255.0);
-        QVERIFY(maxDifference(adjustHueSaturation(in, 100, 0, 0), in) <= 3);
+        QCOMPARE(vipsOf(ok(adjustHueSaturation(in, 0, 0, 100))).min(), 255.0);
+        QVERIFY(maxDifference(ok(adjustHueSaturation(in, 100, 0, 0)), in) <= 3);
         // Saturation spreads the bands apart; luminosity 25 lightens.
         auto spread = [](const Image& i) {
-            return (i.vips()[0].cast(VIPS_FORMAT_FLOAT) - i.vips()[2]).abs().avg();
+            return (vipsOf(i)[0].cast(VIPS_FORMAT_FLOAT) - vipsOf(i)[2]).abs().avg();
         };
-        QVERIFY(spread(adjustHueSaturation(in, 0, 60, 0)) > spread(in) * 1.3);
-        QVERIFY(mean(adjustHueSaturation(in, 0, 0, 25)) > mean(in) + 10);
+        QVERIFY(spread(ok(adjustHueSaturation(in, 0, 60, 0))) > spread(in) * 1.3);
+        QVERIFY(mean(ok(adjustHueSaturation(in, 0, 0, 25))) > mean(in) + 10);
         // A hue turn of a third (120 degrees) turns a red into a greenish colour.
         const auto red
-            = pixel(adjustHueSaturation(solid(3, 3, { 200, 40, 40 }), 33.3f, 0, 0), 1, 1);
+            = pixel(ok(adjustHueSaturation(solid(3, 3, { 200, 40, 40 }), 33.3f, 0, 0)), 1, 1);
         QVERIFY(red[1] > red[0] && red[1] > red[2]);
         // Out-of-range and non-finite levels are clamped or ignored.
-        QVERIFY(wellFormed(adjustHueSaturation(in, 1e30f, -5, NAN)));
+        QVERIFY(wellFormed(ok(adjustHueSaturation(in, 1e30f, -5, NAN))));
     }
 
     void pixelize_makesUniformBlocksThatScaleWithTheImage()
     {
         const Image in = picture(400, 300); // blocks of round(400 / 80) = 5
-        const Image out = applyPixelize(in);
+        const Image out = ok(applyPixelize(in));
         for (int by = 0; by < 300; by += 5 * 7)
             for (int bx = 0; bx < 400; bx += 5 * 9) {
-                const VImage block = out.vips().extract_area(bx, by, 5, 5);
+                const VImage block = vipsOf(out).extract_area(bx, by, 5, 5);
                 QVERIFY(uniform(block));
-                const double expected = in.vips().extract_area(bx, by, 5, 5).avg();
+                const double expected = vipsOf(in).extract_area(bx, by, 5, 5).avg();
                 QVERIFY(std::abs(block.avg() - expected) <= 1.0);
             }
-        QVERIFY(out.vips().extract_area(0, 0, 10, 5).deviate() > 0); // neighbours differ
+        QVERIFY(vipsOf(out).extract_area(0, 0, 10, 5).deviate() > 0); // neighbours differ
         // A larger photo gets larger blocks.
-        const Image big = applyPixelize(picture(1600, 100)); // blocks of 20
-        QVERIFY(uniform(big.vips().extract_area(20, 20, 20, 20)));
-        QVERIFY(!uniform(big.vips().extract_area(20, 20, 21, 20)));
+        const Image big = ok(applyPixelize(picture(1600, 100))); // blocks of 20
+        QVERIFY(uniform(vipsOf(big).extract_area(20, 20, 20, 20)));
+        QVERIFY(!uniform(vipsOf(big).extract_area(20, 20, 21, 20)));
         // Partial blocks at the right and bottom edges are uniform too.
-        const Image odd = applyPixelize(picture(403, 302));
-        QVERIFY(uniform(odd.vips().extract_area(400, 300, 3, 2)));
+        const Image odd = ok(applyPixelize(picture(403, 302)));
+        QVERIFY(uniform(vipsOf(odd).extract_area(400, 300, 3, 2)));
     }
 
     void scanLine_darkensAlternateRows()
     {
-        const Image out = applyScanLine(solid(40, 10, { 200, 100, 20 }));
+        const Image out = ok(applyScanLine(solid(40, 10, { 200, 100, 20 })));
         QCOMPARE(pixel(out, 5, 0), (std::vector<double> { 200, 100, 20 }));
         QCOMPARE(pixel(out, 5, 1), (std::vector<double> { 110, 55, 11 }));
         QCOMPARE(pixel(out, 5, 2), (std::vector<double> { 200, 100, 20 }));
         // On a large photo the bands are several rows high.
-        const Image big = applyScanLine(solid(3000, 3000, { 200, 200, 200 }));
+        const Image big = ok(applyScanLine(solid(3000, 3000, { 200, 200, 200 })));
         QCOMPARE(pixel(big, 0, 2)[0], 200.0);
         QCOMPARE(pixel(big, 0, 3)[0], 110.0);
         QCOMPARE(pixel(big, 0, 5)[0], 110.0);
@@ -454,29 +460,29 @@ private Q_SLOTS:
     void noise_isGrainyAndSeededByTheImage()
     {
         const Image flat = solid(64, 64, { 128, 128, 128 });
-        const Image once = applyNoise(flat);
-        QVERIFY(once.vips().deviate() > 8 && once.vips().deviate() < 20);
+        const Image once = ok(applyNoise(flat));
+        QVERIFY(vipsOf(once).deviate() > 8 && vipsOf(once).deviate() < 20);
         QVERIFY(std::abs(mean(once) - 128) < 2);
-        QVERIFY(samePixels(applyNoise(flat), once));
+        QVERIFY(samePixels(ok(applyNoise(flat)), once));
         // Another picture gets other noise; a second pass adds more.
-        const Image other = applyNoise(solid(64, 64, { 129, 128, 128 }));
-        QVERIFY(maxDifference(Image(other.vips()[1]), Image(once.vips()[1])) > 20);
-        QVERIFY(applyNoise(once).vips().deviate() > once.vips().deviate() * 1.2);
+        const Image other = ok(applyNoise(solid(64, 64, { 129, 128, 128 })));
+        QVERIFY(maxDifference(Image(vipsOf(other)[1]), Image(vipsOf(once)[1])) > 20);
+        QVERIFY(vipsOf(ok(applyNoise(once))).deviate() > vipsOf(once).deviate() * 1.2);
         // The bands get independent noise.
-        QVERIFY(!samePixels(Image(once.vips()[0]), Image(once.vips()[1])));
+        QVERIFY(!samePixels(Image(vipsOf(once)[0]), Image(vipsOf(once)[1])));
     }
 
     void diffuse_scattersPixelsAndKeepsFlatAreas()
     {
         const Image flat = solid(40, 40, { 70, 80, 90 });
-        QVERIFY(samePixels(applyDiffuse(flat), flat));
+        QVERIFY(samePixels(ok(applyDiffuse(flat)), flat));
         const Image in = step(64, 32, 0);
-        const Image out = applyDiffuse(in);
+        const Image out = ok(applyDiffuse(in));
         // Only values of the input appear (pixels are moved, not blended)...
-        const VImage g = out.vips()[0];
+        const VImage g = vipsOf(out)[0];
         QCOMPARE(((g == 60.0) | (g == 190.0)).min(), 255.0);
         // ...and the edge turns ragged: light pixels left of it, dark right.
-        const VImage nearEdge = out.vips()[0].extract_area(28, 0, 8, 32);
+        const VImage nearEdge = vipsOf(out)[0].extract_area(28, 0, 8, 32);
         QVERIFY((nearEdge.extract_area(0, 0, 4, 32) == 190.0).avg() > 0);
         QVERIFY((nearEdge.extract_area(4, 0, 4, 32) == 60.0).avg() > 0);
         QVERIFY(std::abs(mean(out) - mean(in)) < 3);
@@ -485,36 +491,36 @@ private Q_SLOTS:
     void mirrorRounded_bulgesTheMiddleOnly()
     {
         const Image in = picture(97, 65);
-        const Image out = applyMirrorRounded(in);
+        const Image out = ok(applyMirrorRounded(in));
         // Corners lie outside the rounded mirror; the centre stays in place.
         QCOMPARE(pixel(out, 0, 0), pixel(in, 0, 0));
         QCOMPARE(pixel(out, 96, 64), pixel(in, 96, 64));
         QCOMPARE(pixel(out, 48, 32), pixel(in, 48, 32));
         // A point between centre and rim shows a point nearer the centre.
-        const VImage ring = out.vips().extract_area(20, 20, 57, 25);
-        QVERIFY((ring.cast(VIPS_FORMAT_FLOAT) - in.vips().extract_area(20, 20, 57, 25)).abs().avg()
+        const VImage ring = vipsOf(out).extract_area(20, 20, 57, 25);
+        QVERIFY((ring.cast(VIPS_FORMAT_FLOAT) - vipsOf(in).extract_area(20, 20, 57, 25)).abs().avg()
             > 3);
     }
 
     void swirlAndTwirl_growWithLevelAndDiffer()
     {
         const Image in = picture(97, 65);
-        QVERIFY(samePixels(applySwirl(in, 0), in));
-        QVERIFY(samePixels(applyTwirl(in, 0), in));
-        const double swirl20 = maxDifference(applySwirl(in, 20), in);
+        QVERIFY(samePixels(ok(applySwirl(in, 0)), in));
+        QVERIFY(samePixels(ok(applyTwirl(in, 0)), in));
+        const double swirl20 = maxDifference(ok(applySwirl(in, 20)), in);
         QVERIFY(swirl20 > 0);
         auto change = [&in](const Image& out) {
-            return (out.vips().cast(VIPS_FORMAT_FLOAT) - in.vips()).abs().avg();
+            return (vipsOf(out).cast(VIPS_FORMAT_FLOAT) - vipsOf(in)).abs().avg();
         };
-        QVERIFY(change(applySwirl(in, 80)) > change(applySwirl(in, 20)));
-        QVERIFY(change(applyTwirl(in, 80)) > change(applyTwirl(in, 20)));
+        QVERIFY(change(ok(applySwirl(in, 80))) > change(ok(applySwirl(in, 20))));
+        QVERIFY(change(ok(applyTwirl(in, 80))) > change(ok(applyTwirl(in, 20))));
         // Twirl stays inside the inscribed circle; swirl reaches beyond it.
-        const VImage outside = in.vips().extract_area(0, 20, 10, 25);
+        const VImage outside = vipsOf(in).extract_area(0, 20, 10, 25);
         QVERIFY(samePixels(
-            Image(applyTwirl(in, 80).vips().extract_area(0, 20, 10, 25)), Image(outside)));
+            Image(vipsOf(ok(applyTwirl(in, 80))).extract_area(0, 20, 10, 25)), Image(outside)));
         QVERIFY(!samePixels(
-            Image(applySwirl(in, 80).vips().extract_area(0, 20, 10, 25)), Image(outside)));
-        QVERIFY(samePixels(applySwirl(in, NAN), in));
+            Image(vipsOf(ok(applySwirl(in, 80))).extract_area(0, 20, 10, 25)), Image(outside)));
+        QVERIFY(samePixels(ok(applySwirl(in, NAN)), in));
     }
 
     void blackAndWhite_modes_data()
@@ -530,8 +536,8 @@ private Q_SLOTS:
         // A left-to-right ramp of greys.
         const VImage ramp = VImage::xyz(256, 32)[0];
         const Image in = asSrgb(VImage::bandjoin({ ramp, ramp, ramp }));
-        const Image out = convertToBlackAndWhite(in, mode);
-        const VImage v = out.vips();
+        const Image out = ok(convertToBlackAndWhite(in, mode));
+        const VImage v = vipsOf(out);
         QCOMPARE(((v == 0.0) | (v == 255.0)).min(), 255.0);
         QCOMPARE((v[0] == v[1]).min(), 255.0);
         QCOMPARE((v[0] == v[2]).min(), 255.0);
@@ -551,33 +557,33 @@ private Q_SLOTS:
     {
         const Image in = picture();
         for (const int mode : { 0, -1, 4, 32767 })
-            QVERIFY(samePixels(convertToBlackAndWhite(in, mode), in));
+            QVERIFY(samePixels(ok(convertToBlackAndWhite(in, mode)), in));
     }
 
     void withinArea_limitsTheOperation()
     {
         const Image in = picture(96, 64, true);
         const Area area { 10, 5, 30, 20 };
-        const Image out = withinArea(in, area, applyNegative);
+        const Image out = ok(withinArea(in, area, applyNegative));
         QCOMPARE(out.width(), 96);
         QCOMPARE(pixel(out, 10, 5)[0], 255 - pixel(in, 10, 5)[0]);
         QCOMPARE(pixel(out, 39, 24)[1], 255 - pixel(in, 39, 24)[1]);
         QCOMPARE(pixel(out, 40, 24), pixel(in, 40, 24));
         QCOMPARE(pixel(out, 9, 5), pixel(in, 9, 5));
         // Everything outside the area is untouched.
-        const VImage changed = (out.vips() != in.vips()).bandor();
+        const VImage changed = (vipsOf(out) != vipsOf(in)).bandor();
         QCOMPARE(changed.extract_area(10, 5, 30, 20).avg(), changed.avg() * 96 * 64 / 600);
 
-        QVERIFY(samePixels(withinArea(in, std::nullopt, applyNegative), applyNegative(in)));
-        QVERIFY(
-            samePixels(withinArea(in, Area { 0, 0, 96, 64 }, applyNegative), applyNegative(in)));
-        // Clipped to the image; nothing left means nothing done.
-        QCOMPARE(pixel(withinArea(in, Area { 90, 60, 100, 100 }, applyNegative), 95, 63)[0],
-            255 - pixel(in, 95, 63)[0]);
-        QVERIFY(samePixels(withinArea(in, Area { 200, 0, 10, 10 }, applyNegative), in));
-        QVERIFY(samePixels(withinArea(in, Area { 5, 5, 0, 10 }, applyNegative), in));
+        QVERIFY(samePixels(ok(withinArea(in, std::nullopt, applyNegative)), ok(applyNegative(in))));
         QVERIFY(samePixels(
-            withinArea(in, Area { 2147483000, 2147483000, 2147483000, 5 }, applyNegative), in));
+            ok(withinArea(in, Area { 0, 0, 96, 64 }, applyNegative)), ok(applyNegative(in))));
+        // Clipped to the image; nothing left means nothing done.
+        QCOMPARE(pixel(ok(withinArea(in, Area { 90, 60, 100, 100 }, applyNegative)), 95, 63)[0],
+            255 - pixel(in, 95, 63)[0]);
+        QVERIFY(samePixels(ok(withinArea(in, Area { 200, 0, 10, 10 }, applyNegative)), in));
+        QVERIFY(samePixels(ok(withinArea(in, Area { 5, 5, 0, 10 }, applyNegative)), in));
+        QVERIFY(samePixels(
+            ok(withinArea(in, Area { 2147483000, 2147483000, 2147483000, 5 }, applyNegative)), in));
     }
 
     void withinArea_redEyeOnlyInTheArea()
@@ -586,7 +592,7 @@ private Q_SLOTS:
         Image eyes = solid(60, 20, { 220, 160, 130 });
         eyes = withRect(eyes, 10, 5, 8, 8, { 200, 20, 30 });
         eyes = withRect(eyes, 40, 5, 8, 8, { 200, 20, 30 });
-        const Image out = withinArea(eyes, Area { 30, 0, 30, 20 }, applyRedEyeCorrection);
+        const Image out = ok(withinArea(eyes, Area { 30, 0, 30, 20 }, applyRedEyeCorrection));
         QCOMPARE(pixel(out, 12, 8)[0], 200.0);
         QVERIFY(pixel(out, 42, 8)[0] < 100);
     }
@@ -599,14 +605,14 @@ private Q_SLOTS:
         const Image a = picture(300, 200);
         void* png = nullptr;
         size_t size = 0;
-        a.vips().write_to_buffer(".png", &png, &size);
+        vipsOf(a).write_to_buffer(".png", &png, &size);
         const Image b = asSrgb(VImage::new_from_buffer(png, size, ""));
         g_free(png);
         for (const Entry& e : everyOperation()) {
             const int threads = vips_concurrency_get();
-            const auto first = bytes(e.apply(a));
+            const auto first = bytes(ok(e.apply(a)));
             vips_concurrency_set(1);
-            const auto second = bytes(e.apply(b));
+            const auto second = bytes(ok(e.apply(b)));
             vips_concurrency_set(threads);
             QVERIFY2(first == second, e.name);
         }

@@ -22,7 +22,7 @@ Image sixPixels()
     const double v[] = { 10, 20, 30, 40, 50, 60 };
     VImage out = VImage::black(3, 2, VImage::option()->set("bands", 3));
     for (int i = 0; i < 6; ++i)
-        out = withRect(Image(out), i % 3, i / 3, 1, 1, { v[i], v[i] + 1, v[i] + 2 }).vips();
+        out = vipsOf(withRect(Image(out), i % 3, i / 3, 1, 1, { v[i], v[i] + 1, v[i] + 2 }));
     return Image(out);
 }
 
@@ -40,7 +40,7 @@ std::vector<int> layout(const Image& image)
 QRect contentBox(const Image& image, const std::vector<double>& background)
 {
     const VImage differs
-        = ((image.vips().cast(VIPS_FORMAT_FLOAT) - background).abs().bandmean() > 40.0);
+        = ((vipsOf(image).cast(VIPS_FORMAT_FLOAT) - background).abs().bandmean() > 40.0);
     const std::vector<std::uint8_t> mask = bytes(Image(differs));
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -109,30 +109,30 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(std::vector<int>, expected);
-        QCOMPARE(layout(rotateFlip(sixPixels(), code)), expected);
+        QCOMPARE(layout(ok(rotateFlip(sixPixels(), code))), expected);
     }
 
     void rotateFlip_upsideDownThenMirror_isAHalfTurn()
     {
         const Image in = picture();
-        QVERIFY(samePixels(rotateFlip(rotateFlip(in, 6), 4), rotateFlip(in, 2)));
+        QVERIFY(samePixels(ok(rotateFlip(ok(rotateFlip(in, 6)), 4)), ok(rotateFlip(in, 2))));
     }
 
     void rotate_rightAnglesAreExact()
     {
         const Image in = sixPixels();
-        QCOMPARE(layout(rotateByAngle(in, 90)), layout(rotateFlip(in, 1)));
-        QCOMPARE(layout(rotateByAngle(in, -90)), layout(rotateFlip(in, 3)));
-        QCOMPARE(layout(rotateByAngle(in, 270)), layout(rotateFlip(in, 3)));
-        QCOMPARE(layout(rotateByAngle(in, 180)), layout(rotateFlip(in, 2)));
-        QCOMPARE(layout(rotateByAngle(in, -360)), layout(in));
-        QCOMPARE(layout(rotateByAngle(in, 450)), layout(rotateFlip(in, 1)));
+        QCOMPARE(layout(ok(rotateByAngle(in, 90))), layout(ok(rotateFlip(in, 1))));
+        QCOMPARE(layout(ok(rotateByAngle(in, -90))), layout(ok(rotateFlip(in, 3))));
+        QCOMPARE(layout(ok(rotateByAngle(in, 270))), layout(ok(rotateFlip(in, 3))));
+        QCOMPARE(layout(ok(rotateByAngle(in, 180))), layout(ok(rotateFlip(in, 2))));
+        QCOMPARE(layout(ok(rotateByAngle(in, -360))), layout(in));
+        QCOMPARE(layout(ok(rotateByAngle(in, 450))), layout(ok(rotateFlip(in, 1))));
     }
 
     void rotate_anyAngleGrowsTheCanvasAndFillsCorners()
     {
         const Image in = solid(100, 50, { 200, 20, 20 });
-        const Image out = rotateByAngle(in, 30);
+        const Image out = ok(rotateByAngle(in, 30));
         QVERIFY(wellFormed(out));
         const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
         QVERIFY(std::abs(out.width() - (100 * c + 50 * s)) <= 2);
@@ -142,12 +142,12 @@ private Q_SLOTS:
             pixel(out, out.width() / 2, out.height() / 2), (std::vector<double> { 200, 20, 20 }));
         // Clockwise: the image's top-left corner moves right, to the top edge.
         const QRect topRow
-            = contentBox(Image(out.vips().extract_area(0, 0, out.width(), 2)), { 255, 255, 255 });
+            = contentBox(Image(vipsOf(out).extract_area(0, 0, out.width(), 2)), { 255, 255, 255 });
         QVERIFY(topRow.center().x() < out.width() / 2);
-        QCOMPARE(pixel(rotateByAngle(in, 30, { 0, 0, 255, 255 }), 0, 0),
+        QCOMPARE(pixel(ok(rotateByAngle(in, 30, { 0, 0, 255, 255 })), 0, 0),
             (std::vector<double> { 0, 0, 255 }));
         // With alpha the corners are transparent and the picture opaque.
-        const Image withAlpha = rotateByAngle(solid(100, 50, { 200, 20, 20, 255 }, true), -30);
+        const Image withAlpha = ok(rotateByAngle(solid(100, 50, { 200, 20, 20, 255 }, true), -30));
         QCOMPARE(withAlpha.bands(), 4);
         QCOMPARE(pixel(withAlpha, 0, 0)[3], 0.0);
         QCOMPARE(pixel(withAlpha, withAlpha.width() / 2, withAlpha.height() / 2)[3], 255.0);
@@ -156,45 +156,45 @@ private Q_SLOTS:
     void rotate_strangeAngles()
     {
         const Image in = picture();
-        QVERIFY(samePixels(rotateByAngle(in, std::numeric_limits<double>::quiet_NaN()), in));
-        QVERIFY(samePixels(rotateByAngle(in, std::numeric_limits<double>::infinity()), in));
-        const Image huge = rotateByAngle(in, 1e30); // some angle modulo 360; no hang
+        QVERIFY(samePixels(ok(rotateByAngle(in, std::numeric_limits<double>::quiet_NaN())), in));
+        QVERIFY(samePixels(ok(rotateByAngle(in, std::numeric_limits<double>::infinity())), in));
+        const Image huge = ok(rotateByAngle(in, 1e30)); // some angle modulo 360; no hang
         QVERIFY(wellFormed(huge));
         QVERIFY(huge.width() >= 64 && huge.width() <= 116);
-        QVERIFY(samePixels(rotateByAngle(in, 0), in));
-        QVERIFY(samePixels(rotateByAngle(in, 720), in));
+        QVERIFY(samePixels(ok(rotateByAngle(in, 0)), in));
+        QVERIFY(samePixels(ok(rotateByAngle(in, 720)), in));
     }
 
     void addBorder_framesWithAnOpaqueColour()
     {
         const Image in = picture(40, 30, true);
-        const Image out = addBorder(in, 10, { 255, 255, 255, 0 });
+        const Image out = ok(addBorder(in, 10, { 255, 255, 255, 0 }));
         QCOMPARE(out.width(), 60);
         QCOMPARE(out.height(), 50);
         QCOMPARE(pixel(out, 0, 0), (std::vector<double> { 255, 255, 255, 255 }));
         QCOMPARE(pixel(out, 59, 49), (std::vector<double> { 255, 255, 255, 255 }));
         QCOMPARE(pixel(out, 10, 10), pixel(in, 0, 0));
-        const Image red = addBorder(picture(40, 30), 3, { 255, 0, 0, 255 });
+        const Image red = ok(addBorder(picture(40, 30), 3, { 255, 0, 0, 255 }));
         QCOMPARE(red.bands(), 3);
         QCOMPARE(pixel(red, 2, 15), (std::vector<double> { 255, 0, 0 }));
-        QVERIFY(samePixels(addBorder(in, 0, { 1, 2, 3, 255 }), in));
-        QVERIFY(samePixels(addBorder(in, -4, { 1, 2, 3, 255 }), in));
-        QVERIFY(samePixels(addBorder(in, INT_MAX, { 1, 2, 3, 255 }), in));
+        QVERIFY(samePixels(ok(addBorder(in, 0, { 1, 2, 3, 255 })), in));
+        QVERIFY(samePixels(ok(addBorder(in, -4, { 1, 2, 3, 255 })), in));
+        QVERIFY(samePixels(ok(addBorder(in, INT_MAX, { 1, 2, 3, 255 })), in));
     }
 
     void removeBorder_cutsAUniformFrame()
     {
         const Image in = picture(80, 50);
         // Even frames, and frames of different widths per side.
-        QVERIFY(samePixels(removeBorder(addBorder(in, 7, { 0, 0, 0, 255 })), in));
-        const Image uneven = asSrgb(in.vips().embed(3, 9, 80 + 3 + 12, 50 + 9 + 1,
+        QVERIFY(samePixels(ok(removeBorder(ok(addBorder(in, 7, { 0, 0, 0, 255 })))), in));
+        const Image uneven = asSrgb(vipsOf(in).embed(3, 9, 80 + 3 + 12, 50 + 9 + 1,
             VImage::option()->set("background", std::vector<double> { 250, 250, 250 })));
-        QVERIFY(samePixels(removeBorder(uneven), in));
+        QVERIFY(samePixels(ok(removeBorder(uneven)), in));
         // JPEG-like noise in the frame does not stop it.
-        const Image noisy = asSrgb(addBorder(in, 6, { 240, 240, 240, 255 }).vips()
+        const Image noisy = asSrgb(vipsOf(ok(addBorder(in, 6, { 240, 240, 240, 255 })))
             + VImage::gaussnoise(
                 92, 62, VImage::option()->set("sigma", 2.0)->set("mean", 0.0)->set("seed", 5)));
-        const Image trimmed = removeBorder(noisy);
+        const Image trimmed = ok(removeBorder(noisy));
         QCOMPARE(trimmed.width(), 80);
         QCOMPARE(trimmed.height(), 50);
     }
@@ -202,29 +202,29 @@ private Q_SLOTS:
     void removeBorder_leavesPhotosWithoutAFrame()
     {
         const Image in = picture(80, 50);
-        QVERIFY(samePixels(removeBorder(in), in)); // corners differ
+        QVERIFY(samePixels(ok(removeBorder(in)), in)); // corners differ
         const Image flat = solid(30, 20, { 9, 9, 9 });
-        QVERIFY(samePixels(removeBorder(flat), flat)); // all frame
+        QVERIFY(samePixels(ok(removeBorder(flat)), flat)); // all frame
         // A frame on one side only (the corners agree): only that side goes.
-        const Image top = asSrgb(in.vips().embed(
+        const Image top = asSrgb(vipsOf(in).embed(
             0, 5, 80, 55, VImage::option()->set("background", std::vector<double> { 0, 0, 0 })));
         const Image blackCorners
             = withRect(withRect(top, 0, 54, 1, 1, { 0, 0, 0 }), 79, 54, 1, 1, { 0, 0, 0 });
-        QCOMPARE(removeBorder(blackCorners).height(), 50);
-        QVERIFY(samePixels(removeBorder(picture(1, 1)), picture(1, 1)));
+        QCOMPARE(ok(removeBorder(blackCorners)).height(), 50);
+        QVERIFY(samePixels(ok(removeBorder(picture(1, 1))), picture(1, 1)));
     }
 
     void waves_bendLinesByTheAmplitude()
     {
         // A horizontal dark line on white: the horizontal wave bends it.
         const Image line = withRect(solid(200, 80, { 255, 255, 255 }), 0, 40, 200, 2, { 0, 0, 0 });
-        const Image waved = applyHorizontalWave(line, 40, 10);
+        const Image waved = ok(applyHorizontalWave(line, 40, 10));
         QVERIFY(wellFormed(waved));
         QCOMPARE(waved.width(), 200);
         QCOMPARE(waved.height(), 80);
         auto lineRow = [&](int x) {
             const QRect box
-                = contentBox(Image(waved.vips().extract_area(x, 0, 1, 80)), { 255, 255, 255 });
+                = contentBox(Image(vipsOf(waved).extract_area(x, 0, 1, 80)), { 255, 255, 255 });
             return box.center().y();
         };
         // Column x moves down by 10 sin(2 pi x / 40).
@@ -233,12 +233,12 @@ private Q_SLOTS:
         QVERIFY(std::abs(lineRow(20) - 40) <= 1);
         QVERIFY(std::abs(lineRow(30) - 30) <= 1);
         // The vertical wave leaves a horizontal line straight.
-        QVERIFY(samePixels(applyVerticalWave(line, 40, 10), line));
+        QVERIFY(samePixels(ok(applyVerticalWave(line, 40, 10)), line));
 
         const Image column
             = withRect(solid(80, 200, { 255, 255, 255 }), 40, 0, 2, 200, { 0, 0, 0 });
-        const Image vertical = applyVerticalWave(column, 40, 10);
-        QVERIFY(contentBox(Image(vertical.vips().extract_area(0, 10, 80, 1)), { 255, 255, 255 })
+        const Image vertical = ok(applyVerticalWave(column, 40, 10));
+        QVERIFY(contentBox(Image(vipsOf(vertical).extract_area(0, 10, 80, 1)), { 255, 255, 255 })
                     .center()
                     .x()
             > 45);
@@ -248,12 +248,12 @@ private Q_SLOTS:
     {
         for (const auto& [w, h] : { std::pair { 1, 1 }, std::pair { 2, 1 }, std::pair { 1, 3 } }) {
             const Image in = picture(w, h);
-            QVERIFY(wellFormed(rotateByAngle(in, 33)));
-            QVERIFY(wellFormed(rotateFlip(in, 5)));
-            QVERIFY(wellFormed(addBorder(in, 2, { 1, 2, 3, 255 })));
-            QVERIFY(samePixels(removeBorder(in), in));
-            QVERIFY(wellFormed(applyHorizontalWave(in, 10, 3)));
-            QVERIFY(wellFormed(applyVerticalWave(in, 10, 3)));
+            QVERIFY(wellFormed(ok(rotateByAngle(in, 33))));
+            QVERIFY(wellFormed(ok(rotateFlip(in, 5))));
+            QVERIFY(wellFormed(ok(addBorder(in, 2, { 1, 2, 3, 255 }))));
+            QVERIFY(samePixels(ok(removeBorder(in)), in));
+            QVERIFY(wellFormed(ok(applyHorizontalWave(in, 10, 3))));
+            QVERIFY(wellFormed(ok(applyVerticalWave(in, 10, 3))));
             QVERIFY(cropImage(in, 0, 0, 2, 2).ok());
         }
     }
@@ -261,12 +261,12 @@ private Q_SLOTS:
     void waves_settings()
     {
         const Image in = picture();
-        QVERIFY(samePixels(applyHorizontalWave(in, 0, 0), in));
-        QVERIFY(samePixels(applyVerticalWave(in, 30, 0), in));
-        QVERIFY(!samePixels(applyHorizontalWave(in, 0, 5), in)); // the shortest wave
-        QVERIFY(wellFormed(applyVerticalWave(in, 100, 100))); // more than the image
+        QVERIFY(samePixels(ok(applyHorizontalWave(in, 0, 0)), in));
+        QVERIFY(samePixels(ok(applyVerticalWave(in, 30, 0)), in));
+        QVERIFY(!samePixels(ok(applyHorizontalWave(in, 0, 5)), in)); // the shortest wave
+        QVERIFY(wellFormed(ok(applyVerticalWave(in, 100, 100)))); // more than the image
         const Image alpha = picture(96, 64, true);
-        QCOMPARE(applyHorizontalWave(alpha, 20, 5).bands(), 4);
+        QCOMPARE(ok(applyHorizontalWave(alpha, 20, 5)).bands(), 4);
     }
 };
 

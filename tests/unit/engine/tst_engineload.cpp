@@ -4,6 +4,7 @@
 #include "engine/load.h"
 #include "engine/metadata.h"
 #include "engine/multipage.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -223,8 +224,8 @@ private Q_SLOTS:
             QVERIFY(!result.error().empty());
         QVERIFY(img.width() > 0 && img.height() > 0);
         QVERIFY(img.bands() == 3 || img.bands() == 4);
-        QCOMPARE(img.vips().format(), VIPS_FORMAT_UCHAR);
-        QCOMPARE(img.vips().interpretation(), VIPS_INTERPRETATION_sRGB);
+        QCOMPARE(vipsOf(img).format(), VIPS_FORMAT_UCHAR);
+        QCOMPARE(vipsOf(img).interpretation(), VIPS_INTERPRETATION_sRGB);
     }
 
     void contentDecidesOverExtension()
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         QCOMPARE(loaded->width(), kH);
         QCOMPARE(loaded->height(), kW);
-        QCOMPARE(loaded->vips().get_int("orientation"), 1);
+        QCOMPARE(vipsOf(*loaded).get_int("orientation"), 1);
         const auto info = engine::inspect(file.toStdString());
         QVERIFY(info.ok());
         QCOMPARE(info->width, kH);
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(test::makePicture(300, 200), colour, "[Q=90]"));
         const QString grey = path("stream-grey.jpg");
         QVERIFY(test::writeWithVips(
-            engine::Image(test::makePicture(300, 200).vips().colourspace(VIPS_INTERPRETATION_B_W)),
+            engine::Image(vipsOf(test::makePicture(300, 200)).colourspace(VIPS_INTERPRETATION_B_W)),
             grey));
         const QString progressive = path("stream-progressive.jpg");
         QVERIFY(test::writeWithVips(test::makePicture(300, 200), progressive, "[interlace]"));
@@ -436,7 +437,7 @@ private Q_SLOTS:
             if (needed)
                 o.sizeNeeded = [=](int, int) { return std::pair { needed, needed * 2 / 3 }; };
             const auto image = engine::load(file.toStdString(), o);
-            return image ? image->vips() : vips::VImage();
+            return image ? vipsOf(*image) : vips::VImage();
         };
         const vips::VImage reference = loaded(true);
         QVERIFY(reference.width() > 0);
@@ -471,7 +472,7 @@ private Q_SLOTS:
         o.decodeNow = false;
         const auto loaded = engine::load(cut.toStdString(), o);
         QVERIFY(loaded.ok()); // the header is whole
-        vips::VImage pixels = loaded->vips();
+        vips::VImage pixels = vipsOf(*loaded);
         QVERIFY_THROWS_EXCEPTION(vips::VError, pixels.copy_memory());
         vips_error_clear();
     }
@@ -507,11 +508,11 @@ private Q_SLOTS:
         const auto loaded = engine::load(file.toStdString());
         QVERIFY2(loaded.ok(), loaded.error().c_str());
         QVERIFY(loaded->bands() == 3 || (name == "float.exr" && loaded->bands() == 4));
-        QCOMPARE(loaded->vips().format(), VIPS_FORMAT_UCHAR);
+        QCOMPARE(vipsOf(*loaded).format(), VIPS_FORMAT_UCHAR);
         // The picture is still recognisable: the red ramp runs left to right.
         const auto base = engine::load(m_png.toStdString());
-        const vips::VImage left = loaded->vips().crop(0, 0, 8, kH).extract_band(0);
-        const vips::VImage right = loaded->vips().crop(kW - 8, 0, 8, kH).extract_band(0);
+        const vips::VImage left = vipsOf(*loaded).crop(0, 0, 8, kH).extract_band(0);
+        const vips::VImage right = vipsOf(*loaded).crop(kW - 8, 0, 8, kH).extract_band(0);
         if (name != "grey.tif")
             QVERIFY2(right.avg() - left.avg() > 100,
                 qPrintable(QString::number(right.avg() - left.avg())));
@@ -531,7 +532,7 @@ private Q_SLOTS:
         ramp.write_to_file(file.toUtf8().constData());
         const auto loaded = engine::load(file.toStdString());
         QVERIFY2(loaded.ok(), loaded.error().c_str());
-        const vips::VImage g = loaded->vips().extract_band(1);
+        const vips::VImage g = vipsOf(*loaded).extract_band(1);
         QVERIFY(g.crop(kW - 4, 0, 4, kH).avg() > g.crop(kW / 2, 0, 4, kH).avg());
         QVERIFY(g.crop(kW / 2, 0, 4, kH).avg() > g.crop(0, 0, 4, kH).avg());
         QVERIFY(g.max() <= 255 && g.crop(kW / 2, 0, 4, kH).avg() < 250);

@@ -8,6 +8,7 @@
 #include "engine/multipage.h"
 #include "engine/resample.h"
 #include "engine/save.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -455,16 +456,16 @@ private Q_SLOTS:
         const engine::Image img = photo();
         const engine::Image grey = engine::toGray8(img);
         QCOMPARE(engine::pixelDepth(grey), engine::PixelDepth::Gray8);
-        QCOMPARE(test::meanDifference(engine::Image(grey.vips().extract_band(0)),
-                     engine::Image(grey.vips().extract_band(2))),
+        QCOMPARE(test::meanDifference(engine::Image(vipsOf(grey).extract_band(0)),
+                     engine::Image(vipsOf(grey).extract_band(2))),
             0.0);
         const auto palette = engine::toPalette8(img);
         QVERIFY(palette.ok());
-        QVERIFY(palette->vips().bandjoin_const({ 0 }).cast(VIPS_FORMAT_UINT).width() > 0);
+        QVERIFY(vipsOf(*palette).bandjoin_const({ 0 }).cast(VIPS_FORMAT_UINT).width() > 0);
         QVERIFY(test::meanDifference(*palette, img) < 8); // dithered, close to the source
         const auto mono = engine::toBilevel(img);
         QVERIFY(mono.ok());
-        const vips::VImage m = mono->vips().extract_band(0);
+        const vips::VImage m = vipsOf(*mono).extract_band(0);
         QCOMPARE(((m == 0) | (m == 255)).min(), 255.0);
         const engine::Image argb = engine::toArgb32(img);
         QCOMPARE(argb.bands(), 4);
@@ -498,7 +499,7 @@ private Q_SLOTS:
         QVERIFY(engine::saveJpeg(bare, cleared.toStdString(), 80).ok());
         QVERIFY(!QString::fromUtf8(run("vipsheader", { "-a", cleared })).contains("xmp-data"));
         QCOMPARE(identify(cleared, "%x %U"), QString("300 PixelsPerInch")); // resolution stays
-        if (loaded->vips().get_typeof("icc-profile-data") != 0)
+        if (vipsOf(*loaded).get_typeof("icc-profile-data") != 0)
             QVERIFY(!test::vipsField(cleared, "icc-profile-data").isEmpty());
     }
 
@@ -506,7 +507,7 @@ private Q_SLOTS:
     {
         // A camera-like source: make, model, exposure, GPS.
         const QString src = path("camera.jpg");
-        vips::VImage x = photo(160, 120).vips().copy();
+        vips::VImage x = vipsOf(photo(160, 120)).copy();
         x.set("exif-ifd0-Make", "Kelbrin Optics");
         x.set("exif-ifd0-Model", "Test Body");
         x.set("exif-ifd2-ExposureTime", "1/125");
@@ -554,7 +555,7 @@ private Q_SLOTS:
         const QString src = path("with-thumb.jpg");
         QVERIFY(test::writeWithVips(photo(40, 30), path("thumb.jpg")));
         const QByteArray thumb = test::readFile(path("thumb.jpg"));
-        vips::VImage x = photo().vips().copy();
+        vips::VImage x = vipsOf(photo()).copy();
         x.set("jpeg-thumbnail-data", nullptr, const_cast<char*>(thumb.constData()), thumb.size());
         x.jpegsave(src.toUtf8().constData());
         QVERIFY(
@@ -581,7 +582,8 @@ private Q_SLOTS:
         const auto small = engine::resize(board, 100, 100);
         QVERIFY(small.ok());
         QCOMPARE(small->width(), 100);
-        QVERIFY2(small->vips().deviate() < 8, qPrintable(QString::number(small->vips().deviate())));
+        QVERIFY2(
+            vipsOf(*small).deviate() < 8, qPrintable(QString::number(vipsOf(*small).deviate())));
         const auto byWidth = engine::resizeToWidth(photo(4000 / 10, 3000 / 10), 80);
         QCOMPARE(byWidth->height(), 60);
         const auto byHeight = engine::resizeToHeight(photo(1001, 667), 334);

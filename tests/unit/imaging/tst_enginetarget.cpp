@@ -1,9 +1,12 @@
-// Every filter kind through the real engine: the run's chain and the editor's
-// single entry give the same pixels, each kind changes the photo, and values
-// from hand-edited projects never break a run.
+// Every filter kind through the real engine: each kind changes the photo and
+// keeps its form, and values from hand-edited projects never break a run.
+// (That the run and every preview show the same pixels is checked across the
+// real paths in tests/gui/tst_renderpaths.cpp.)
 #include "core/filters/catalogue.h"
 #include "core/filters/dispatcher.h"
 #include "core/imaging/enginetarget.h"
+#include "engine/load.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -23,7 +26,7 @@ FilterContext context(const QString& path)
 
 engine::Image materialise(const engine::Image& image)
 {
-    return engine::Image(image.vips().copy_memory());
+    return engine::Image(vipsOf(image).copy_memory());
 }
 
 } // namespace
@@ -89,13 +92,13 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(test::makePicture(40, 30, true), m_logo));
     }
 
-    void everyKindRunAndEditorAgree_data()
+    void everyKindChangesThePhoto_data()
     {
         QTest::addColumn<int>("kind");
         for (const FilterKindInfo& info : filterCatalogue())
             QTest::newRow(info.displayName) << int(info.kind);
     }
-    void everyKindRunAndEditorAgree()
+    void everyKindChangesThePhoto()
     {
         QFETCH(int, kind);
         const FilterKindInfo& info = filterInfo(FilterKind(kind));
@@ -104,23 +107,18 @@ private Q_SLOTS:
         const vips::VImage grain
             = vips::VImage::gaussnoise(160, 120, vips::VImage::option()->set("sigma", 12.0));
         const engine::Image source(
-            (test::makePicture(160, 120).vips() + grain)
+            (vipsOf(test::makePicture(160, 120)) + grain)
                 .cast(VIPS_FORMAT_UCHAR)
                 .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                 .copy_memory());
 
-        // the run: the chain with this one entry
-        EngineTarget run(source), runScratch;
-        ApplyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } }, run,
-            runScratch, context(m_photo));
-        // the editor: the entry on its own
-        EngineTarget editor(source), editorScratch;
-        QVERIFY(applyFilterEntry(
-            QLatin1String(info.displayName), value, editor, editorScratch, context(m_photo)));
-
-        const engine::Image a = materialise(run.image());
-        const engine::Image b = materialise(editor.image());
-        QCOMPARE(test::meanDifference(a, b), 0.0);
+        EngineTarget target(source), scratch;
+        const Outcome applied
+            = ApplyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } },
+                target, scratch, context(m_photo));
+        QVERIFY2(applied, qPrintable(applied.reason()));
+        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        const engine::Image a = materialise(target.image());
         QVERIFY(a.bands() == 3 || a.bands() == 4);
         // every kind changes this photo, in size or in pixels (it has no frame
         // for Remove Border and no red eyes for Red Eye Correction)
@@ -164,9 +162,37 @@ private Q_SLOTS:
         QFETCH(QString, value);
         EngineTarget target(test::makePicture(160, 120)), scratch;
         applyFilterEntry(name, value, target, scratch, context(m_photo));
+        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
         const engine::Image result = materialise(target.image());
         QVERIFY(result.width() >= 1 && result.height() >= 1);
         QVERIFY(result.width() <= 400 && result.height() <= 400);
+    }
+
+    void failedOperation_keepsTheImageAndStopsTheChain()
+    {
+        // A JPEG cut in half and opened lazily: blur cannot compute its pixels.
+        const QString whole = m_dir.filePath(QStringLiteral("whole.jpg"));
+        const QString cut = m_dir.filePath(QStringLiteral("cut.jpg"));
+        QVERIFY(test::writeWithVips(test::makePicture(256, 192), whole, "[Q=90]"));
+        const QByteArray bytes = test::readFile(whole);
+        QVERIFY(test::writeFile(cut, bytes.left(bytes.size() / 2)));
+        const auto damaged = engine::load(cut.toStdString(), { .decodeNow = false });
+        QVERIFY(damaged.ok());
+        const auto unchanged = [&](const EngineTarget& t) {
+            return vipsOf(t.image()).get_image() == vipsOf(*damaged).get_image();
+        };
+
+        EngineTarget target(*damaged);
+        target.applyBlur();
+        QVERIFY2(
+            target.failure().startsWith(QLatin1String("blur: ")), qPrintable(target.failure()));
+        QVERIFY(unchanged(target));
+        // Later operations, even those that would succeed, do nothing.
+        const QString first = target.failure();
+        target.rotateFlip(1);
+        target.applyNegative();
+        QCOMPARE(target.failure(), first);
+        QVERIFY(unchanged(target));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -36,7 +37,7 @@ JobSettings resizeSettings(bool percent, const QString& w, const QString& h, boo
 // Peak signal-to-noise ratio of b against a, in dB.
 double psnr(const engine::Image& a, const engine::Image& b)
 {
-    const vips::VImage d = a.vips().cast(VIPS_FORMAT_FLOAT) - b.vips();
+    const vips::VImage d = vipsOf(a).cast(VIPS_FORMAT_FLOAT) - vipsOf(b);
     const double mse = (d * d).avg();
     return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
 }
@@ -44,7 +45,7 @@ double psnr(const engine::Image& a, const engine::Image& b)
 // Photo-like: the test picture softened as a lens would, with fine grain.
 engine::Image photoLike(int w, int h)
 {
-    const vips::VImage soft = test::makePicture(w, h).vips().gaussblur(1.2);
+    const vips::VImage soft = vipsOf(test::makePicture(w, h)).gaussblur(1.2);
     const vips::VImage grain = vips::VImage::gaussnoise(
         w, h, vips::VImage::option()->set("sigma", 3.0)->set("mean", 0.0)->set("seed", 3));
     return engine::Image(
@@ -194,10 +195,11 @@ private Q_SLOTS:
         ApplyFilterChain(chain, target, scratch, context);
         const auto saved = engine::load(out.toStdString());
         QVERIFY(saved.ok());
-        const vips::VImage expected = target.image().vips();
+        const vips::VImage expected = vipsOf(target.image());
         QCOMPARE(saved->width(), expected.width());
         QCOMPARE(saved->height(), expected.height());
-        QCOMPARE((saved->vips().cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
+        QCOMPARE(
+            (vipsOf(*saved).cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
             0.0);
     }
 
