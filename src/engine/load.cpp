@@ -403,6 +403,17 @@ vips::VImage finish(vips::VImage x)
     return x;
 }
 
+// Whether turning the image upright reads its rows out of order: a flip top
+// to bottom or a quarter turn (orientations 3 to 8). A mirror left to right
+// (2) keeps the rows in order.
+bool needsRowsOutOfOrder(const vips::VImage& x)
+{
+    if (x.get_typeof("orientation") == 0)
+        return false;
+    const int orientation = x.get_int("orientation");
+    return orientation >= 3 && orientation <= 8;
+}
+
 vips::VImage upright(vips::VImage x)
 {
     if (x.get_typeof("orientation") != 0) {
@@ -472,6 +483,23 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
     if (isPdf(d.loader))
         options->set("dpi", 110.0);
     vips::VImage x = vips::VImage::new_from_file(path.c_str(), options);
+    if (sequential && needsRowsOutOfOrder(x)) {
+        // Turned upright, the photo is read bottom to top or column by column
+        // (orientations 3 to 8): a stream cannot serve that, so it is opened
+        // for random access after all. Rare enough that reading the header
+        // twice costs nothing that matters.
+        sequential = false;
+        vips::VOption* random = vips::VImage::option()
+                                    ->set("access", VIPS_ACCESS_RANDOM)
+                                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        if (shrink > 1)
+            random->set("shrink", shrink);
+        if (supportsPages(d.loader))
+            random->set("page", o.page)->set("n", 1);
+        if (isPdf(d.loader))
+            random->set("dpi", 110.0);
+        x = vips::VImage::new_from_file(path.c_str(), random);
+    }
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)

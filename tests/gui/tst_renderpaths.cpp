@@ -1,7 +1,7 @@
 // What the windows show is what the run writes: the chain preview, the filter
 // editor's preview, the photo page's preview and the processing run give the
-// same pixels for the same photo and chain at the same size, on a JPEG and on
-// a PNG with alpha.
+// same pixels for the same photo and chain at the same size, on a JPEG, a PNG
+// with alpha and a portrait JPEG stored on its side with an EXIF orientation.
 #include "core/process/engineworker.h"
 #include "gui/editor/editorpreview.h"
 #include "gui/filters/chainpreview.h"
@@ -95,6 +95,7 @@ class TestRenderPaths : public QObject {
     QTemporaryDir m_dir;
     QString m_jpeg;
     QString m_png;
+    QString m_turned;
 
 private Q_SLOTS:
     void initTestCase()
@@ -103,6 +104,12 @@ private Q_SLOTS:
         m_png = m_dir.filePath(QStringLiteral("alpha.png"));
         QVERIFY(test::writeWithVips(photoLike(1200, 800, false), m_jpeg, "[Q=90]"));
         QVERIFY(test::writeWithVips(photoLike(900, 700, true), m_png));
+        // as a phone stores a portrait photo: pixels on their side, EXIF
+        // orientation 6 to turn them upright
+        m_turned = m_dir.filePath(QStringLiteral("orientation-6.jpg"));
+        vips::VImage turned = engine::vipsOf(photoLike(1000, 1400, false)).rot270().copy();
+        turned.set("orientation", 6);
+        QVERIFY(test::writeWithVips(engine::Image(turned), m_turned, "[Q=90]"));
     }
 
     void everyPathShowsWhatTheRunWrites_data()
@@ -127,6 +134,7 @@ private Q_SLOTS:
         for (const auto& [name, chain] : chains) {
             QTest::addRow("jpeg, %s", name) << m_jpeg << chain;
             QTest::addRow("png with alpha, %s", name) << m_png << chain;
+            QTest::addRow("jpeg with orientation 6, %s", name) << m_turned << chain;
         }
     }
 
@@ -140,6 +148,8 @@ private Q_SLOTS:
         const gui::ChainPreviewResult chained = gui::computeChainPreview(photo, chain, box);
         QVERIFY2(chained.opened, qPrintable(chained.error));
         const QImage shown = chained.image.convertToFormat(QImage::Format_RGB888);
+        if (photo == m_turned)
+            QVERIFY(chained.photoSize.height() > chained.photoSize.width()); // upright
 
         // the run, resized to the size the preview shows
         QString reason;

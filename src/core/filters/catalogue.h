@@ -3,6 +3,8 @@
 // menu place, editor panel, the layout of its value string, the applier that
 // does its work and the way it reads the photo's rows — for the menus, the
 // editor panels, the dispatcher, the run and the project reader to read.
+#include "core/imaging/rowaccess.h"
+
 #include <QString>
 
 #include <functional>
@@ -100,14 +102,6 @@ struct LayoutSpec {
     std::span<const FieldSpec> fields;
     // fields an applier needs: a value string with fewer is skipped
     int requiredFields() const;
-};
-
-// The order in which a kind reads the photo's rows, which decides whether the
-// photo can stream to it from its decoder (ordered from most to least orderly).
-enum class RowAccess {
-    TopToBottom, // colour changes, small neighbourhoods, crop
-    MostlyTopToBottom, // and now and then back a little: text and images drawn over the photo
-    Any, // flips, rotations, waves, and Remove Border, which reads the whole photo before it cuts
 };
 
 // What an applier works on besides its value.

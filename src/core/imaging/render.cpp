@@ -21,9 +21,9 @@ bool anyTicked(const QList<FilterEntry>& chain)
     return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }
 
-engine::RowOrder rowOrderOf(const QList<FilterEntry>& chain)
+engine::RowOrder rowOrderOf(RowAccess access)
 {
-    switch (chainRowAccess(chain)) {
+    switch (access) {
     case RowAccess::TopToBottom:
         return engine::RowOrder::TopToBottom;
     case RowAccess::MostlyTopToBottom:
@@ -62,8 +62,13 @@ Result<Photo> openPhoto(const QString& path, const OpenOptions& options)
     engine::LoadOptions load;
     load.page = std::max(0, options.page);
     load.decodeNow = !options.stream;
+    // The one place that decides whether the photo streams: the chain's
+    // entries and the saver each read rows in their own order, the least
+    // orderly decides; the loader itself opens for random access a photo
+    // whose turn upright reads rows out of order.
     if (options.stream)
-        load.rowOrder = rowOrderOf(options.streamedChain);
+        load.rowOrder
+            = rowOrderOf(std::max(chainRowAccess(options.streamedChain), options.savedAs));
     if (options.sizeNeeded)
         load.sizeNeeded = [&options](int width, int height) {
             const QSize needed = options.sizeNeeded(QSize(width, height));

@@ -55,6 +55,7 @@ struct OpenOptions {
     // the photo is decoded whole here, so a damaged file fails now.
     bool stream = false;
     QList<FilterEntry> streamedChain; // the chain that will read a streamed photo
+    RowAccess savedAs = RowAccess::TopToBottom; // how the saver reads it after the chain
 };
 
 Result<Photo> openPhoto(const QString& path, const OpenOptions& options = {});

@@ -7,22 +7,26 @@ namespace {
 using F = OutputFormat;
 using D = DepthRule;
 using M = Metadata;
+using R = RowAccess;
 
 constexpr OutputFormatInfo kFormats[] = {
-    { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", false, D::Rgb24, M::None },
-    { F::Gif, "GIF - Graphics Interchange Format", ".gif", true, D::Keep, M::None },
-    { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", false, D::Rgb24, M::None },
-    { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", false, D::Rgb24, M::None },
-    { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", false, D::JpegChoice, M::Full },
-    { F::Pdf, "PDF - Portable Document Format", ".pdf", true, D::Keep, M::DocumentInfo },
-    { F::Png, "PNG - Portable Network Graphics Format", ".png", false, D::PngChoice, M::Full },
-    { F::Tga, "TGA - Truevision Targa Image", ".tga", false, D::Rgb24, M::None },
-    { F::Tif, "TIF - Tagged Image Format", ".tif", true, D::TiffChoice, M::Full },
-    { F::Ico, "ICO - Windows Icon", ".ico", false, D::Keep, M::None },
-    { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", false, D::Bilevel, M::None },
-    { F::Exr, "EXR - OpenEXR Format", ".exr", false, D::Keep, M::None },
-    { F::Pnm, "PNM - Portable AnyMap", ".pnm", false, D::Rgb24, M::None },
-    { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", false, D::Rgb24, M::None },
+    { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", false, D::Rgb24, M::None, R::TopToBottom },
+    { F::Gif, "GIF - Graphics Interchange Format", ".gif", true, D::Keep, M::None, R::TopToBottom },
+    { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", false, D::Rgb24, M::None, R::TopToBottom },
+    { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", false, D::Rgb24, M::None, R::TopToBottom },
+    { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", false, D::JpegChoice, M::Full,
+        R::TopToBottom },
+    { F::Pdf, "PDF - Portable Document Format", ".pdf", true, D::Keep, M::DocumentInfo, R::Any },
+    { F::Png, "PNG - Portable Network Graphics Format", ".png", false, D::PngChoice, M::Full,
+        R::TopToBottom },
+    { F::Tga, "TGA - Truevision Targa Image", ".tga", false, D::Rgb24, M::None, R::TopToBottom },
+    { F::Tif, "TIF - Tagged Image Format", ".tif", true, D::TiffChoice, M::Full, R::TopToBottom },
+    { F::Ico, "ICO - Windows Icon", ".ico", false, D::Keep, M::None, R::TopToBottom },
+    { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", false, D::Bilevel, M::None, R::TopToBottom },
+    { F::Exr, "EXR - OpenEXR Format", ".exr", false, D::Keep, M::None, R::TopToBottom },
+    { F::Pnm, "PNM - Portable AnyMap", ".pnm", false, D::Rgb24, M::None, R::TopToBottom },
+    { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", false, D::Rgb24, M::None,
+        R::TopToBottom },
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // a project stores (cboPhotoFormat), the list's caption, the extension, what
 // the format can hold and how a photo is brought to a depth it can hold.
 // Naming, the run's saving and the format panel all read this table.
+#include "core/imaging/rowaccess.h"
 #include "core/output/jobsettings.h"
 
 #include <QString>
@@ -49,6 +50,7 @@ struct OutputFormatInfo {
     bool multiPage; // can hold a single multi-page document
     DepthRule depth;
     Metadata metadata;
+    RowAccess rows; // how the saver reads the photo: a PDF page is read twice
 };
 
 // Every format, in the order of the list (index = cboPhotoFormat).

@@ -178,6 +178,8 @@ public:
         // reported as well
         options.stream = true;
         options.streamedChain = m_chain;
+        if (const OutputFormatInfo* format = findOutputFormat(m_settings.cboPhotoFormat))
+            options.savedAs = format->rows;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
             options.sizeNeeded = [this](QSize photo) {

@@ -1,0 +1,181 @@
+// Photos as cameras store them: a landscape photo with a dark marker in its
+// top-left corner, stored in each of the eight EXIF orientations, goes through
+// the real run (the engine's workers, streaming where they may) to every
+// output format, with no filter and with a filter of each kind of row access;
+// each output comes out upright: landscape, marker top-left (top-right after
+// a quarter turn clockwise).
+#include "core/imaging/batch.h"
+#include "core/output/outputformat.h"
+#include "core/process/processingrun.h"
+#include "engine/load.h"
+#include "engine/vipsimage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelbrin;
+
+namespace {
+
+// Large enough that a decoder read as a stream cannot keep the whole photo in
+// its window: a turn or a saver that reads rows out of order shows.
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+// Light grey with a black block in the top-left corner.
+vips::VImage uprightPicture()
+{
+    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
+    const vips::VImage inMarker
+        = (xy.extract_band(0) < kWidth / 4) & (xy.extract_band(1) < kHeight / 4);
+    const vips::VImage grey = inMarker.ifthenelse(0, 210).cast(VIPS_FORMAT_UCHAR);
+    return vips::VImage::bandjoin({ grey, grey, grey })
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+bool samePixels(const vips::VImage& a, const vips::VImage& b)
+{
+    return a.width() == b.width() && a.height() == b.height()
+        && (a.cast(VIPS_FORMAT_INT) - b.cast(VIPS_FORMAT_INT)).abs().max() == 0.0;
+}
+
+// The stored pixels that show `upright` once turned by `orientation`.
+vips::VImage storedFor(const vips::VImage& upright, int orientation)
+{
+    for (int turn = 0; turn < 4; ++turn) {
+        for (bool mirror : { false, true }) {
+            vips::VImage candidate = upright;
+            for (int k = 0; k < turn; ++k)
+                candidate = candidate.rot90();
+            if (mirror)
+                candidate = candidate.flip(VIPS_DIRECTION_HORIZONTAL);
+            candidate = candidate.copy();
+            candidate.set("orientation", orientation);
+            if (samePixels(candidate.autorot(), upright))
+                return candidate.copy_memory();
+        }
+    }
+    return {};
+}
+
+// Average brightness of a corner (a quarter of each side).
+double corner(const vips::VImage& image, bool right, bool bottom)
+{
+    const int w = image.width() / 4;
+    const int h = image.height() / 4;
+    return image.extract_area(right ? image.width() - w : 0, bottom ? image.height() - h : 0, w, h)
+        .avg();
+}
+
+class Failures : public RunObserver {
+public:
+    void rowStatus(int row, const QString& status, const QString& reason) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (status != QLatin1String("100 %"))
+            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(status, reason);
+    }
+    QStringList lines;
+
+private:
+    QMutex m_mutex;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<kelbrin::FilterEntry>)
+
+class TestOrientation : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<PhotoEntry> m_photos;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const vips::VImage upright = uprightPicture();
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const vips::VImage stored = storedFor(upright, orientation);
+            QVERIFY2(stored.get_image(), "no stored form for an orientation");
+            const QString path = m_dir.filePath(
+                QStringLiteral("orientation-%1-as-phones-store-it.jpg").arg(orientation));
+            QVERIFY(test::writeWithVips(engine::Image(stored), path, "[Q=95]"));
+            m_photos << PhotoEntry::fromPath(path);
+        }
+    }
+
+    void everyOrientationComesOutUpright_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QList<FilterEntry>>("chain");
+        QTest::addColumn<bool>("quarterTurn");
+        const QList<QPair<const char*, QList<FilterEntry>>> chains = {
+            { "no filter", {} },
+            { "brightness", { { "Brightness", "20", true } } },
+            { "sharpen", { { "Sharpen", "1", true } } },
+            { "rotate 90", { { "Rotate", "90", true } } },
+            { "watermark text",
+                { { "Watermark Text", "Kelbrin;DejaVu Sans;40;False;False;16777215;1;RightBottom",
+                    true } } },
+        };
+        for (int format = 0; format < 14; ++format)
+            for (const auto& [name, chain] : chains)
+                QTest::addRow("%s, %s", qPrintable(outputFormatName(format)), name)
+                    << format << chain << (chain.size() == 1 && chain[0].displayName == "Rotate");
+    }
+
+    void everyOrientationComesOutUpright()
+    {
+        QFETCH(int, format);
+        QFETCH(QList<FilterEntry>, chain);
+        QFETCH(bool, quarterTurn);
+        const QString out
+            = m_dir.filePath(QStringLiteral("out-%1-%2").arg(format).arg(QTest::currentDataTag()));
+        Job job;
+        job.photos = m_photos;
+        job.chain = chain;
+        job.settings = JobSettings::startupDefaults(out);
+        job.settings.cboPhotoFormat = format;
+        job.settings.cboResize = 0;
+        job.settings.chkOpenFolder = false;
+        job.settings.chkNotify = false;
+        QVERIFY(prepareOutputFolder(job.settings));
+
+        const imaging::BatchSetup batch;
+        Failures failures;
+        RunServices services;
+        batch.fill(services);
+        services.observer = &failures;
+        ProcessingRun run(job, services);
+        const RunSummary summary = run.PhotoProcessingNow();
+        QVERIFY2(failures.lines.isEmpty(), qPrintable(failures.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(summary.saved, 8);
+
+        const QStringList outputs = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(outputs.size(), 8);
+        for (const QString& name : outputs) {
+            const auto loaded = engine::load(QDir(out).filePath(name).toStdString());
+            QVERIFY2(loaded.ok(), loaded.error().c_str());
+            const vips::VImage image
+                = engine::vipsOf(*loaded).colourspace(VIPS_INTERPRETATION_B_W).extract_band(0);
+            const bool landscape = image.width() > image.height();
+            QVERIFY2(landscape != quarterTurn, qPrintable(name + QStringLiteral(": turned")));
+            const double marker = corner(image, quarterTurn, false);
+            const double others = std::min({ corner(image, !quarterTurn, false),
+                corner(image, false, true), corner(image, true, true) });
+            QVERIFY2(marker < 90 && others > 150,
+                qPrintable(QStringLiteral("%1: marker corner %2, other corners %3")
+                               .arg(name)
+                               .arg(marker)
+                               .arg(others)));
+        }
+    }
+};
+
+KELBRIN_TEST_MAIN(TestOrientation)
+#include "tst_orientation.moc"
