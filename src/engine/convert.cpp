@@ -4,7 +4,9 @@
 
 #include <libimagequant.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kelbrin::engine {
@@ -66,6 +68,80 @@ PixelDepth pixelDepth(const Image& image)
             return static_cast<PixelDepth>(d);
     }
     return image.hasAlpha() ? PixelDepth::Argb32 : PixelDepth::Rgb24;
+}
+
+namespace {
+
+constexpr const char* kProfileField = "icc-profile-data";
+
+// Whether an ICC profile names itself sRGB in its description tag ('desc',
+// ASCII in version 2 profiles, UTF-16 in version 4 ones).
+bool describesSrgb(const unsigned char* icc, std::size_t length)
+{
+    const auto be32 = [&](std::size_t at) -> std::uint32_t {
+        return at + 4 > length ? 0
+                               : (std::uint32_t(icc[at]) << 24) | (std::uint32_t(icc[at + 1]) << 16)
+                | (std::uint32_t(icc[at + 2]) << 8) | std::uint32_t(icc[at + 3]);
+    };
+    const std::uint32_t tags = be32(128);
+    for (std::uint32_t i = 0; i < tags && i < 100; ++i) {
+        const std::size_t entry = 132 + std::size_t(i) * 12;
+        if (be32(entry) != 0x64657363) // 'desc'
+            continue;
+        const std::size_t offset = be32(entry + 4);
+        const std::size_t size = be32(entry + 8);
+        if (offset >= length || size > length - offset)
+            return false;
+        const std::string text(reinterpret_cast<const char*>(icc + offset), size);
+        return text.find("sRGB") != std::string::npos
+            || text.find(std::string("s\0R\0G\0B", 7)) != std::string::npos;
+    }
+    return false;
+}
+
+} // namespace
+
+bool hasForeignProfile(const Image& image)
+{
+    if (image.isNull())
+        return false;
+    const vips::VImage& x = vipsOf(image);
+    if (x.get_typeof(kProfileField) != VIPS_TYPE_BLOB)
+        return false;
+    size_t length = 0;
+    const auto* icc = static_cast<const unsigned char*>(x.get_blob(kProfileField, &length));
+    return !describesSrgb(icc, length);
+}
+
+Result<Image> toSrgb(const Image& image)
+{
+    if (image.isNull() || vipsOf(image).get_typeof(kProfileField) == 0)
+        return image;
+    return guarded([&]() -> Result<Image> {
+        vips::VImage x = vipsOf(image);
+        if (hasForeignProfile(image)) {
+            try {
+                const bool alpha = x.has_alpha();
+                vips::VImage colour
+                    = alpha ? x.extract_band(0, vips::VImage::option()->set("n", 3)) : x;
+                colour = colour.icc_transform("srgb",
+                    vips::VImage::option()
+                        ->set("embedded", true)
+                        ->set("intent", VIPS_INTENT_RELATIVE)
+                        ->set("depth", 8));
+                if (colour.format() != VIPS_FORMAT_UCHAR)
+                    colour = colour.cast(VIPS_FORMAT_UCHAR);
+                x = alpha ? colour.bandjoin(x.extract_band(3)) : colour;
+            } catch (const vips::VError&) {
+                // a profile the colour engine cannot read: the pixels are
+                // taken as sRGB
+                vips_error_clear();
+            }
+        }
+        x = x.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        x.remove(kProfileField);
+        return Image(x);
+    });
 }
 
 Image toRgb24(const Image& image)

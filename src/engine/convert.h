@@ -24,6 +24,17 @@ enum class PixelDepth {
 // Argb32 by whether the image has alpha.
 PixelDepth pixelDepth(const Image& image);
 
+// Pixels in sRGB, for whatever cannot carry a colour profile (the screen, and
+// the formats that store none): an image whose embedded profile describes
+// another RGB space (Adobe RGB, Display P3, ProPhoto) is converted from it,
+// and the profile goes. An sRGB profile, or none, leaves the pixels as they
+// are (the profile still goes); a profile the colour engine rejects is taken
+// to be sRGB. Alpha and the depth mark are kept.
+Result<Image> toSrgb(const Image& image);
+
+// Whether the image carries a colour profile of a space other than sRGB.
+bool hasForeignProfile(const Image& image);
+
 // Drops alpha by composing the image on white.
 Image toRgb24(const Image& image);
 // Adds an opaque alpha channel when the image has none.

@@ -39,7 +39,12 @@ Result<RgbRows> rgbRows(const Image& image)
     if (image.isNull())
         return Result<RgbRows>::failure("there is no image to show");
     try {
-        const vips::VImage rgb = vipsOf(toRgb24(image)).cast(VIPS_FORMAT_UCHAR);
+        // the screen shows sRGB: a photo in another space is converted, as the
+        // formats that hold no profile get it
+        const Result<Image> srgb = toSrgb(image);
+        if (!srgb)
+            return Result<RgbRows>::failure(srgb.error());
+        const vips::VImage rgb = vipsOf(toRgb24(*srgb)).cast(VIPS_FORMAT_UCHAR);
         if (rgb.bands() != 3)
             return Result<RgbRows>::failure("the image has no colour bands to show");
         const internal::Pixels pixels = internal::pixelsOf(rgb);

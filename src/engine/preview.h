@@ -19,9 +19,9 @@ std::pair<int, int> fitInside(int width, int height, int maxWidth, int maxHeight
 // image itself when it fits already.
 Result<Image> fitForDisplay(const Image& image, int maxWidth, int maxHeight);
 
-// Pixels for a display: 3 bytes per pixel (red, green, blue), rows one after
-// the other without padding, alpha composed on white as the savers without
-// alpha do.
+// Pixels for a display: 3 bytes per pixel (red, green, blue) in sRGB (a photo
+// with another colour profile is converted), rows one after the other without
+// padding, alpha composed on white as the savers without alpha do.
 struct RgbRows {
     int width = 0;
     int height = 0;

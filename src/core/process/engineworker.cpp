@@ -64,9 +64,21 @@ int gifDelay(const JobSettings& s)
     return (s.cboGIFFrameInterval + 1) * 20 / 10;
 }
 
-engine::Result<Image> convertForFormat(const JobSettings& s, const Image& image)
+engine::Result<Image> convertForFormat(const JobSettings& s, const Image& photo)
 {
     const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
+    // A format that stores no colour profile (and a grey JPEG, whose profile
+    // would describe the wrong space) gets sRGB pixels; the others keep the
+    // photo's own pixels and profile.
+    Image image = photo;
+    const bool holdsProfile = format && format->metadata == Metadata::Full
+        && !(format->depth == DepthRule::JpegChoice && s.rbJPG8bpp);
+    if (!holdsProfile) {
+        const engine::Result<Image> srgb = engine::toSrgb(photo);
+        if (!srgb)
+            return srgb;
+        image = *srgb;
+    }
     switch (format ? format->depth : DepthRule::Keep) {
     case DepthRule::Keep:
         return image;

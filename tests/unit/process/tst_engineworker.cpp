@@ -4,9 +4,12 @@
 #include "core/filters/dispatcher.h"
 #include "core/imaging/enginetarget.h"
 #include "core/imaging/render.h"
+#include "core/output/outputformat.h"
 #include "core/process/engineworker.h"
+#include "engine/convert.h"
 #include "engine/engine.h"
 #include "engine/load.h"
+#include "engine/preview.h"
 #include "engine/resample.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
@@ -252,6 +255,95 @@ private Q_SLOTS:
         QVERIFY(reference.ok());
         const double db = psnr(*reference, *saved);
         QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
+    }
+
+    // A photo in a wide colour space (Display P3, as phones store them) keeps
+    // its colours: formats that hold a profile get the photo's pixels and its
+    // profile; the others, and the screen, get the pixels converted to sRGB.
+    // A profile the colour engine rejects counts as sRGB.
+    void colourProfilesKeepTheColours_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("keepsProfile");
+        QTest::newRow("JPEG") << 4 << false << true;
+        QTest::newRow("PNG") << 6 << false << true;
+        QTest::newRow("TIFF") << 8 << false << true;
+        QTest::newRow("BMP") << 0 << false << false;
+        QTest::newRow("TGA") << 7 << false << false;
+        QTest::newRow("PNM") << 12 << false << false;
+        QTest::newRow("PDF") << 5 << false << false;
+        QTest::newRow("grey JPEG") << 4 << true << false;
+    }
+    void colourProfilesKeepTheColours()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, grey);
+        QFETCH(bool, keepsProfile);
+        // saturated colours, where P3 and sRGB numbers differ most
+        const vips::VImage srgb = vipsOf(test::makePicture(240, 160));
+        const vips::VImage p3 = srgb.icc_transform(
+            "p3", vips::VImage::option()->set("input_profile", "srgb")->set("depth", 8));
+        QVERIFY(p3.get_typeof("icc-profile-data") != 0);
+        const QString source = m_dir.filePath(QStringLiteral("display-p3-photo.png"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), source));
+        QVERIFY((srgb.cast(VIPS_FORMAT_INT) - p3.cast(VIPS_FORMAT_INT)).abs().avg() > 3.0);
+
+        JobSettings s = JobSettings::startupDefaults(m_dir.path());
+        s.cboResize = 0;
+        s.cboPhotoFormat = format;
+        s.rbJPG8bpp = grey;
+        s.rbJPG24bpp = !grey;
+        s.sldJPGQuality = 100;
+        s.chkAttributes = true;
+        const QString out = m_dir.filePath(QStringLiteral("colour-out") + OutputExtension(format));
+        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        worker->begin(s, {});
+        Outcome done = worker->open(source, 0, 1);
+        if (done)
+            done = worker->save(s, { source, out, 0, 1, false });
+        QVERIFY2(done, qPrintable(done.reason()));
+
+        const auto saved = engine::load(out.toStdString());
+        QVERIFY(saved.ok());
+        vips::VImage written = vipsOf(*saved);
+        QCOMPARE(written.get_typeof("icc-profile-data") != 0, keepsProfile);
+        const vips::VImage shownAs = keepsProfile
+            ? written.icc_transform("srgb", vips::VImage::option()->set("embedded", true))
+            : written;
+        const vips::VImage expected = grey ? srgb.colourspace(VIPS_INTERPRETATION_B_W) : srgb;
+        const vips::VImage seen
+            = grey ? shownAs.colourspace(VIPS_INTERPRETATION_B_W).extract_band(0) : shownAs;
+        // a PDF page comes back rendered at another scale: its colours are
+        // compared on average, every other format pixel by pixel
+        const vips::VImage difference_image = format == 5
+            ? (expected.stats().extract_area(4, 1, 1, expected.bands())
+                - seen.stats().extract_area(4, 1, 1, seen.bands()))
+            : (expected.cast(VIPS_FORMAT_INT) - seen.cast(VIPS_FORMAT_INT));
+        const double difference = difference_image.abs().avg();
+        QVERIFY2(difference < 3.0, qPrintable(QString::number(difference)));
+
+        // the screen: the previews' pixels are sRGB
+        const auto opened = engine::load(source.toStdString());
+        QVERIFY(opened.ok());
+        const auto rows = engine::rgbRows(*opened);
+        QVERIFY(rows.ok());
+        const vips::VImage shown
+            = vips::VImage::new_from_memory(const_cast<std::uint8_t*>(rows->bytes.data()),
+                rows->bytes.size(), rows->width, rows->height, 3, VIPS_FORMAT_UCHAR);
+        QVERIFY((srgb.cast(VIPS_FORMAT_INT) - shown.cast(VIPS_FORMAT_INT)).abs().avg() < 2.0);
+    }
+
+    void unreadableProfileCountsAsSrgb()
+    {
+        vips::VImage picture = vipsOf(test::makePicture(64, 48)).copy();
+        std::string junk(400, '\x5a');
+        junk.replace(16, 4, "RGB "); // an RGB profile by its header, garbage inside
+        vips_image_set_blob_copy(picture.get_image(), "icc-profile-data", junk.data(), junk.size());
+        const auto converted = engine::toSrgb(engine::Image(picture));
+        QVERIFY2(converted.ok(), converted.error().c_str());
+        QCOMPARE(vipsOf(*converted).get_typeof("icc-profile-data"), GType(0));
+        QCOMPARE(test::meanDifference(*converted, engine::Image(picture)), 0.0);
     }
 };
 
