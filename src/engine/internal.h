@@ -63,6 +63,11 @@ vips::VImage withHeaderOf(const vips::VImage& pixels, const vips::VImage& source
 // Removes a metadata field when present, on an image nobody else holds.
 void removeField(vips::VImage& image, const char* field);
 
+// The IPTC-NAA records of the image's "iptc-data": a JPEG source holds them in
+// a Photoshop resource block, a TIFF source as they are. Empty when there are
+// none.
+std::string iptcRecords(const vips::VImage& image);
+
 // Writers behind the savers (and the multi-page documents); they write the
 // given file directly, the callers take care of the temporary name.
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,

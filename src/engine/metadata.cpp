@@ -3,6 +3,7 @@
 #include "engine/internal.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,46 @@ std::vector<std::string> tagFields(const vips::VImage& x)
 }
 
 } // namespace
+
+namespace internal {
+
+std::string iptcRecords(const vips::VImage& image)
+{
+    if (image.get_typeof("iptc-data") != VIPS_TYPE_BLOB)
+        return {};
+    size_t length = 0;
+    const auto* data = static_cast<const unsigned char*>(image.get_blob("iptc-data", &length));
+    if (!data || length == 0)
+        return {};
+    const std::string block(reinterpret_cast<const char*>(data), length);
+    if (block[0] == '\x1c')
+        return block;
+    const std::string header("Photoshop 3.0\0", 14);
+    if (block.compare(0, header.size(), header) != 0)
+        return {};
+    // Resources: "8BIM", a 16-bit id, a Pascal name padded to even length, a
+    // 32-bit size and the data padded to even length, all big-endian.
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(data[at]); };
+    std::size_t at = header.size();
+    while (at + 12 <= length && block.compare(at, 4, "8BIM") == 0) {
+        const std::uint32_t id = (byte(at + 4) << 8) | byte(at + 5);
+        const std::size_t name = 1 + byte(at + 6);
+        const std::size_t sizeAt = at + 6 + name + (name % 2);
+        if (sizeAt + 4 > length)
+            break;
+        const std::size_t size = (byte(sizeAt) << 24) | (byte(sizeAt + 1) << 16)
+            | (byte(sizeAt + 2) << 8) | byte(sizeAt + 3);
+        const std::size_t start = sizeAt + 4;
+        if (size > length - start)
+            break;
+        if (id == 0x0404)
+            return block.substr(start, size);
+        at = start + size + (size % 2);
+    }
+    return {};
+}
+
+} // namespace internal
 
 double horizontalResolution(const Image& image)
 {

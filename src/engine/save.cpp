@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -306,6 +308,62 @@ Status writeWbmp(const Image& image, const std::string& path)
     return writeBytes(path, b.data());
 }
 
+// --- PNG text chunks ------------------------------------------------------------
+
+std::uint32_t crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian32(std::uint32_t v)
+{
+    return { static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xff),
+        static_cast<char>((v >> 8) & 0xff), static_cast<char>(v & 0xff) };
+}
+
+// PNG has no chunk of its own for IPTC: readers take it from a text chunk
+// "Raw profile type iptc" in the hexadecimal form ImageMagick introduced.
+std::string rawProfileText(const std::string& records)
+{
+    static const char kHex[] = "0123456789abcdef";
+    char length[32];
+    std::snprintf(length, sizeof length, "%8zu", records.size());
+    std::string text = std::string("\nIPTC profile\n") + length + "\n";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto b = static_cast<unsigned char>(records[i]);
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+        if (i % 36 == 35 || i + 1 == records.size())
+            text += '\n';
+    }
+    return text;
+}
+
+// Puts a tEXt chunk before the IEND chunk that ends a PNG file libpng wrote.
+Status insertPngText(const std::string& path, const std::string& key, const std::string& text)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(
+        std::fopen(path.c_str(), "r+b"), &std::fclose);
+    static const char kEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+    char tail[12];
+    if (!f || std::fseek(f.get(), -12, SEEK_END) != 0 || std::fread(tail, 1, 12, f.get()) != 12
+        || std::memcmp(tail, kEnd, 12) != 0 || std::fseek(f.get(), -12, SEEK_END) != 0)
+        return Status::failure("cannot add the IPTC data to the PNG file");
+    const std::string body = "tEXt" + key + '\0' + text;
+    const std::string chunk = bigEndian32(static_cast<std::uint32_t>(body.size() - 4)) + body
+        + bigEndian32(crc32(body)) + std::string(kEnd, 12);
+    if (std::fwrite(chunk.data(), 1, chunk.size(), f.get()) != chunk.size()
+        || std::fflush(f.get()) != 0)
+        return Status::failure("cannot write the file (disk full?)");
+    return {};
+}
+
 // --- XPM ---------------------------------------------------------------------------
 
 Status writeXpm(const Image& image, const std::string& path)
@@ -445,6 +503,8 @@ Status savePng(const Image& image, const std::string& path)
         }
         }
         x.pngsave(tmp.c_str(), options);
+        if (const std::string iptc = internal::iptcRecords(x); !iptc.empty())
+            return insertPngText(tmp, "Raw profile type iptc", rawProfileText(iptc));
         return {};
     });
 }
