@@ -67,6 +67,9 @@ void removeField(vips::VImage& image, const char* field);
 // a Photoshop resource block, a TIFF source as they are. Empty when there are
 // none.
 std::string iptcRecords(const vips::VImage& image);
+// The image's IPTC in the Photoshop resource block a JPEG holds it in: a copy
+// of the image with the records of a TIFF source wrapped, or the image as it is.
+vips::VImage withJpegIptc(const vips::VImage& image);
 
 // Writers behind the savers (and the multi-page documents); they write the
 // given file directly, the callers take care of the temporary name.

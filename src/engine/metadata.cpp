@@ -69,6 +69,27 @@ std::string iptcRecords(const vips::VImage& image)
     return {};
 }
 
+vips::VImage withJpegIptc(const vips::VImage& image)
+{
+    if (image.get_typeof("iptc-data") != VIPS_TYPE_BLOB)
+        return image;
+    size_t length = 0;
+    const auto* data = static_cast<const char*>(image.get_blob("iptc-data", &length));
+    if (!data || length == 0 || data[0] != '\x1c')
+        return image;
+    // one resource: IPTC-NAA (0x0404), an empty name, the records padded to even
+    std::string block
+        = std::string("Photoshop 3.0\0", 14) + "8BIM" + std::string("\x04\x04\0\0", 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        block += static_cast<char>((length >> shift) & 0xff);
+    block.append(data, length);
+    if (length % 2)
+        block += '\0';
+    vips::VImage x = image.copy();
+    vips_image_set_blob_copy(x.get_image(), "iptc-data", block.data(), block.size());
+    return x;
+}
+
 } // namespace internal
 
 double horizontalResolution(const Image& image)

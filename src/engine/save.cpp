@@ -449,6 +449,7 @@ Status saveJpeg(const Image& image, const std::string& path, int quality)
         vips::VImage x = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel
             ? grey(vipsOf(image))
             : flattened(vipsOf(image));
+        x = internal::withJpegIptc(x);
         x.jpegsave(tmp.c_str(),
             vips::VImage::option()
                 ->set("Q", std::clamp(quality, 1, 100))

@@ -8,6 +8,8 @@
 #include "core/imaging/batch.h"
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
+#include "engine/metadata.h"
+#include "engine/multipage.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -31,6 +33,7 @@ constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
 constexpr int kJpeg = 4;
+constexpr int kPdf = 5;
 constexpr int kPng = 6;
 constexpr int kTiff = 8;
 
@@ -76,6 +79,16 @@ QString uprightProblem(const vips::VImage& image)
     return {};
 }
 
+// The horizontal resolution in dots per inch as exiftool reads it: PNG's
+// pHYs chunk in pixels per metre, EXIF and TIFF tags per inch or centimetre.
+double dpiOf(const QJsonObject& tags)
+{
+    if (tags.contains("PNG-pHYs:PixelsPerUnitX"))
+        return tags.value("PNG-pHYs:PixelsPerUnitX").toDouble() * 0.0254;
+    const double perCm = tags.value("IFD0:ResolutionUnit").toInt() == 3 ? 2.54 : 1.0;
+    return tags.value("IFD0:XResolution").toDouble() * perCm;
+}
+
 QString exiftool()
 {
     return QStringLiteral("exiftool");
@@ -110,6 +123,8 @@ bool writeCameraPhoto(const QString& path, const vips::VImage& stored, int orien
         kCameraTagArguments
             + QStringList { QStringLiteral("-ThumbnailImage<=") + thumbnail,
                 QStringLiteral("-Orientation#=%1").arg(orientation),
+                QStringLiteral("-XResolution=240"), QStringLiteral("-YResolution=240"),
+                QStringLiteral("-ResolutionUnit=inches"),
                 QStringLiteral("-ExifImageWidth=%1").arg(stored.width()),
                 QStringLiteral("-ExifImageHeight=%1").arg(stored.height()) });
     QFile::remove(thumbnail);
@@ -355,6 +370,78 @@ private Q_SLOTS:
         if (ticked) {
             QCOMPARE(tags.value("ExifIFD:ExifImageWidth").toInt(), width);
             QCOMPARE(tags.value("ExifIFD:ExifImageHeight").toInt(), height);
+        }
+        // the resolution is the source's, or the one asked for with a resize
+        QCOMPARE(qRound(dpiOf(tags)), resized ? 300 : 240);
+    }
+
+    void tiffSourceKeepsXmpIptcAndProfile_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int format : { kJpeg, kPng, kTiff })
+            QTest::newRow(qPrintable(OutputExtension(format).mid(1))) << format;
+    }
+
+    void tiffSourceKeepsXmpIptcAndProfile()
+    {
+        QFETCH(int, format);
+        // A TIFF holds bare IPTC records where a JPEG wraps them in a
+        // Photoshop resource block.
+        const QString source = m_dir.filePath(QStringLiteral("tiff-source-bare-iptc-records.tif"));
+        if (!QFile::exists(source)) {
+            const vips::VImage p3
+                = uprightPicture().icc_export(vips::VImage::option()->set("output_profile", "p3"));
+            QVERIFY(test::writeWithVips(engine::Image(p3), source));
+            QVERIFY(tagArgumentsApplied(source, kCameraTagArguments));
+        }
+        const QJsonObject before = tagsOf(source);
+        const QString output = runOne(source, format, true, false);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+        const QJsonObject tags = tagsOf(output);
+        for (const char* tag : { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject",
+                 "ICC_Profile:ProfileDescription" }) {
+            const QString key = QLatin1String(tag);
+            QVERIFY2(before.contains(key), tag);
+            QVERIFY2(tags.value(key) == before.value(key),
+                qPrintable(key + "\n" + QJsonDocument(tags).toJson()));
+        }
+        QEXPECT_FAIL("", "libvips 8.14 reads no EXIF from a TIFF", Continue);
+        QCOMPARE(tags.value("IFD0:Make"), before.value("IFD0:Make"));
+    }
+
+    void pdfDocumentInfoFollowsTheAttributesChoice_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+
+    void pdfDocumentInfoFollowsTheAttributesChoice()
+    {
+        QFETCH(bool, ticked);
+        const QString source = m_dir.filePath(QStringLiteral("document-with-info.pdf"));
+        if (!QFile::exists(source)) {
+            const engine::Image page
+                = engine::withResolution(engine::Image(uprightPicture().resize(0.25)), 110, 110);
+            const double w = engine::pdfWidthPoints(page);
+            const double h = engine::pdfHeightPoints(page);
+            const engine::PdfInfo info { "Harbour survey", "A. Photographer", "Boats",
+                "harbour, boats", "Scanner" };
+            QVERIFY(engine::savePdf({ page }, { engine::PdfPage { w, h, { { 0, 0, 0, w, h } } } },
+                info, 80, source.toStdString())
+                        .ok());
+        }
+        const QString output = runOne(source, kPdf, ticked, false);
+        QVERIFY2(!output.isEmpty(), "the document was not saved");
+        const QJsonObject before = tagsOf(source);
+        const QJsonObject tags = tagsOf(output);
+        for (const char* tag : { "PDF:Title", "PDF:Author", "PDF:Subject", "PDF:Keywords" }) {
+            const QString key = QLatin1String(tag);
+            QVERIFY2(before.contains(key), tag);
+            if (ticked)
+                QCOMPARE(tags.value(key), before.value(key));
+            else
+                QVERIFY2(!tags.contains(key), qPrintable(key));
         }
     }
 
