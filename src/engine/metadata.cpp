@@ -2,6 +2,8 @@
 
 #include "engine/internal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,10 +14,12 @@ namespace kelbrin::engine {
 
 namespace {
 
+// Camera metadata, and the texts of a PNG source (comments, author, ...).
 bool isTag(const char* field)
 {
     return std::strncmp(field, "exif-", 5) == 0 || std::strcmp(field, "xmp-data") == 0
-        || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0;
+        || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0
+        || std::strncmp(field, "png-comment-", 12) == 0;
 }
 
 std::vector<std::string> tagFields(const vips::VImage& x)
@@ -88,6 +92,53 @@ vips::VImage withJpegIptc(const vips::VImage& image)
     vips::VImage x = image.copy();
     vips_image_set_blob_copy(x.get_image(), "iptc-data", block.data(), block.size());
     return x;
+}
+
+std::string iptcFromRawProfile(const std::string& text)
+{
+    // "\nIPTC profile\n      42\n3842494d0404...\n"
+    const std::size_t nameEnd = text.find('\n', 1);
+    if (text.empty() || text[0] != '\n' || nameEnd == std::string::npos)
+        return {};
+    std::size_t at = nameEnd + 1;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    std::size_t length = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        length = std::min<std::size_t>(length * 10 + (text[at] - '0'), text.size());
+    std::string bytes;
+    bytes.reserve(length);
+    int high = -1;
+    for (; at < text.size() && bytes.size() < length; ++at) {
+        const char c = text[at];
+        const int digit = std::isxdigit(static_cast<unsigned char>(c))
+            ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10)
+            : -1;
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes += static_cast<char>(high * 16 + digit);
+            high = -1;
+        }
+    }
+    if (bytes.empty() || bytes.size() != length)
+        return {};
+    if (bytes[0] == '\x1c')
+        return bytes;
+    if (bytes.compare(0, 4, "8BIM") == 0)
+        return std::string("Photoshop 3.0\0", 14) + bytes;
+    return {};
+}
+
+const char* pngTextKey(const char* field)
+{
+    static constexpr char kPrefix[] = "png-comment-";
+    if (std::strncmp(field, kPrefix, sizeof kPrefix - 1) != 0)
+        return nullptr;
+    const char* key = std::strchr(field + sizeof kPrefix - 1, '-');
+    return key ? key + 1 : nullptr;
 }
 
 } // namespace internal

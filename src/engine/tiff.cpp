@@ -315,12 +315,21 @@ std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
     if (image.get_typeof("exif-data") != VIPS_TYPE_BLOB)
         return nullptr;
     size_t length = 0;
-    const void* data = image.get_blob("exif-data", &length);
+    const auto* data = static_cast<const unsigned char*>(image.get_blob("exif-data", &length));
     if (!data || length < 8)
         return nullptr;
-    std::unique_ptr<ExifData, ExifDeleter> exif(exif_data_new_from_data(
-        static_cast<const unsigned char*>(data), static_cast<unsigned>(length)));
-    return exif;
+    // A JPEG's EXIF starts with the "Exif" header libexif looks for; a PNG's
+    // comes without it.
+    static const unsigned char kHeader[6] = { 'E', 'x', 'i', 'f', 0, 0 };
+    std::vector<unsigned char> block;
+    if (std::memcmp(data, kHeader, 6) != 0) {
+        block.assign(kHeader, kHeader + 6);
+        block.insert(block.end(), data, data + length);
+        data = block.data();
+        length = block.size();
+    }
+    return std::unique_ptr<ExifData, ExifDeleter>(
+        exif_data_new_from_data(data, static_cast<unsigned>(length)));
 }
 
 void put16(std::vector<unsigned char>& b, std::size_t at, unsigned v)

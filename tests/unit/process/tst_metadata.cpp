@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -347,6 +348,7 @@ private Q_SLOTS:
 
         const QJsonObject tags = tagsOf(output);
         const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
         for (const char* tag : kCameraTags) {
             const QString key = QLatin1String(tag);
             if (ticked)
@@ -375,38 +377,67 @@ private Q_SLOTS:
         QCOMPARE(qRound(dpiOf(tags)), resized ? 300 : 240);
     }
 
-    void tiffSourceKeepsXmpIptcAndProfile_data()
+    void pngAndTiffSourcesKeepTheirMetadata_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("carried");
         QTest::addColumn<int>("format");
-        for (int format : { kJpeg, kPng, kTiff })
-            QTest::newRow(qPrintable(OutputExtension(format).mid(1))) << format;
+        QTest::addColumn<bool>("ticked");
+
+        const vips::VImage p3
+            = uprightPicture().icc_export(vips::VImage::option()->set("output_profile", "p3"));
+        // PNG keeps IPTC in a hexadecimal text chunk whose name has spaces,
+        // next to the EXIF chunk, the XMP and a comment.
+        const QString png = m_dir.filePath(QStringLiteral("png-source-iptc-in-a-text-chunk.png"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), png));
+        QVERIFY(tagArgumentsApplied(png,
+            kCameraTagArguments + QStringList { "-PNG:Comment=Scanned at the harbour office" }));
+        QStringList all;
+        for (const char* tag : kCameraTags)
+            all << QLatin1String(tag);
+        // TIFF holds the bare IPTC records where a JPEG wraps them in a
+        // Photoshop resource block.
+        const QString tiff = m_dir.filePath(QStringLiteral("tiff-source-bare-iptc-records.tif"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), tiff));
+        QVERIFY(tagArgumentsApplied(tiff, kCameraTagArguments));
+        const QStringList xmpAndIptc = { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject" };
+
+        for (const auto& [source, carried] : { std::pair { png, all }, { tiff, xmpAndIptc } })
+            for (int format : { kJpeg, kPng, kTiff })
+                for (bool ticked : { true, false })
+                    QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
+                        qPrintable(OutputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
+                        << source << carried << format << ticked;
     }
 
-    void tiffSourceKeepsXmpIptcAndProfile()
+    void pngAndTiffSourcesKeepTheirMetadata()
     {
+        QFETCH(QString, source);
+        QFETCH(QStringList, carried);
         QFETCH(int, format);
-        // A TIFF holds bare IPTC records where a JPEG wraps them in a
-        // Photoshop resource block.
-        const QString source = m_dir.filePath(QStringLiteral("tiff-source-bare-iptc-records.tif"));
-        if (!QFile::exists(source)) {
-            const vips::VImage p3
-                = uprightPicture().icc_export(vips::VImage::option()->set("output_profile", "p3"));
-            QVERIFY(test::writeWithVips(engine::Image(p3), source));
-            QVERIFY(tagArgumentsApplied(source, kCameraTagArguments));
-        }
+        QFETCH(bool, ticked);
         const QJsonObject before = tagsOf(source);
-        const QString output = runOne(source, format, true, false);
+        const QString output = runOne(source, format, ticked, false);
         QVERIFY2(!output.isEmpty(), "the photo was not saved");
         const QJsonObject tags = tagsOf(output);
-        for (const char* tag : { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject",
-                 "ICC_Profile:ProfileDescription" }) {
-            const QString key = QLatin1String(tag);
-            QVERIFY2(before.contains(key), tag);
-            QVERIFY2(tags.value(key) == before.value(key),
-                qPrintable(key + "\n" + QJsonDocument(tags).toJson()));
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        for (const QString& key : carried) {
+            QVERIFY2(before.contains(key), qPrintable(key));
+            if (ticked)
+                QVERIFY2(tags.value(key) == before.value(key), qPrintable(key + "\n" + dump));
+            else
+                QVERIFY2(!tags.contains(key), qPrintable(key + "\n" + dump));
         }
-        QEXPECT_FAIL("", "libvips 8.14 reads no EXIF from a TIFF", Continue);
-        QCOMPARE(tags.value("IFD0:Make"), before.value("IFD0:Make"));
+        QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+            before.value("ICC_Profile:ProfileDescription"));
+        // a PNG's texts go to a PNG with their names whole
+        QCOMPARE(tags.contains("PNG:Comment"), ticked && format == kPng && source.endsWith(".png"));
+        QVERIFY2(!tags.contains("PNG:Raw"), qPrintable(dump));
+        if (ticked && source.endsWith(".tif")) {
+            QEXPECT_FAIL("", "libvips 8.14 reads no EXIF from a TIFF", Continue);
+            QCOMPARE(tags.value("IFD0:Make"), before.value("IFD0:Make"));
+        }
     }
 
     void pdfDocumentInfoFollowsTheAttributesChoice_data()
