@@ -308,7 +308,7 @@ Status writeWbmp(const Image& image, const std::string& path)
     return writeBytes(path, b.data());
 }
 
-// --- PNG text chunks ------------------------------------------------------------
+// --- PNG chunks ---------------------------------------------------------------------
 
 std::uint32_t crc32(const std::string& bytes)
 {

@@ -2,9 +2,10 @@
 // on its side as a phone stores it (orientation 6), with camera EXIF, GPS, an
 // EXIF thumbnail, XMP, IPTC and a Display P3 profile, goes to every format
 // that holds metadata, with "Set output photo's date and attributes same as
-// source" ticked and unticked, at its own size and resized. Then damaged
-// metadata: each such photo is saved, upright as far as its data tells, with
-// what can be kept kept.
+// source" ticked and unticked, at its own size and resized; so do PNG and
+// TIFF sources, which keep their metadata in other places, and a PDF's
+// document info. Then damaged metadata: each such photo is saved, upright as
+// far as its data tells, with what can be kept kept.
 #include "core/imaging/batch.h"
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace kelbrin;
