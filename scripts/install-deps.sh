@@ -14,6 +14,7 @@ PACKAGES=(
   libmagickcore-6.q16-6-extra fonts-liberation2 fonts-dejavu-core
   # tests: independent readers and fixture makers, a display for GUI runs
   libvips-tools imagemagick netpbm libtiff-tools openexr poppler-utils libopenjp2-tools
+  libimage-exiftool-perl
   xvfb xauth
 )
 

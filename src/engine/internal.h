@@ -63,6 +63,19 @@ vips::VImage withHeaderOf(const vips::VImage& pixels, const vips::VImage& source
 // Removes a metadata field when present, on an image nobody else holds.
 void removeField(vips::VImage& image, const char* field);
 
+// The IPTC-NAA records of the image's "iptc-data": a JPEG source holds them in
+// a Photoshop resource block, a TIFF source as they are. Empty when there are
+// none.
+std::string iptcRecords(const vips::VImage& image);
+// The image's IPTC in the Photoshop resource block a JPEG holds it in: a copy
+// of the image with the records of a TIFF source wrapped, or the image as it is.
+vips::VImage withJpegIptc(const vips::VImage& image);
+// The IPTC of a PNG text chunk "Raw profile type iptc" (a length and the bytes
+// in hexadecimal) in the form a JPEG holds it; empty when the text is not one.
+std::string iptcFromRawProfile(const std::string& text);
+// The key of a "png-comment-N-KEY" field, or nullptr for any other field.
+const char* pngTextKey(const char* field);
+
 // Writers behind the savers (and the multi-page documents); they write the
 // given file directly, the callers take care of the temporary name.
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,

@@ -384,16 +384,31 @@ vips::VImage finish(vips::VImage x)
     }
     // The source's EXIF thumbnail would go on showing the photo as it was
     // before filtering and cropping: drop it with the entries that describe it.
+    // A PNG's IPTC comes as a text chunk: it becomes the photo's IPTC, which
+    // every saver that holds IPTC writes.
     {
         std::vector<std::string> stale;
+        std::string iptc;
         gchar** fields = vips_image_get_fields(x.get_image());
-        for (gchar** f = fields; f && *f; ++f)
-            if (std::strncmp(*f, "jpeg-thumbnail", 14) == 0
-                || std::strncmp(*f, "exif-ifd1-", 10) == 0)
+        for (gchar** f = fields; f && *f; ++f) {
+            const char* key = internal::pngTextKey(*f);
+            if (key && std::strcmp(key, "Raw profile type iptc") == 0) {
+                const char* text = nullptr;
+                if (vips_image_get_string(x.get_image(), *f, &text) == 0)
+                    iptc = internal::iptcFromRawProfile(text);
+                else
+                    vips_error_clear();
                 stale.emplace_back(*f);
+            } else if (std::strncmp(*f, "jpeg-thumbnail", 14) == 0
+                || std::strncmp(*f, "exif-ifd1-", 10) == 0) {
+                stale.emplace_back(*f);
+            }
+        }
         g_strfreev(fields);
         for (const std::string& field : stale)
             x.remove(field.c_str());
+        if (!iptc.empty() && x.get_typeof("iptc-data") == 0)
+            vips_image_set_blob_copy(x.get_image(), "iptc-data", iptc.data(), iptc.size());
     }
     // One page per image from here on; the upright image's orientation is 1.
     for (const char* field : { "page-height", "n-pages", "orientation", "resolution-unit" })

@@ -2,7 +2,10 @@
 
 #include "engine/internal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,10 +14,12 @@ namespace kelbrin::engine {
 
 namespace {
 
+// Camera metadata, and the texts of a PNG source (comments, author, ...).
 bool isTag(const char* field)
 {
     return std::strncmp(field, "exif-", 5) == 0 || std::strcmp(field, "xmp-data") == 0
-        || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0;
+        || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0
+        || std::strncmp(field, "png-comment-", 12) == 0;
 }
 
 std::vector<std::string> tagFields(const vips::VImage& x)
@@ -29,6 +34,114 @@ std::vector<std::string> tagFields(const vips::VImage& x)
 }
 
 } // namespace
+
+namespace internal {
+
+std::string iptcRecords(const vips::VImage& image)
+{
+    if (image.get_typeof("iptc-data") != VIPS_TYPE_BLOB)
+        return {};
+    size_t length = 0;
+    const auto* data = static_cast<const unsigned char*>(image.get_blob("iptc-data", &length));
+    if (!data || length == 0)
+        return {};
+    const std::string block(reinterpret_cast<const char*>(data), length);
+    if (block[0] == '\x1c')
+        return block;
+    const std::string header("Photoshop 3.0\0", 14);
+    if (block.compare(0, header.size(), header) != 0)
+        return {};
+    // Resources: "8BIM", a 16-bit id, a Pascal name padded to even length, a
+    // 32-bit size and the data padded to even length, all big-endian.
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(data[at]); };
+    std::size_t at = header.size();
+    while (at + 12 <= length && block.compare(at, 4, "8BIM") == 0) {
+        const std::uint32_t id = (byte(at + 4) << 8) | byte(at + 5);
+        const std::size_t name = 1 + byte(at + 6);
+        const std::size_t sizeAt = at + 6 + name + (name % 2);
+        if (sizeAt + 4 > length)
+            break;
+        const std::size_t size = (byte(sizeAt) << 24) | (byte(sizeAt + 1) << 16)
+            | (byte(sizeAt + 2) << 8) | byte(sizeAt + 3);
+        const std::size_t start = sizeAt + 4;
+        if (size > length - start)
+            break;
+        if (id == 0x0404)
+            return block.substr(start, size);
+        at = start + size + (size % 2);
+    }
+    return {};
+}
+
+vips::VImage withJpegIptc(const vips::VImage& image)
+{
+    if (image.get_typeof("iptc-data") != VIPS_TYPE_BLOB)
+        return image;
+    size_t length = 0;
+    const auto* data = static_cast<const char*>(image.get_blob("iptc-data", &length));
+    if (!data || length == 0 || data[0] != '\x1c')
+        return image;
+    // one resource: IPTC-NAA (0x0404), an empty name, the records padded to even
+    std::string block
+        = std::string("Photoshop 3.0\0", 14) + "8BIM" + std::string("\x04\x04\0\0", 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        block += static_cast<char>((length >> shift) & 0xff);
+    block.append(data, length);
+    if (length % 2)
+        block += '\0';
+    vips::VImage x = image.copy();
+    vips_image_set_blob_copy(x.get_image(), "iptc-data", block.data(), block.size());
+    return x;
+}
+
+std::string iptcFromRawProfile(const std::string& text)
+{
+    // "\nIPTC profile\n      42\n3842494d0404...\n"
+    const std::size_t nameEnd = text.find('\n', 1);
+    if (text.empty() || text[0] != '\n' || nameEnd == std::string::npos)
+        return {};
+    std::size_t at = nameEnd + 1;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    std::size_t length = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        length = std::min<std::size_t>(length * 10 + (text[at] - '0'), text.size());
+    std::string bytes;
+    bytes.reserve(length);
+    int high = -1;
+    for (; at < text.size() && bytes.size() < length; ++at) {
+        const char c = text[at];
+        const int digit = std::isxdigit(static_cast<unsigned char>(c))
+            ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10)
+            : -1;
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes += static_cast<char>(high * 16 + digit);
+            high = -1;
+        }
+    }
+    if (bytes.empty() || bytes.size() != length)
+        return {};
+    if (bytes[0] == '\x1c')
+        return bytes;
+    if (bytes.compare(0, 4, "8BIM") == 0)
+        return std::string("Photoshop 3.0\0", 14) + bytes;
+    return {};
+}
+
+const char* pngTextKey(const char* field)
+{
+    static constexpr char kPrefix[] = "png-comment-";
+    if (std::strncmp(field, kPrefix, sizeof kPrefix - 1) != 0)
+        return nullptr;
+    const char* key = std::strchr(field + sizeof kPrefix - 1, '-');
+    return key ? key + 1 : nullptr;
+}
+
+} // namespace internal
 
 double horizontalResolution(const Image& image)
 {

@@ -12,12 +12,12 @@ double verticalResolution(const Image& image);
 // finite leave that direction unchanged.
 Image withResolution(const Image& image, double horizontalDpi, double verticalDpi);
 
-// The same pixels without the source's EXIF, XMP and IPTC metadata. The colour
-// profile stays: removing it would shift the colours of any photo that is not
-// plain sRGB.
+// The same pixels without the source's EXIF, XMP and IPTC metadata and the
+// texts of a PNG source. The colour profile stays: removing it would shift the
+// colours of any photo that is not plain sRGB.
 Image withoutTags(const Image& image);
 
-// Whether the image carries EXIF, XMP or IPTC metadata.
+// Whether the image carries EXIF, XMP, IPTC or PNG texts.
 bool hasTags(const Image& image);
 
 } // namespace kelbrin::engine

@@ -165,14 +165,19 @@ void setBlobTag(TIFF* tif, const vips::VImage& x, const char* field, uint32_t ta
     const void* data = x.get_blob(field, &length);
     if (!data || length == 0)
         return;
-    if (tag == TIFFTAG_RICHTIFFIPTC) {
-        // Stored as 32-bit words; pad to a whole number of them.
-        std::vector<uint32_t> words((length + 3) / 4, 0);
-        std::memcpy(words.data(), data, length);
-        TIFFSetField(tif, tag, static_cast<uint32_t>(words.size()), words.data());
-    } else {
-        TIFFSetField(tif, tag, static_cast<uint32_t>(length), data);
-    }
+    TIFFSetField(tif, tag, static_cast<uint32_t>(length), data);
+}
+
+// The IPTC-NAA tag holds the bare records (a JPEG source's come wrapped in a
+// Photoshop resource block). libtiff takes a count of bytes; readers from the
+// time the tag was typed LONG expect whole 32-bit words, so it is padded.
+void setIptcTag(TIFF* tif, const vips::VImage& x)
+{
+    std::string records = iptcRecords(x);
+    if (records.empty())
+        return;
+    records.resize((records.size() + 3) / 4 * 4, '\0');
+    TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(records.size()), records.data());
 }
 
 Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompression compression,
@@ -236,7 +241,7 @@ Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompressio
     if (bands >= 3)
         setBlobTag(tif, source, "icc-profile-data", TIFFTAG_ICCPROFILE);
     setBlobTag(tif, source, "xmp-data", TIFFTAG_XMLPACKET);
-    setBlobTag(tif, source, "iptc-data", TIFFTAG_RICHTIFFIPTC);
+    setIptcTag(tif, source);
     if (exif) {
         // Camera and author texts belong to the main directory; the EXIF and
         // GPS directories are appended once the file is complete.
@@ -310,12 +315,21 @@ std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
     if (image.get_typeof("exif-data") != VIPS_TYPE_BLOB)
         return nullptr;
     size_t length = 0;
-    const void* data = image.get_blob("exif-data", &length);
+    const auto* data = static_cast<const unsigned char*>(image.get_blob("exif-data", &length));
     if (!data || length < 8)
         return nullptr;
-    std::unique_ptr<ExifData, ExifDeleter> exif(exif_data_new_from_data(
-        static_cast<const unsigned char*>(data), static_cast<unsigned>(length)));
-    return exif;
+    // A JPEG's EXIF starts with the "Exif" header libexif looks for; a PNG's
+    // comes without it.
+    static const unsigned char kHeader[6] = { 'E', 'x', 'i', 'f', 0, 0 };
+    std::vector<unsigned char> block;
+    if (std::memcmp(data, kHeader, 6) != 0) {
+        block.assign(kHeader, kHeader + 6);
+        block.insert(block.end(), data, data + length);
+        data = block.data();
+        length = block.size();
+    }
+    return std::unique_ptr<ExifData, ExifDeleter>(
+        exif_data_new_from_data(data, static_cast<unsigned>(length)));
 }
 
 void put16(std::vector<unsigned char>& b, std::size_t at, unsigned v)

@@ -1,0 +1,543 @@
+// Camera metadata through the real run, read back by exiftool: a photo stored
+// on its side as a phone stores it (orientation 6), with camera EXIF, GPS, an
+// EXIF thumbnail, XMP, IPTC and a Display P3 profile, goes to every format
+// that holds metadata, with "Set output photo's date and attributes same as
+// source" ticked and unticked, at its own size and resized; so do PNG and
+// TIFF sources, which keep their metadata in other places, and a PDF's
+// document info. Then damaged metadata: each such photo is saved, upright as
+// far as its data tells, with what can be kept kept.
+#include "core/imaging/batch.h"
+#include "core/output/outputformat.h"
+#include "core/process/processingrun.h"
+#include "engine/metadata.h"
+#include "engine/multipage.h"
+#include "engine/vipsimage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace kelbrin;
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+constexpr int kJpeg = 4;
+constexpr int kPdf = 5;
+constexpr int kPng = 6;
+constexpr int kTiff = 8;
+
+// What the fixture photos carry, by exiftool's group and name.
+const char* const kCameraTags[] = { "IFD0:Make", "IFD0:Model", "ExifIFD:LensModel",
+    "ExifIFD:ExposureTime", "ExifIFD:FNumber", "ExifIFD:ISO", "ExifIFD:DateTimeOriginal",
+    "GPS:GPSLatitude", "GPS:GPSLatitudeRef", "GPS:GPSLongitude", "GPS:GPSLongitudeRef",
+    "XMP-dc:Subject", "XMP-dc:Creator", "IPTC:Keywords" };
+
+const QStringList kCameraTagArguments = { QStringLiteral("-Make=Kamerawerk"),
+    QStringLiteral("-Model=KW 24 Mark II"), QStringLiteral("-LensModel=Prime 35mm F1.8"),
+    QStringLiteral("-ExposureTime=1/250"), QStringLiteral("-FNumber=2.8"),
+    QStringLiteral("-ISO=200"), QStringLiteral("-DateTimeOriginal=2024:05:17 14:03:21"),
+    QStringLiteral("-GPSLatitude=48.8583"), QStringLiteral("-GPSLatitudeRef=N"),
+    QStringLiteral("-GPSLongitude=2.2945"), QStringLiteral("-GPSLongitudeRef=E"),
+    QStringLiteral("-XMP-dc:Subject=harbour"), QStringLiteral("-XMP-dc:Subject=boats"),
+    QStringLiteral("-XMP-dc:Creator=A. Photographer"), QStringLiteral("-IPTC:Keywords=harbour"),
+    QStringLiteral("-IPTC:Keywords=boats") };
+
+// Light grey with a black block in the top-left corner.
+vips::VImage uprightPicture()
+{
+    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
+    const vips::VImage inMarker
+        = (xy.extract_band(0) < kWidth / 4) & (xy.extract_band(1) < kHeight / 4);
+    const vips::VImage grey = inMarker.ifthenelse(0, 210).cast(VIPS_FORMAT_UCHAR);
+    return vips::VImage::bandjoin({ grey, grey, grey })
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// Whether the image shows the picture upright: landscape, marker top-left.
+QString uprightProblem(const vips::VImage& image)
+{
+    const vips::VImage grey = image.colourspace(VIPS_INTERPRETATION_B_W).extract_band(0);
+    if (grey.width() <= grey.height())
+        return QStringLiteral("portrait %1 x %2").arg(grey.width()).arg(grey.height());
+    const int w = grey.width() / 4;
+    const int h = grey.height() / 4;
+    const double marker = grey.extract_area(0, 0, w, h).avg();
+    const double other = grey.extract_area(grey.width() - w, grey.height() - h, w, h).avg();
+    if (marker > 90 || other < 150)
+        return QStringLiteral("marker corner %1, opposite corner %2").arg(marker).arg(other);
+    return {};
+}
+
+// The horizontal resolution in dots per inch as exiftool reads it: PNG's
+// pHYs chunk in pixels per metre, EXIF and TIFF tags per inch or centimetre.
+double dpiOf(const QJsonObject& tags)
+{
+    if (tags.contains("PNG-pHYs:PixelsPerUnitX"))
+        return tags.value("PNG-pHYs:PixelsPerUnitX").toDouble() * 0.0254;
+    const double perCm = tags.value("IFD0:ResolutionUnit").toInt() == 3 ? 2.54 : 1.0;
+    return tags.value("IFD0:XResolution").toDouble() * perCm;
+}
+
+QString exiftool()
+{
+    return QStringLiteral("exiftool");
+}
+
+// Every tag exiftool reads, as "Group1:Name" -> value (numbers as numbers).
+QJsonObject tagsOf(const QString& path)
+{
+    const QByteArray json = test::run(exiftool(), { "-j", "-G1", "-n", path });
+    return QJsonDocument::fromJson(json).array().at(0).toObject();
+}
+
+bool tagArgumentsApplied(const QString& path, const QStringList& arguments)
+{
+    int exitCode = -1;
+    test::run(exiftool(),
+        QStringList { "-q", "-overwrite_original" } + arguments + QStringList { path }, &exitCode);
+    return exitCode == 0;
+}
+
+// A camera photo: the upright picture stored as `stored`, in Display P3, with
+// an EXIF thumbnail and the camera tags, EXIF size and orientation given.
+bool writeCameraPhoto(const QString& path, const vips::VImage& stored, int orientation)
+{
+    const vips::VImage p3 = stored.icc_export(vips::VImage::option()->set("output_profile", "p3"));
+    if (!test::writeWithVips(engine::Image(p3), path, QStringLiteral("[Q=92]")))
+        return false;
+    const QString thumbnail = path + QStringLiteral(".thumb.jpg");
+    if (!test::writeWithVips(engine::Image(stored.resize(0.1)), thumbnail))
+        return false;
+    const bool tagged = tagArgumentsApplied(path,
+        kCameraTagArguments
+            + QStringList { QStringLiteral("-ThumbnailImage<=") + thumbnail,
+                QStringLiteral("-Orientation#=%1").arg(orientation),
+                QStringLiteral("-XResolution=240"), QStringLiteral("-YResolution=240"),
+                QStringLiteral("-ResolutionUnit=inches"),
+                QStringLiteral("-ExifImageWidth=%1").arg(stored.width()),
+                QStringLiteral("-ExifImageHeight=%1").arg(stored.height()) });
+    QFile::remove(thumbnail);
+    return tagged;
+}
+
+// --- JPEG segments, for damaging a written file's metadata -----------------
+
+struct Segment {
+    quint8 marker = 0;
+    QByteArray payload;
+};
+
+// The marker segments before the scan; `scan` is the rest of the file from the
+// start-of-scan marker on.
+struct Jpeg {
+    QList<Segment> segments;
+    QByteArray scan;
+};
+
+std::optional<Jpeg> splitJpeg(const QByteArray& file)
+{
+    if (!file.startsWith("\xff\xd8"))
+        return std::nullopt;
+    Jpeg jpeg;
+    qsizetype at = 2;
+    while (at + 4 <= file.size() && quint8(file[at]) == 0xff) {
+        const quint8 marker = quint8(file[at + 1]);
+        if (marker == 0xda) {
+            jpeg.scan = file.mid(at);
+            return jpeg;
+        }
+        const int length = (quint8(file[at + 2]) << 8) | quint8(file[at + 3]);
+        jpeg.segments.append({ marker, file.mid(at + 4, length - 2) });
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+QByteArray joinJpeg(const Jpeg& jpeg)
+{
+    QByteArray out("\xff\xd8", 2);
+    for (const Segment& s : jpeg.segments) {
+        const int length = int(s.payload.size()) + 2;
+        out += char(0xff);
+        out += char(s.marker);
+        out += char(length >> 8);
+        out += char(length & 0xff);
+        out += s.payload;
+    }
+    return out + jpeg.scan;
+}
+
+const QByteArray kExifHeader("Exif\0\0", 6);
+const QByteArray kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+
+Segment* segmentStartingWith(Jpeg& jpeg, const QByteArray& header)
+{
+    for (Segment& s : jpeg.segments)
+        if (s.marker == 0xe1 && s.payload.startsWith(header))
+            return &s;
+    return nullptr;
+}
+
+// Little-endian reads and writes in the TIFF structure of an EXIF segment.
+quint32 readLe(const QByteArray& b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+void writeLe32(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+// Where IFD0 of an EXIF segment's payload starts, and how long it is.
+std::pair<qsizetype, qsizetype> ifd0Of(const QByteArray& payload)
+{
+    const qsizetype tiff = kExifHeader.size();
+    const qsizetype ifd = tiff + readLe(payload, tiff + 4, 4);
+    return { ifd, 2 + 12 * readLe(payload, ifd, 2) + 4 };
+}
+
+// The file with `edit` applied to one of its segments; empty if the segment is
+// not there.
+QByteArray edited(
+    const QString& path, const QByteArray& header, const std::function<void(QByteArray&)>& edit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::optional<Jpeg> jpeg = splitJpeg(file.readAll());
+    if (!jpeg)
+        return {};
+    Segment* segment = segmentStartingWith(*jpeg, header);
+    if (!segment || (header == kExifHeader && segment->payload.mid(6, 2) != "II"))
+        return {};
+    edit(segment->payload);
+    return joinJpeg(*jpeg);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+class Failures : public RunObserver {
+public:
+    void rowStatus(int row, const QString& status, const QString& reason) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (status != QLatin1String("100 %"))
+            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(status, reason);
+    }
+    QStringList lines;
+
+private:
+    QMutex m_mutex;
+};
+
+} // namespace
+
+class TestMetadata : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_photo; // the camera photo, on its side
+    QJsonObject m_source; // its tags as exiftool reads them
+
+    // Runs one photo to `format` and returns the output's path, or an empty
+    // string after a failed check.
+    QString runOne(const QString& photo, int format, bool ticked, bool resized)
+    {
+        const QString out = m_dir.filePath(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
+        Job job;
+        job.photos = { PhotoEntry::fromPath(photo) };
+        job.settings = JobSettings::startupDefaults(out);
+        job.settings.cboPhotoFormat = format;
+        job.settings.chkAttributes = ticked;
+        job.settings.chkOpenFolder = false;
+        job.settings.chkNotify = false;
+        job.settings.cboResize = resized ? 1 : 0;
+        job.settings.rbPixel = true;
+        job.settings.rbPercent = false;
+        job.settings.txtCustomWidth = QStringLiteral("600");
+        job.settings.txtCustomHeight = QStringLiteral("400");
+        job.settings.chkAspectRatio = true;
+        job.settings.txtDPI = QStringLiteral("300");
+        if (!prepareOutputFolder(job.settings))
+            return {};
+
+        const imaging::BatchSetup batch;
+        Failures failures;
+        RunServices services;
+        batch.fill(services);
+        services.observer = &failures;
+        ProcessingRun run(job, services);
+        const RunSummary summary = run.PhotoProcessingNow();
+        if (!failures.lines.isEmpty() || summary.saved != 1) {
+            qWarning("%s", qPrintable(failures.lines.join(QLatin1Char('\n'))));
+            return {};
+        }
+        const QStringList outputs = QDir(out).entryList(QDir::Files);
+        return outputs.size() == 1 ? QDir(out).filePath(outputs.front()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!test::run(exiftool(), { "-ver" }).isEmpty(),
+            "exiftool is missing: scripts/install-deps.sh installs it");
+        m_photo = m_dir.filePath(QStringLiteral("camera-photo-stored-on-its-side.jpg"));
+        QVERIFY(writeCameraPhoto(m_photo, uprightPicture().rot270(), 6));
+        m_source = tagsOf(m_photo);
+        for (const char* tag : kCameraTags)
+            QVERIFY2(m_source.contains(QLatin1String(tag)), tag);
+        QCOMPARE(m_source.value("IFD0:Orientation").toInt(), 6);
+        QVERIFY(m_source.contains("IFD1:ThumbnailImage"));
+        QVERIFY(m_source.contains("ICC_Profile:ProfileDescription"));
+    }
+
+    void metadataFollowsTheAttributesChoice_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("resized");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (int format : { kJpeg, kPng, kTiff })
+            for (bool ticked : { true, false })
+                for (bool resized : { false, true })
+                    QTest::addRow("%s, %s, %s", qPrintable(OutputExtension(format).mid(1)),
+                        ticked ? "ticked" : "unticked", resized ? "600 wide" : "own size")
+                        << format << ticked << resized << (resized ? 600 : kWidth)
+                        << (resized ? 400 : kHeight);
+    }
+
+    void metadataFollowsTheAttributesChoice()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, ticked);
+        QFETCH(bool, resized);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString output = runOne(m_photo, format, ticked, resized);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+
+        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
+        QCOMPARE(pixels.width(), width);
+        QCOMPARE(pixels.height(), height);
+        const QString problem = uprightProblem(pixels);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        for (const char* tag : kCameraTags) {
+            const QString key = QLatin1String(tag);
+            if (ticked)
+                QVERIFY2(tags.value(key) == m_source.value(key), qPrintable(key + "\n" + dump));
+            else
+                QVERIFY2(!tags.contains(key), qPrintable(key + "\n" + dump));
+        }
+        if (!ticked)
+            for (const QString& key : tags.keys())
+                QVERIFY2(
+                    !key.startsWith("GPS:") && !key.startsWith("XMP") && !key.startsWith("IPTC:"),
+                    qPrintable(key + "\n" + dump));
+
+        // the profile describes the pixels: it stays either way
+        QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+            m_source.value("ICC_Profile:ProfileDescription"));
+        // the pixels are upright now
+        QVERIFY2(tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(dump));
+        for (const QString& key : tags.keys())
+            QVERIFY2(!key.startsWith("IFD1:"), qPrintable("a stale thumbnail: " + key));
+        if (ticked) {
+            QCOMPARE(tags.value("ExifIFD:ExifImageWidth").toInt(), width);
+            QCOMPARE(tags.value("ExifIFD:ExifImageHeight").toInt(), height);
+        }
+        // the resolution is the source's, or the one asked for with a resize
+        QCOMPARE(qRound(dpiOf(tags)), resized ? 300 : 240);
+    }
+
+    void pngAndTiffSourcesKeepTheirMetadata_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("carried");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("ticked");
+
+        const vips::VImage p3
+            = uprightPicture().icc_export(vips::VImage::option()->set("output_profile", "p3"));
+        // PNG keeps IPTC in a hexadecimal text chunk whose name has spaces,
+        // next to the EXIF chunk, the XMP and a comment.
+        const QString png = m_dir.filePath(QStringLiteral("png-source-iptc-in-a-text-chunk.png"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), png));
+        QVERIFY(tagArgumentsApplied(png,
+            kCameraTagArguments + QStringList { "-PNG:Comment=Scanned at the harbour office" }));
+        QStringList all;
+        for (const char* tag : kCameraTags)
+            all << QLatin1String(tag);
+        // TIFF holds the bare IPTC records where a JPEG wraps them in a
+        // Photoshop resource block.
+        const QString tiff = m_dir.filePath(QStringLiteral("tiff-source-bare-iptc-records.tif"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), tiff));
+        QVERIFY(tagArgumentsApplied(tiff, kCameraTagArguments));
+        const QStringList xmpAndIptc = { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject" };
+
+        for (const auto& [source, carried] : { std::pair { png, all }, { tiff, xmpAndIptc } })
+            for (int format : { kJpeg, kPng, kTiff })
+                for (bool ticked : { true, false })
+                    QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
+                        qPrintable(OutputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
+                        << source << carried << format << ticked;
+    }
+
+    void pngAndTiffSourcesKeepTheirMetadata()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, carried);
+        QFETCH(int, format);
+        QFETCH(bool, ticked);
+        const QJsonObject before = tagsOf(source);
+        const QString output = runOne(source, format, ticked, false);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        for (const QString& key : carried) {
+            QVERIFY2(before.contains(key), qPrintable(key));
+            if (ticked)
+                QVERIFY2(tags.value(key) == before.value(key), qPrintable(key + "\n" + dump));
+            else
+                QVERIFY2(!tags.contains(key), qPrintable(key + "\n" + dump));
+        }
+        QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+            before.value("ICC_Profile:ProfileDescription"));
+        // a PNG's texts go to a PNG with their names whole
+        QCOMPARE(tags.contains("PNG:Comment"), ticked && format == kPng && source.endsWith(".png"));
+        QVERIFY2(!tags.contains("PNG:Raw"), qPrintable(dump));
+        if (ticked && source.endsWith(".tif")) {
+            QEXPECT_FAIL("", "libvips 8.14 reads no EXIF from a TIFF", Continue);
+            QCOMPARE(tags.value("IFD0:Make"), before.value("IFD0:Make"));
+        }
+    }
+
+    void pdfDocumentInfoFollowsTheAttributesChoice_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+
+    void pdfDocumentInfoFollowsTheAttributesChoice()
+    {
+        QFETCH(bool, ticked);
+        const QString source = m_dir.filePath(QStringLiteral("document-with-info.pdf"));
+        if (!QFile::exists(source)) {
+            const engine::Image page
+                = engine::withResolution(engine::Image(uprightPicture().resize(0.25)), 110, 110);
+            const double w = engine::pdfWidthPoints(page);
+            const double h = engine::pdfHeightPoints(page);
+            const engine::PdfInfo info { "Harbour survey", "A. Photographer", "Boats",
+                "harbour, boats", "Scanner" };
+            QVERIFY(engine::savePdf({ page }, { engine::PdfPage { w, h, { { 0, 0, 0, w, h } } } },
+                info, 80, source.toStdString())
+                        .ok());
+        }
+        const QString output = runOne(source, kPdf, ticked, false);
+        QVERIFY2(!output.isEmpty(), "the document was not saved");
+        const QJsonObject before = tagsOf(source);
+        const QJsonObject tags = tagsOf(output);
+        for (const char* tag : { "PDF:Title", "PDF:Author", "PDF:Subject", "PDF:Keywords" }) {
+            const QString key = QLatin1String(tag);
+            QVERIFY2(before.contains(key), tag);
+            if (ticked)
+                QCOMPARE(tags.value(key), before.value(key));
+            else
+                QVERIFY2(!tags.contains(key), qPrintable(key));
+        }
+    }
+
+    void damagedMetadataKeepsThePhoto_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("kept"); // a tag that survives, if any
+
+        const vips::VImage upright = uprightPicture();
+        const vips::VImage onItsSide = upright.rot270();
+        const auto cameraPhoto = [&](const QString& name) {
+            const QString path = m_dir.filePath(name);
+            return writeCameraPhoto(path, onItsSide, 6) ? path : QString();
+        };
+
+        // Pixels stored upright; an orientation past 8 means nothing: taken as 1.
+        const QString orientation9 = m_dir.filePath("orientation-9-out-of-range.jpg");
+        QVERIFY(writeCameraPhoto(orientation9, upright, 9));
+        QTest::newRow("orientation 9") << orientation9 << "IFD0:Make";
+
+        // The pointer to the EXIF sub-directory leads past the end of the file.
+        const QString pastTheEnd = cameraPhoto("exif-ifd-pointer-outside-the-file.jpg");
+        QVERIFY(writeFile(pastTheEnd, edited(pastTheEnd, kExifHeader, [](QByteArray& p) {
+            const auto [ifd, length] = ifd0Of(p);
+            for (qsizetype e = ifd + 2; e + 12 <= ifd + length - 4; e += 12)
+                if (readLe(p, e, 2) == 0x8769)
+                    writeLe32(p, e + 8, 0x7ffffff0);
+        })));
+        QTest::newRow("EXIF pointer outside the file") << pastTheEnd << "XMP-dc:Creator";
+
+        // The EXIF block ends right after IFD0's entries: the values they point
+        // to, the sub-directories and the thumbnail are cut off.
+        const QString truncated = cameraPhoto("exif-truncated-after-ifd0.jpg");
+        QVERIFY(writeFile(truncated, edited(truncated, kExifHeader, [](QByteArray& p) {
+            const auto [ifd, length] = ifd0Of(p);
+            p.truncate(ifd + length - 4);
+        })));
+        QTest::newRow("EXIF truncated") << truncated << "IPTC:Keywords";
+
+        // An XMP packet that is not XML.
+        const QString notXml = cameraPhoto("xmp-packet-not-xml.jpg");
+        QVERIFY(writeFile(notXml, edited(notXml, kXmpHeader, [](QByteArray& p) {
+            p = kXmpHeader + QByteArray("<x:xmpmeta <<< this is not & XML\x01\x02 ><rdf");
+        })));
+        QTest::newRow("XMP not XML") << notXml << "IFD0:Make";
+    }
+
+    void damagedMetadataKeepsThePhoto()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, kept);
+        const QString output = runOne(fixture, kJpeg, true, false);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
+        const QString problem = uprightProblem(pixels);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QJsonObject tags = tagsOf(output);
+        QVERIFY2(
+            tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(QJsonDocument(tags).toJson()));
+        QVERIFY2(tags.value(kept) == m_source.value(kept),
+            qPrintable(kept + "\n" + QJsonDocument(tags).toJson()));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestMetadata)
+#include "tst_metadata.moc"
