@@ -477,10 +477,8 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
         sequential = jpeg && internal::canStreamJpeg(jpegHeader());
     else if (o.rowOrder == RowOrder::Any)
         sequential = false;
-    vips::VOption* options
-        = vips::VImage::option()
-              ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
-              ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    if (!supportsPages(d.loader) && o.page != 0)
+        return Result<vips::VImage>::failure("the file has only one page");
     int shrink = 1;
     if (o.sizeNeeded && jpeg) {
         const vips::VImage& h = jpegHeader();
@@ -488,32 +486,27 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             && h.get_int("orientation") <= 8;
         shrink = turned ? jpegShrinkFor(o, h.height(), h.width())
                         : jpegShrinkFor(o, h.width(), h.height());
+    }
+    const auto open = [&](bool stream) {
+        vips::VOption* options
+            = vips::VImage::option()
+                  ->set("access", stream ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+                  ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
         if (shrink > 1)
             options->set("shrink", shrink);
-    }
-    if (supportsPages(d.loader))
-        options->set("page", o.page)->set("n", 1);
-    else if (o.page != 0)
-        return Result<vips::VImage>::failure("the file has only one page");
-    if (isPdf(d.loader))
-        options->set("dpi", 110.0);
-    vips::VImage x = vips::VImage::new_from_file(path.c_str(), options);
+        if (supportsPages(d.loader))
+            options->set("page", o.page)->set("n", 1);
+        if (isPdf(d.loader))
+            options->set("dpi", 110.0);
+        return vips::VImage::new_from_file(path.c_str(), options);
+    };
+    vips::VImage x = open(sequential);
     if (sequential && needsRowsOutOfOrder(x)) {
         // Turned upright, the photo is read bottom to top or column by column
         // (orientations 3 to 8): a stream cannot serve that, so it is opened
-        // for random access after all. Rare enough that reading the header
-        // twice costs nothing that matters.
+        // for random access after all. Only the header has been read so far.
         sequential = false;
-        vips::VOption* random = vips::VImage::option()
-                                    ->set("access", VIPS_ACCESS_RANDOM)
-                                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-        if (shrink > 1)
-            random->set("shrink", shrink);
-        if (supportsPages(d.loader))
-            random->set("page", o.page)->set("n", 1);
-        if (isPdf(d.loader))
-            random->set("dpi", 110.0);
-        x = vips::VImage::new_from_file(path.c_str(), random);
+        x = open(false);
     }
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));

@@ -21,6 +21,14 @@ bool anyTicked(const QList<FilterEntry>& chain)
     return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }
 
+// A chain without a ticked entry: its progress goes straight to the end.
+void nothingToApply(const QList<FilterEntry>& chain, const ChainControl& control)
+{
+    if (control.afterEntry)
+        for (int i = 0; i < chain.size(); ++i)
+            control.afterEntry(i);
+}
+
 engine::RowOrder rowOrderOf(RowAccess access)
 {
     switch (access) {
@@ -145,9 +153,8 @@ Result<Rendering> render(const Photo& photo, const QList<FilterEntry>& chain,
         if (!applied)
             return Result<Rendering>::failure(applied.reason());
         filtered = *applied;
-    } else if (control.afterEntry) {
-        for (int i = 0; i < chain.size(); ++i)
-            control.afterEntry(i);
+    } else {
+        nothingToApply(chain, control);
     }
     if (control.stop && control.stop())
         return Result<Rendering>::failure(QStringLiteral("stopped"));
@@ -173,9 +180,7 @@ Result<Rendering> render(const RenderRequest& request)
                 request.maxSize.width(), request.maxSize.height());
         if (!loaded)
             return Result<Rendering>::failure(fromEngine(loaded.error()));
-        if (request.control.afterEntry)
-            for (int i = 0; i < request.chain.size(); ++i)
-                request.control.afterEntry(i);
+        nothingToApply(request.chain, request.control);
         Rendering rendering;
         rendering.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
         rendering.fullSize = rendering.photoSize;

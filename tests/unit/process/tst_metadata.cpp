@@ -6,13 +6,13 @@
 // TIFF sources, which keep their metadata in other places, and a PDF's
 // document info. Then damaged metadata: each such photo is saved, upright as
 // far as its data tells, with what can be kept kept.
-#include "core/imaging/batch.h"
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "engine/metadata.h"
 #include "engine/multipage.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
+#include "support/runsupport.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,17 +54,6 @@ const QStringList kCameraTagArguments = { QStringLiteral("-Make=Kamerawerk"),
     QStringLiteral("-XMP-dc:Subject=harbour"), QStringLiteral("-XMP-dc:Subject=boats"),
     QStringLiteral("-XMP-dc:Creator=A. Photographer"), QStringLiteral("-IPTC:Keywords=harbour"),
     QStringLiteral("-IPTC:Keywords=boats") };
-
-// Light grey with a black block in the top-left corner.
-vips::VImage uprightPicture()
-{
-    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
-    const vips::VImage inMarker
-        = (xy.extract_band(0) < kWidth / 4) & (xy.extract_band(1) < kHeight / 4);
-    const vips::VImage grey = inMarker.ifthenelse(0, 210).cast(VIPS_FORMAT_UCHAR);
-    return vips::VImage::bandjoin({ grey, grey, grey })
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
 
 // Whether the image shows the picture upright: landscape, marker top-left.
 QString uprightProblem(const vips::VImage& image)
@@ -233,26 +221,12 @@ QByteArray edited(
     return joinJpeg(*jpeg);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+// An edited copy of a fixture; an empty edit (the segment was not found) is
+// no fixture.
+bool writeEdited(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
+    return !bytes.isEmpty() && test::writeFile(path, bytes);
 }
-
-class Failures : public RunObserver {
-public:
-    void rowStatus(int row, const QString& status, const QString& reason) override
-    {
-        QMutexLocker lock(&m_mutex);
-        if (status != QLatin1String("100 %"))
-            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(status, reason);
-    }
-    QStringList lines;
-
-private:
-    QMutex m_mutex;
-};
 
 } // namespace
 
@@ -285,15 +259,9 @@ class TestMetadata : public QObject {
         if (!prepareOutputFolder(job.settings))
             return {};
 
-        const imaging::BatchSetup batch;
-        Failures failures;
-        RunServices services;
-        batch.fill(services);
-        services.observer = &failures;
-        ProcessingRun run(job, services);
-        const RunSummary summary = run.PhotoProcessingNow();
-        if (!failures.lines.isEmpty() || summary.saved != 1) {
-            qWarning("%s", qPrintable(failures.lines.join(QLatin1Char('\n'))));
+        const test::EngineRun run = test::runWithEngine(job);
+        if (!run.failures.isEmpty() || run.summary.saved != 1) {
+            qWarning("%s", qPrintable(run.failures.join(QLatin1Char('\n'))));
             return {};
         }
         const QStringList outputs = QDir(out).entryList(QDir::Files);
@@ -307,7 +275,7 @@ private Q_SLOTS:
         QVERIFY2(!test::run(exiftool(), { "-ver" }).isEmpty(),
             "exiftool is missing: scripts/install-deps.sh installs it");
         m_photo = m_dir.filePath(QStringLiteral("camera-photo-stored-on-its-side.jpg"));
-        QVERIFY(writeCameraPhoto(m_photo, uprightPicture().rot270(), 6));
+        QVERIFY(writeCameraPhoto(m_photo, test::markedPicture(kWidth, kHeight).rot270(), 6));
         m_source = tagsOf(m_photo);
         for (const char* tag : kCameraTags)
             QVERIFY2(m_source.contains(QLatin1String(tag)), tag);
@@ -387,7 +355,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ticked");
 
         const vips::VImage p3
-            = uprightPicture().icc_export(vips::VImage::option()->set("output_profile", "p3"));
+            = test::markedPicture(kWidth, kHeight)
+                  .icc_export(vips::VImage::option()->set("output_profile", "p3"));
         // PNG keeps IPTC in a hexadecimal text chunk whose name has spaces,
         // next to the EXIF chunk, the XMP and a comment.
         const QString png = m_dir.filePath(QStringLiteral("png-source-iptc-in-a-text-chunk.png"));
@@ -454,8 +423,8 @@ private Q_SLOTS:
         QFETCH(bool, ticked);
         const QString source = m_dir.filePath(QStringLiteral("document-with-info.pdf"));
         if (!QFile::exists(source)) {
-            const engine::Image page
-                = engine::withResolution(engine::Image(uprightPicture().resize(0.25)), 110, 110);
+            const engine::Image page = engine::withResolution(
+                engine::Image(test::markedPicture(kWidth, kHeight).resize(0.25)), 110, 110);
             const double w = engine::pdfWidthPoints(page);
             const double h = engine::pdfHeightPoints(page);
             const engine::PdfInfo info { "Harbour survey", "A. Photographer", "Boats",
@@ -483,7 +452,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("kept"); // a tag that survives, if any
 
-        const vips::VImage upright = uprightPicture();
+        const vips::VImage upright = test::markedPicture(kWidth, kHeight);
         const vips::VImage onItsSide = upright.rot270();
         const auto cameraPhoto = [&](const QString& name) {
             const QString path = m_dir.filePath(name);
@@ -497,7 +466,7 @@ private Q_SLOTS:
 
         // The pointer to the EXIF sub-directory leads past the end of the file.
         const QString pastTheEnd = cameraPhoto("exif-ifd-pointer-outside-the-file.jpg");
-        QVERIFY(writeFile(pastTheEnd, edited(pastTheEnd, kExifHeader, [](QByteArray& p) {
+        QVERIFY(writeEdited(pastTheEnd, edited(pastTheEnd, kExifHeader, [](QByteArray& p) {
             const auto [ifd, length] = ifd0Of(p);
             for (qsizetype e = ifd + 2; e + 12 <= ifd + length - 4; e += 12)
                 if (readLe(p, e, 2) == 0x8769)
@@ -508,7 +477,7 @@ private Q_SLOTS:
         // The EXIF block ends right after IFD0's entries: the values they point
         // to, the sub-directories and the thumbnail are cut off.
         const QString truncated = cameraPhoto("exif-truncated-after-ifd0.jpg");
-        QVERIFY(writeFile(truncated, edited(truncated, kExifHeader, [](QByteArray& p) {
+        QVERIFY(writeEdited(truncated, edited(truncated, kExifHeader, [](QByteArray& p) {
             const auto [ifd, length] = ifd0Of(p);
             p.truncate(ifd + length - 4);
         })));
@@ -516,7 +485,7 @@ private Q_SLOTS:
 
         // An XMP packet that is not XML.
         const QString notXml = cameraPhoto("xmp-packet-not-xml.jpg");
-        QVERIFY(writeFile(notXml, edited(notXml, kXmpHeader, [](QByteArray& p) {
+        QVERIFY(writeEdited(notXml, edited(notXml, kXmpHeader, [](QByteArray& p) {
             p = kXmpHeader + QByteArray("<x:xmpmeta <<< this is not & XML\x01\x02 ><rdf");
         })));
         QTest::newRow("XMP not XML") << notXml << "IFD0:Make";

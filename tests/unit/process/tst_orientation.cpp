@@ -4,16 +4,15 @@
 // output format, with no filter and with a filter of each kind of row access;
 // each output comes out upright: landscape, marker top-left (top-right after
 // a quarter turn clockwise).
-#include "core/imaging/batch.h"
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "engine/load.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
+#include "support/runsupport.h"
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,17 +24,6 @@ namespace {
 // its window: a turn or a saver that reads rows out of order shows.
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
-
-// Light grey with a black block in the top-left corner.
-vips::VImage uprightPicture()
-{
-    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
-    const vips::VImage inMarker
-        = (xy.extract_band(0) < kWidth / 4) & (xy.extract_band(1) < kHeight / 4);
-    const vips::VImage grey = inMarker.ifthenelse(0, 210).cast(VIPS_FORMAT_UCHAR);
-    return vips::VImage::bandjoin({ grey, grey, grey })
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
 
 bool samePixels(const vips::VImage& a, const vips::VImage& b)
 {
@@ -71,20 +59,6 @@ double corner(const vips::VImage& image, bool right, bool bottom)
         .avg();
 }
 
-class Failures : public RunObserver {
-public:
-    void rowStatus(int row, const QString& status, const QString& reason) override
-    {
-        QMutexLocker lock(&m_mutex);
-        if (status != QLatin1String("100 %"))
-            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(status, reason);
-    }
-    QStringList lines;
-
-private:
-    QMutex m_mutex;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<kelbrin::FilterEntry>)
@@ -98,7 +72,7 @@ class TestOrientation : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const vips::VImage upright = uprightPicture();
+        const vips::VImage upright = test::markedPicture(kWidth, kHeight);
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const vips::VImage stored = storedFor(upright, orientation);
             QVERIFY2(stored.get_image(), "no stored form for an orientation");
@@ -146,15 +120,9 @@ private Q_SLOTS:
         job.settings.chkNotify = false;
         QVERIFY(prepareOutputFolder(job.settings));
 
-        const imaging::BatchSetup batch;
-        Failures failures;
-        RunServices services;
-        batch.fill(services);
-        services.observer = &failures;
-        ProcessingRun run(job, services);
-        const RunSummary summary = run.PhotoProcessingNow();
-        QVERIFY2(failures.lines.isEmpty(), qPrintable(failures.lines.join(QLatin1Char('\n'))));
-        QCOMPARE(summary.saved, 8);
+        const test::EngineRun run = test::runWithEngine(job);
+        QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QLatin1Char('\n'))));
+        QCOMPARE(run.summary.saved, 8);
 
         const QStringList outputs = QDir(out).entryList(QDir::Files, QDir::Name);
         QCOMPARE(outputs.size(), 8);
