@@ -78,7 +78,7 @@ EngineTarget::~EngineTarget()
 
 template<class Op> void EngineTarget::apply(Op op)
 {
-    if (m_image.isNull() || !m_failure.isEmpty() || (m_stop && m_stop()))
+    if (!canChange() || (m_stop && m_stop()))
         return;
     std::optional<engine::Area> area;
     if (m_area)
@@ -222,7 +222,7 @@ void EngineTarget::adjustHueSaturation(float hue, float saturation, float lumino
 
 void EngineTarget::cropImage(int left, int top, int width, int height)
 {
-    if (m_image.isNull() || !m_failure.isEmpty())
+    if (!canChange())
         return;
     const engine::Result<engine::Image> cropped
         = engine::cropImage(m_image, left, top, width, height);
@@ -233,25 +233,25 @@ void EngineTarget::cropImage(int left, int top, int width, int height)
 
 void EngineTarget::rotateByAngle(float degrees)
 {
-    if (!m_image.isNull() && m_failure.isEmpty())
+    if (canChange())
         take(engine::rotateByAngle(m_image, degrees));
 }
 
 void EngineTarget::rotateFlip(std::int32_t code)
 {
-    if (!m_image.isNull() && m_failure.isEmpty())
+    if (canChange())
         take(engine::rotateFlip(m_image, code));
 }
 
 void EngineTarget::addBorder(std::int32_t width, std::uint32_t argb)
 {
-    if (!m_image.isNull() && m_failure.isEmpty())
+    if (canChange())
         take(engine::addBorder(m_image, width, fromArgb(argb)));
 }
 
 void EngineTarget::removeBorder()
 {
-    if (!m_image.isNull() && m_failure.isEmpty())
+    if (canChange())
         take(engine::removeBorder(m_image));
 }
 
@@ -282,7 +282,7 @@ float EngineTarget::measureTextHeight(
 void EngineTarget::drawText(const QString& text, int x, int y, int size, int style,
     std::uint32_t argb, const QString& family, bool antiAlias)
 {
-    if (m_image.isNull() || text.isEmpty() || !m_failure.isEmpty())
+    if (!canChange() || text.isEmpty())
         return;
     take(engine::drawText(
         m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias));
@@ -305,7 +305,7 @@ std::int32_t EngineTarget::loadImageFromFile(const QString& path)
 void EngineTarget::drawImage(std::int32_t handle, int x, int y, int width, int height)
 {
     const std::optional<engine::Image> overlay = handles().find(handle);
-    if (!overlay || m_image.isNull() || !m_failure.isEmpty())
+    if (!overlay || !canChange())
         return;
     take(engine::drawImage(m_image, *overlay, x, y, width, height));
 }

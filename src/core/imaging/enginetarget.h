@@ -91,6 +91,8 @@ public:
 private:
     template<class Op> void apply(Op op);
     void take(const engine::Result<engine::Image>& result);
+    // An image to change, and no failure before.
+    bool canChange() const { return !m_image.isNull() && m_failure.isEmpty(); }
 
     engine::Image m_image;
     std::optional<QRect> m_area;
