@@ -21,8 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kelbrin::cli {
@@ -43,10 +46,13 @@ const char* const kUsage
       "                      project says. One line per photo or page goes to\n"
       "                      standard output (\"<source>: 100 %\", \"<source>: skip\",\n"
       "                      \"<source>: fail: <reason>\"; pages of a multi-page\n"
-      "                      source read \"<source> (page 2/3): ...\"). Progress goes\n"
-      "                      to standard error. Ctrl+C cancels after the photo in\n"
-      "                      hand. Opening the output folder and the notify sound\n"
-      "                      are not done in this mode.\n"
+      "                      source read \"<source> (page 2/3): ...\"), in list\n"
+      "                      order; the last line counts them (\"Completed: 7 saved,\n"
+      "                      1 skipped, 2 failed.\"). Progress goes to standard\n"
+      "                      error. Ctrl+C or SIGTERM cancels after the photo in\n"
+      "                      hand; nothing of later photos is written. Opening the\n"
+      "                      output folder and the notify sound are not done in\n"
+      "                      this mode.\n"
       "  --overwrite=MODE    what to do when an output file already exists and the\n"
       "                      project asks to be prompted (\"Prompt to replace\n"
       "                      existing files\"): \"ask\" (the default) asks on the\n"
@@ -54,7 +60,11 @@ const char* const kUsage
       "                      terminal; \"yes-all\" replaces every existing file;\n"
       "                      \"skip-all\" keeps every existing file. Without the\n"
       "                      prompt option in the project, files are replaced.\n"
-      "  --quiet             no progress on standard error.\n"
+      "                      An output that is its own source photo is replaced\n"
+      "                      only with \"yes-all\"; otherwise it is kept (\"skip:\n"
+      "                      output is the source photo\").\n"
+      "  --quiet             no progress on standard error; the last line, the\n"
+      "                      counts, goes to standard error.\n"
       "  --no-splash         start the window without the splash screen.\n"
       "  --help              show this text.\n"
       "  --version           show the version.\n"
@@ -76,14 +86,63 @@ bool is(const char* arg, const char* name)
     return std::strcmp(arg, name) == 0;
 }
 
-// The run in progress, for Ctrl+C.
-std::atomic<ProcessingRun*> g_run { nullptr };
+// Ctrl+C and SIGTERM cancel the run. The signals are blocked in every thread
+// made from the start of the command on (the run's and the engine's inherit
+// the mask) and taken by one thread of their own, so cancelling runs as
+// ordinary code, not inside a signal handler. A signal that comes before the
+// run exists cancels it as soon as it is attached.
+class SignalCanceller {
+public:
+    SignalCanceller()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_signals, &m_previous);
+        m_thread = std::thread([this] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&m_signals, &signal) != 0)
+                    return;
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+                m_signalled = true;
+                if (m_run)
+                    m_run->cancel();
+            }
+        });
+    }
+    ~SignalCanceller()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        pthread_kill(m_thread.native_handle(), SIGTERM);
+        m_thread.join();
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SignalCanceller(const SignalCanceller&) = delete;
+    SignalCanceller& operator=(const SignalCanceller&) = delete;
 
-void onInterrupt(int)
-{
-    if (ProcessingRun* run = g_run.load())
-        run->cancel();
-}
+    void attach(ProcessingRun* run)
+    {
+        std::lock_guard lock(m_mutex);
+        m_run = run;
+        if (m_run && m_signalled)
+            m_run->cancel();
+    }
+
+private:
+    sigset_t m_signals {};
+    sigset_t m_previous {};
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    bool m_signalled = false;
+    ProcessingRun* m_run = nullptr;
+    std::thread m_thread;
+};
 
 class TerminalResolver : public OverwriteResolver {
 public:
@@ -91,6 +150,17 @@ public:
         : m_mode(mode)
         , m_mutex(outputMutex)
     {
+    }
+
+    // a source photo is replaced with --overwrite=yes-all only, never asked about
+    OverwriteAnswer askAboutSource(const QString&, const QString&) override
+    {
+        return m_mode == OverwriteMode::YesAll ? OverwriteAnswer::YesAll : OverwriteAnswer::Skip;
+    }
+    SourceReplacement replaceSources(int) override
+    {
+        return m_mode == OverwriteMode::YesAll ? SourceReplacement::Replace
+                                               : SourceReplacement::Skip;
     }
 
     OverwriteAnswer ask(const QString&, const QString& message) override
@@ -134,15 +204,14 @@ public:
     {
     }
 
-    void pageDone(
-        int, const QString& source, int page, const QString& status, const QString& reason) override
+    void pageDone(const PageResult& r) override
     {
-        QString line = source;
-        if (page > 0)
-            line += QStringLiteral(" (page %1)").arg(page);
-        line += QStringLiteral(": ") + status;
-        if (!reason.isEmpty())
-            line += QStringLiteral(": ") + reason;
+        QString line = r.source;
+        if (r.page > 0)
+            line += QStringLiteral(" (page %1)").arg(r.page);
+        line += QStringLiteral(": ") + r.status;
+        if (!r.reason.isEmpty())
+            line += QStringLiteral(": ") + r.reason;
         QMutexLocker lock(&m_mutex);
         std::cout << line.toStdString() << std::endl;
     }
@@ -157,13 +226,11 @@ public:
                   << kelbrin::progressPercentText(done, total).toStdString() << std::endl;
     }
 
-    void statusText(const QString& text) override
+    // the counts, as the last line
+    void finished(const RunSummary& summary) override
     {
-        if (m_quiet || !text.endsWith(QLatin1Char('.'))
-            || !text.startsWith(QLatin1String("Status: C")))
-            return;
         QMutexLocker lock(&m_mutex);
-        std::cerr << text.toStdString() << std::endl; // "Status: Completed." / "Status: Cancelled."
+        (m_quiet ? std::cerr : std::cout) << runOutcomeText(summary).toStdString() << std::endl;
     }
 
 private:
@@ -181,6 +248,7 @@ int usageError(const QString& message)
 
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
+    SignalCanceller signals;
     // a batch of JPEGs never needs the engine's format modules: they are
     // loaded by the first photo of another kind
     if (const Outcome started = imaging::startEngine("kelbrin", true); !started) {
@@ -230,11 +298,9 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     services.observer = &observer;
 
     ProcessingRun run(job, services);
-    g_run = &run;
-    std::signal(SIGINT, onInterrupt);
+    signals.attach(&run);
     const RunSummary summary = run.PhotoProcessingNow();
-    std::signal(SIGINT, SIG_DFL);
-    g_run = nullptr;
+    signals.attach(nullptr);
     return summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0 : 1;
 }
 

@@ -10,11 +10,15 @@
 #include "support/scripteddialogs.h"
 #include "support/threadprobe.h"
 
+#include "core/process/progress.h"
+
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace kelbrin;
@@ -42,6 +46,14 @@ class TestProcessWindow : public QObject {
             job.photos << PhotoEntry::fromPath(photo(n));
         QDir().mkpath(out);
         return job;
+    }
+
+    gui::ProcessWindow::Options quickOptions()
+    {
+        gui::ProcessWindow::Options options;
+        options.startDelayMs = 10;
+        options.logFolder = m_dir.filePath(QStringLiteral("data"));
+        return options;
     }
 
     static QString text(QWidget& w, const char* name)
@@ -74,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(progress.at(1).at(1).toString(), QStringLiteral("2 / 3"));
         for (const QList<QVariant>& r : rows)
             QCOMPARE(r.at(1).toString(), QStringLiteral("100 %"));
-        QCOMPARE(text(window, "lblStatus"), QStringLiteral("Status: Completed."));
+        QCOMPARE(text(window, "lblStatus"),
+            QStringLiteral("Status: Completed: 3 saved, 0 skipped, 0 failed."));
         QCOMPARE(text(window, "lblPercentage"), QStringLiteral("100 %"));
         QCOMPARE(text(window, "lblTotalProcess"), QStringLiteral("3 / 3"));
         QCOMPARE(text(window, "lblTotalFilter"), QStringLiteral("Total Filters: 1"));
@@ -143,10 +156,118 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().at(0).toBool(), true);
-        QCOMPARE(text(window, "lblStatus"), QStringLiteral("Status: Cancelled."));
+        QVERIFY(text(window, "lblStatus").startsWith(QStringLiteral("Status: Cancelled: ")));
         QCOMPARE(button->text(), QStringLiteral("Done"));
         QVERIFY(button->isEnabled());
-        QVERIFY(rows.count() < 30);
+        // the window shows what was finished, not the whole list
+        const int done = window.summary().photosFinished;
+        QVERIFY(done < 30);
+        QCOMPARE(rows.count(), done);
+        QCOMPARE(text(window, "lblTotalProcess"), progressCountText(done, 30));
+        QCOMPARE(text(window, "lblPercentage"), progressPercentText(done, 30));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), done);
+    }
+
+    // A run whose every save fails says so at the end, with nothing saved.
+    void readOnlyFolderFails()
+    {
+        const test::ReadOnlyFolder folder(m_dir.filePath(QStringLiteral("readonly")));
+        if (!folder.ok())
+            QSKIP("no read-only folder can be made here");
+        Job job = jobOf({ "r1.png", "r2.png" }, folder.path());
+        gui::ProcessWindow window(job, quickOptions());
+        QSignalSpy rows(&window, &gui::ProcessWindow::rowStatusChanged);
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(text(window, "lblStatus"), QStringLiteral("Status: Failed: no photo was saved."));
+        QCOMPARE(window.summary().saved, 0);
+        QCOMPARE(rows.count(), 2);
+        for (const QList<QVariant>& r : rows) {
+            QCOMPARE(r.at(1).toString(), QStringLiteral("fail"));
+            QVERIFY(r.at(2).toString().startsWith(QStringLiteral("cannot write in")));
+        }
+    }
+
+    // A run with a saved, a skipped and a failed photo counts each.
+    void mixedRunCountsEach()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("mixed"));
+        Job job = jobOf({ "m1.png", "m2.png" }, out);
+        const QString broken = m_dir.filePath(QStringLiteral("src/m3.png"));
+        test::writeFile(broken, "not a png");
+        job.photos << PhotoEntry::fromPath(broken);
+        test::writeTestImage(out + QStringLiteral("/m2.jpg"), QSize(10, 10));
+        ScriptedDialogs answers;
+        answers.answerOverwrite(OverwriteAnswer::Skip);
+        gui::ScopedDialogs seam(&answers);
+        gui::ProcessWindow window(job, quickOptions());
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(text(window, "lblStatus"),
+            QStringLiteral("Status: Completed: 1 saved, 1 skipped, 1 failed."));
+        QCOMPARE(text(window, "lblTotalProcess"), QStringLiteral("3 / 3"));
+    }
+
+    // Outputs that are their own source photos: asked about with their own
+    // question while the run prompts, or once before a run that does not.
+    void sourcePhotoQuestions_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<int>("answer"); // OverwriteAnswer, or SourceReplacement without the prompt
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("prompt, yes") << true << int(OverwriteAnswer::Yes) << true
+                                     << "Status: Completed: 2 saved, 0 skipped, 0 failed.";
+        QTest::newRow("prompt, skip all") << true << int(OverwriteAnswer::SkipAll) << false
+                                          << "Status: Completed: 0 saved, 2 skipped, 0 failed.";
+        QTest::newRow("no prompt, replace") << false << int(SourceReplacement::Replace) << true
+                                            << "Status: Completed: 2 saved, 0 skipped, 0 failed.";
+        QTest::newRow("no prompt, skip them") << false << int(SourceReplacement::Skip) << false
+                                              << "Status: Completed: 0 saved, 2 skipped, 0 failed.";
+        QTest::newRow("no prompt, cancel") << false << int(SourceReplacement::Cancel) << false
+                                           << "Status: Cancelled: 0 saved, 0 skipped, 0 failed.";
+    }
+    void sourcePhotoQuestions()
+    {
+        QFETCH(bool, prompt);
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        QFETCH(QString, status);
+        const QString folder
+            = QStringLiteral("own-") + QString::fromLatin1(QTest::currentDataTag());
+        Job job = jobOf({ folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/b.jpg") },
+            m_dir.filePath(QStringLiteral("unused")));
+        job.settings.chkOutputSourceFolder = true;
+        job.settings.chkOverwrite = prompt;
+        job.chain << FilterEntry { "Rotate", "90", true };
+        const QString a
+            = m_dir.filePath(QStringLiteral("src/") + folder + QStringLiteral("/a.jpg"));
+        ScriptedDialogs answers;
+        if (prompt) {
+            answers.answerOverwrite(OverwriteAnswer(answer));
+            if (answer == int(OverwriteAnswer::Yes))
+                answers.answerOverwrite(OverwriteAnswer::Yes);
+        } else {
+            answers.answerSources(SourceReplacement(answer));
+        }
+        gui::ScopedDialogs seam(&answers);
+        gui::ProcessWindow window(job, quickOptions());
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join('\n')));
+        QVERIFY(answers.scriptUsedUp());
+        const QString question = answers.questions().first().text;
+        if (prompt)
+            QCOMPARE(question, sourceOverwriteMessage(a));
+        else
+            QCOMPARE(question,
+                QStringLiteral("2 photos would be replaced by their outputs. Replace them?"));
+        QCOMPARE(text(window, "lblStatus"), status);
+        // the photo was 120 x 80: turned when it was replaced
+        QCOMPARE(QImageReader(a).size(), replaced ? QSize(80, 120) : QSize(120, 80));
     }
 
     void overwriteAnswers_data()
@@ -249,6 +370,57 @@ private Q_SLOTS:
         QVERIFY(!window.photoModel()->entry(1).statusReason.isEmpty());
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/ok.jpg")));
         QCOMPARE(window.currentStep(), 4);
+    }
+
+    // A new run starts with an empty Status column (a row it does not reach
+    // keeps nothing of the run before), and the photo shown on the photo
+    // page is read again when the run wrote over it.
+    void rerunClearsStatusesAndRefreshesTheShownPhoto()
+    {
+        gui::MainWindow window(gui::MainWindow::Options { m_dir.path() });
+        const QString a = photo(QStringLiteral("rerun/a.jpg"));
+        const QString b = photo(QStringLiteral("rerun/b.jpg"));
+        const QString c = photo(QStringLiteral("rerun/c.jpg"));
+        for (const QString& p : { a, b, c }) {
+            const PhotoEntry e = PhotoEntry::fromPath(p);
+            window.AddRecord(e.name, e.format, e.status, e.path);
+        }
+        window.outputFolderEdit()->setText(m_dir.filePath(QStringLiteral("unused")));
+        window.jobSettings().chkOutputSourceFolder = true;
+        window.jobSettings().chkOverwrite = true;
+        window.jobSettings().chkOpenFolder = false;
+        window.jobSettings().chkNotify = false;
+        window.chain() << FilterEntry { "Rotate", "90", true };
+        // statuses of an earlier run
+        window.photoModel()->setStatus(1, QStringLiteral("100 %"));
+        window.photoModel()->setStatus(2, QStringLiteral("100 %"));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
+        grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window.SetSelectedPhotoDetails();
+        const auto dimensions
+            = [&] { return window.findChild<QLabel*>(QStringLiteral("lblDimension"))->text(); };
+        QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewLoading(); }, 20000));
+        QCOMPARE(dimensions(), QStringLiteral("Dimensions: 120 x 80"));
+
+        // a is replaced, then Abort at b: c is not reached
+        ScriptedDialogs answers;
+        answers.answerOverwrite(OverwriteAnswer::Yes);
+        answers.answerOverwrite(OverwriteAnswer::Abort);
+        gui::ScopedDialogs seam(&answers);
+        connect(&window, &gui::MainWindow::processWindowOpened, this, [](QDialog* dialog) {
+            auto* process = static_cast<gui::ProcessWindow*>(dialog);
+            connect(
+                process, &gui::ProcessWindow::runFinished, process,
+                [process] { process->pressCancel(); }, Qt::QueuedConnection);
+        });
+        window.ProcessPhotos();
+        QVERIFY(answers.failures().isEmpty());
+        QCOMPARE(window.photoModel()->entry(0).status, QStringLiteral("100 %"));
+        QCOMPARE(window.photoModel()->entry(1).status, QStringLiteral("skip"));
+        QCOMPARE(window.photoModel()->entry(2).status, QString());
+        QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewLoading(); }, 20000));
+        QCOMPARE(dimensions(), QStringLiteral("Dimensions: 80 x 120"));
     }
 };
 

@@ -7,10 +7,14 @@
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QThread>
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 using namespace kelbrin;
 
@@ -124,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QDir(out).entryList(QDir::Files),
             (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg" }));
-        QVERIFY(r.err.isEmpty());
+        // quiet: no progress, the counts on standard error
+        QCOMPARE(r.err, QStringLiteral("Completed: 3 saved, 0 skipped, 0 failed.\n"));
 
         const QString single = path(QStringLiteral("single"));
         Job tiff = jobFor({ path("src/doc.tif") }, single);
@@ -219,6 +224,111 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path(QStringLiteral("dated/dated.jpg"))).lastModified(), when);
     }
 
+    // Every save fails (a read-only output folder): each photo says why, the
+    // last line says nothing was saved, and the exit code is 1.
+    void everySaveFails()
+    {
+        const test::ReadOnlyFolder folder(path(QStringLiteral("readonly")));
+        if (!folder.ok())
+            QSKIP("no read-only folder can be made here");
+        Job job = jobFor({ path("src/photo.jpg"), path("src/small.png") }, folder.path());
+        const RunResult r = runKelbrin({ "--process", project(job, "readonly.kbpj") });
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(
+            lines[0].startsWith(path("src/photo.jpg") + QStringLiteral(": fail: cannot write in")),
+            qPrintable(lines[0]));
+        QCOMPARE(lines.last(), QStringLiteral("Failed: no photo was saved."));
+    }
+
+    // An output that would be its own source photo is kept unless the
+    // command line says --overwrite=yes-all, with or without the prompt.
+    void sourcePhotosAreKept()
+    {
+        for (const bool prompt : { true, false }) {
+            const QString folder
+                = path(prompt ? QStringLiteral("inplace1") : QStringLiteral("inplace2"));
+            QDir().mkpath(folder);
+            const QString photo = folder + QStringLiteral("/photo.jpg");
+            QVERIFY(test::writeWithVips(test::makePicture(300, 200), photo));
+            const QByteArray original = test::readFile(photo);
+            Job job = jobFor({ photo }, path(QStringLiteral("unused")));
+            job.settings.chkOutputSourceFolder = true;
+            job.settings.chkOverwrite = prompt;
+            job.settings.sldJPGQuality = 20;
+            const QString file = project(job, "inplace.kbpj");
+            for (const char* mode : { "--overwrite=ask", "--overwrite=skip-all" }) {
+                const RunResult kept = runKelbrin({ "--process", file, mode });
+                QCOMPARE(kept.exitCode, 1);
+                QVERIFY2(kept.out.startsWith(
+                             photo + QStringLiteral(": skip: output is the source photo\n")),
+                    qPrintable(kept.out));
+                QVERIFY(kept.out.endsWith(
+                    QStringLiteral("Completed: 0 saved, 1 skipped, 0 failed.\n")));
+                QCOMPARE(test::readFile(photo), original);
+            }
+            const RunResult replaced = runKelbrin({ "--process", file, "--overwrite=yes-all" });
+            QCOMPARE(replaced.exitCode, 0);
+            QVERIFY(replaced.out.startsWith(photo + QStringLiteral(": 100 %")));
+            QVERIFY(test::readFile(photo) != original);
+            QVERIFY(
+                QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList { "photo.jpg" });
+        }
+    }
+
+    // Ctrl+C or SIGTERM while a large first photo is computed and small later
+    // ones are already finished: only the first photo's output is written, no
+    // temporary file stays, the exit code is 1.
+    void signalPublishesThePhotoInHandOnly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void signalPublishesThePhotoInHandOnly()
+    {
+        QFETCH(int, signal);
+        const QString big = path(QStringLiteral("src/big.jpg"));
+        if (!QFileInfo::exists(big))
+            QVERIFY(test::writeWithVips(test::makePicture(6000, 4000), big));
+        QStringList photos { big };
+        for (int i = 0; i < 4; ++i)
+            photos << path(QStringLiteral("src/small.png"));
+        const QString out = path(QStringLiteral("signal%1").arg(signal));
+        Job job = jobFor(photos, out);
+        job.settings.chkOverwrite = false;
+        // the small photos are told apart by the counter
+        job.settings.cboRename = 1;
+        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
+        for (int i = 0; i < 4; ++i)
+            job.chain << FilterEntry { "Despeckle", "0", true };
+
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
+        p.setArguments({ "--process", project(job, "signal.kbpj") });
+        p.start();
+        QVERIFY(p.waitForStarted());
+        // wait until the small photos are finished and waiting for the first
+        const auto staged = [&] {
+            return QDir(out).entryList({ ".kbtmp-*" }, QDir::Files | QDir::Hidden).size();
+        };
+        QDeadlineTimer deadline(60000);
+        while (staged() < 4 && !deadline.hasExpired() && p.state() == QProcess::Running)
+            QThread::msleep(5);
+        QVERIFY2(staged() >= 4, "the small photos were not finished before the first one");
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QStringList lines
+            = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines,
+            (QStringList { big + QStringLiteral(": 100 %"),
+                QStringLiteral("Cancelled: 1 saved, 0 skipped, 0 failed.") }));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList { "big-01.jpg" });
+    }
+
     void overwriteAnswersAndFailures()
     {
         const QString out = path(QStringLiteral("again"));
@@ -230,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(first.out.contains(path("src/photo.jpg") + QStringLiteral(": 100 %")));
         QVERIFY(first.out.contains(path("src/damaged.jpg") + QStringLiteral(": fail: ")));
         QVERIFY(first.out.contains(path("src/small.png") + QStringLiteral(": 100 %")));
-        QVERIFY(first.err.contains(QStringLiteral("Status: Completed.")));
+        // the last line counts them
+        QVERIFY(first.out.endsWith(QStringLiteral("\nCompleted: 2 saved, 0 skipped, 1 failed.\n")));
 
         const QDateTime before = QFileInfo(out + QStringLiteral("/photo.jpg")).lastModified();
         // not a terminal: "ask" keeps every existing file

@@ -18,7 +18,7 @@ namespace kelbrin::test {
 
 class ScriptedDialogs : public gui::Dialogs {
 public:
-    enum class Kind { Message, OpenFiles, OpenFile, SaveFile, Folder, Colour, Overwrite };
+    enum class Kind { Message, OpenFiles, OpenFile, SaveFile, Folder, Colour, Overwrite, Sources };
 
     struct Question {
         Kind kind;
@@ -36,6 +36,7 @@ public:
     void answerFolder(const QString& folder) { push(Kind::Folder, folder); }
     void answerColour(const QColor& colour) { push(Kind::Colour, colour); }
     void answerOverwrite(OverwriteAnswer answer) { push(Kind::Overwrite, int(answer)); }
+    void answerSources(SourceReplacement answer) { push(Kind::Sources, int(answer)); }
 
     // --- what was asked ---------------------------------------------------
     const QList<Question>& questions() const { return m_questions; }
@@ -78,9 +79,16 @@ public:
     }
     OverwriteAnswer overwrite(QWidget*, const QString& message) override
     {
-        m_questions.append({ Kind::Overwrite, QStringLiteral("Overwrite existing file?"), message, {}, {} });
+        m_questions.append(
+            { Kind::Overwrite, QStringLiteral("Overwrite existing file?"), message, {}, {} });
         const QVariant answer = take(Kind::Overwrite, message);
         return answer.isValid() ? OverwriteAnswer(answer.toInt()) : OverwriteAnswer::Abort;
+    }
+    SourceReplacement replaceSources(QWidget*, const QString& question) override
+    {
+        m_questions.append({ Kind::Sources, QString(), question, {}, {} });
+        const QVariant answer = take(Kind::Sources, question);
+        return answer.isValid() ? SourceReplacement(answer.toInt()) : SourceReplacement::Cancel;
     }
     std::optional<QColor> colour(QWidget*, const QString& title, const QColor& initial) override
     {

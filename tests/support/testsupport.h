@@ -14,15 +14,35 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 
 QByteArray readFile(const QString& path);
 
-}  // namespace kelbrin::test
+// A folder in which nothing can be written, for runs whose every save must
+// fail: made read-only with its permissions, or, for root (whom permissions
+// do not stop), a read-only tmpfs mounted on it. ok() is false when neither
+// can be had here; the test then skips.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool ok() const { return m_ok; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+    bool m_ok = false;
+};
+
+} // namespace kelbrin::test
 
 // A test main that starts the engine first, without a GUI.
-#define KELBRIN_TEST_MAIN(TestObject)                       \
-    int main(int argc, char** argv)                         \
-    {                                                       \
-        QCoreApplication app(argc, argv);                   \
-        kelbrin::test::initialiseEngine();                  \
-        TestObject tc;                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                          \
-        return QTest::qExec(&tc, argc, argv);               \
+#define KELBRIN_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        kelbrin::test::initialiseEngine();                                                         \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

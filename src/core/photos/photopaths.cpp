@@ -2,7 +2,10 @@
 
 #include "core/photos/photoentry.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace kelbrin {
 
@@ -225,6 +228,16 @@ bool isAddablePhotoFile(const QString& path)
         return false;
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
+}
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    struct stat sa { };
+    struct stat sb { };
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0
+        || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 QString photoDialogFilter()

@@ -34,6 +34,10 @@ const QStringList& watermarkImageExtensions();
 // three ways of adding photos accept.
 bool isAddablePhotoFile(const QString& path);
 
+// True when both paths name one existing file: the same file reached through
+// "." or "..", a symbolic link or a hard link counts.
+bool isSameFile(const QString& a, const QString& b);
+
 // The filter strings of the photo dialog (85 entries) and the watermark image
 // dialog (84 entries) in their "label|patterns|label|patterns" form.
 QString photoDialogFilter();
@@ -43,4 +47,4 @@ QString watermarkDialogFilter();
 // dialogs, keeping the labels and the order: "label (pattern pattern)".
 QStringList toQtNameFilters(const QString& filter);
 
-}  // namespace kelbrin
+} // namespace kelbrin

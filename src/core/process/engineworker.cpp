@@ -266,11 +266,11 @@ public:
             return {};
         }
         const engine::Status saved
-            = saveSingle(s, image, r.outputPath.toStdString(), pdfInfo(s, r.source));
+            = saveSingle(s, image, fileOf(r).toStdString(), pdfInfo(s, r.source));
         if (!saved)
             return failed(saved.error());
         if (s.chkAttributes)
-            copyModificationTime(r.source, r.outputPath);
+            copyModificationTime(r.source, fileOf(r));
         return {};
     }
 
@@ -278,7 +278,7 @@ public:
     {
         if (m_document.empty())
             return {};
-        const std::string path = r.outputPath.toStdString();
+        const std::string path = fileOf(r).toStdString();
         const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
         engine::Status saved;
         switch (format ? format->format : OutputFormat::Bmp) {
@@ -307,7 +307,7 @@ public:
         if (!saved)
             return failed(saved.error());
         if (s.chkAttributes)
-            copyModificationTime(r.source, r.outputPath);
+            copyModificationTime(r.source, fileOf(r));
         return {};
     }
 
@@ -318,6 +318,13 @@ public:
     }
 
 private:
+    // The file to write: the run's temporary file, or the output itself when
+    // the caller gives none.
+    static const QString& fileOf(const SaveRequest& r)
+    {
+        return r.writePath.isEmpty() ? r.outputPath : r.writePath;
+    }
+
     // The document information of a PDF source, for a format that holds it.
     static engine::PdfInfo pdfInfo(const JobSettings& s, const QString& source)
     {

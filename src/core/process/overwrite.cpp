@@ -35,19 +35,41 @@ QString overwriteMessage(const QString& outputPath)
         + QStringLiteral("Do you want to overwrite it?");
 }
 
-OverwriteDecision OverwriteState::decide(
-    bool promptOn, bool exists, const QString& outputPath, OverwriteResolver& resolver)
+QString sourceOverwriteMessage(const QString& outputPath)
+{
+    return QStringLiteral("Image ") + outputPath + QStringLiteral(" is the source photo itself.\n")
+        + QStringLiteral("Do you want to replace it with its output?");
+}
+
+QString sourceReplacementQuestion(int photos)
+{
+    if (photos == 1)
+        return QStringLiteral("1 photo would be replaced by its output. Replace it?");
+    return QStringLiteral("%1 photos would be replaced by their outputs. Replace them?")
+        .arg(photos);
+}
+
+QString keptSourceReason()
+{
+    return QStringLiteral("output is the source photo");
+}
+
+OverwriteDecision OverwriteState::decide(bool promptOn, bool exists, const QString& outputPath,
+    OverwriteResolver& resolver, bool isSource)
 {
     OverwriteDecision decision;
     if (!promptOn || !exists)
         return decision;
+    std::optional<OverwriteAnswer>& standing
+        = isSource && m_standing != OverwriteAnswer::SkipAll ? m_sourceStanding : m_standing;
     OverwriteAnswer answer;
-    if (m_standing) {
-        answer = *m_standing;
+    if (standing) {
+        answer = *standing;
     } else {
-        answer = resolver.ask(outputPath, overwriteMessage(outputPath));
+        answer = isSource ? resolver.askAboutSource(outputPath, sourceOverwriteMessage(outputPath))
+                          : resolver.ask(outputPath, overwriteMessage(outputPath));
         if (answer == OverwriteAnswer::YesAll || answer == OverwriteAnswer::SkipAll)
-            m_standing = answer;
+            standing = answer;
     }
     decision.given = answer;
     decision.skip = answer != OverwriteAnswer::Yes && answer != OverwriteAnswer::YesAll;

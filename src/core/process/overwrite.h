@@ -16,6 +16,17 @@ std::optional<OverwriteAnswer> parseOverwriteAnswer(const QString& text);
 
 // "Image <path> already exists." and "Do you want to overwrite it?" on two lines.
 QString overwriteMessage(const QString& outputPath);
+// The question about an output that is its own source photo: "Image <path> is
+// the source photo itself." and "Do you want to replace it with its output?".
+QString sourceOverwriteMessage(const QString& outputPath);
+
+// The answer to the question asked once before a run that does not prompt,
+// when outputs would replace their own source photos.
+enum class SourceReplacement { Replace, Skip, Cancel };
+// "3 photos would be replaced by their outputs. Replace them?"
+QString sourceReplacementQuestion(int photos);
+// The reason of a source photo kept: "output is the source photo".
+QString keptSourceReason();
 
 // Answers the question for one existing output file. The window answers on
 // the GUI thread while the run waits; the command line answers from its
@@ -24,6 +35,19 @@ class OverwriteResolver {
 public:
     virtual ~OverwriteResolver() = default;
     virtual OverwriteAnswer ask(const QString& outputPath, const QString& message) = 0;
+    // The same question about an output that is its own source photo; only an
+    // explicit yes replaces it.
+    virtual OverwriteAnswer askAboutSource(const QString& outputPath, const QString& message)
+    {
+        return ask(outputPath, message);
+    }
+    // Asked once before a run that does not prompt, when `photos` photos would
+    // be replaced by their outputs. Keeps them unless told otherwise.
+    virtual SourceReplacement replaceSources(int photos)
+    {
+        (void)photos;
+        return SourceReplacement::Skip;
+    }
 };
 
 struct OverwriteDecision {
@@ -37,15 +61,23 @@ class OverwriteState {
 public:
     // Decides for one file. Nothing is asked unless prompting is on and the
     // file exists; a standing "Yes All" or "Skip All" answers without asking.
-    OverwriteDecision decide(
-        bool promptOn, bool exists, const QString& outputPath, OverwriteResolver& resolver);
+    // An output that is its own source photo is asked about with its own
+    // question, and only answers given to that question (or a standing "Skip
+    // All") decide for sources: an earlier "Yes All" about other files does not.
+    OverwriteDecision decide(bool promptOn, bool exists, const QString& outputPath,
+        OverwriteResolver& resolver, bool isSource = false);
 
     // The standing answer: empty, "Yes All" or "Skip All".
     QString standing() const;
-    void reset() { m_standing.reset(); }
+    void reset()
+    {
+        m_standing.reset();
+        m_sourceStanding.reset();
+    }
 
 private:
     std::optional<OverwriteAnswer> m_standing;
+    std::optional<OverwriteAnswer> m_sourceStanding;
 };
 
 // True when a later page of a single-document source is skipped because of

@@ -4,13 +4,20 @@
 #include "core/photos/photopaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -31,6 +38,7 @@ const QString kFail = QStringLiteral("fail");
 struct PageTask {
     int page = 0;
     bool skip = false;
+    QString skipReason; // "output is the source photo" for a kept source
     bool abortHere = false; // the answer Abort was given for this page
     QString outputPath; // final path (case option applied)
 };
@@ -46,41 +54,114 @@ struct PhotoTask {
     std::vector<PageTask> pages;
 };
 
+// One page as a worker left it, waiting to be published.
+struct PageDone {
+    int page = 0;
+    QString status;
+    QString reason;
+    QString outputPath;
+    QString staged; // the temporary file holding the output, when one was written
+};
+
+// One photo as a worker left it.
+struct PhotoDone {
+    PhotoTask task;
+    std::vector<PageDone> pages;
+    QString documentStaged; // a single document's temporary file
+    QString documentPath;
+    bool abandoned = false; // stopped by Cancel before it was finished
+};
+
+// A new empty file beside `outputPath` under a short name of the run's own
+// (".kbtmp-" and 16 hex digits, with the output's extension), or why none can
+// be made. The name stays short whatever the length of the output's.
+Result<QString> stageBeside(const QString& outputPath)
+{
+    const QFileInfo target(outputPath);
+    const QString folder = target.absolutePath();
+    const QString suffix
+        = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    QString error;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString name = folder + QStringLiteral("/.kbtmp-")
+            + QStringLiteral("%1").arg(
+                QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+            + suffix;
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (file.exists())
+            continue;
+        error = file.errorString();
+        break;
+    }
+    if (error.isEmpty())
+        error = QStringLiteral("no free temporary name");
+    return Result<QString>::failure(
+        QStringLiteral("cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), error));
+}
+
+void removeStaged(const QString& staged)
+{
+    if (!staged.isEmpty())
+        QFile::remove(staged);
+}
+
+// Puts a staged file in place of the output, replacing any file there.
+Outcome putInPlace(const QString& staged, const QString& outputPath)
+{
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(outputPath).constData())
+        == 0)
+        return {};
+    const QString reason = QStringLiteral("cannot write \"%1\": %2")
+                               .arg(outputPath, QString::fromLocal8Bit(std::strerror(errno)));
+    removeStaged(staged);
+    return Outcome::failure(reason);
+}
+
 } // namespace
+
+QString runOutcomeText(const RunSummary& summary)
+{
+    const QString counts = QStringLiteral("%1 saved, %2 skipped, %3 failed.")
+                               .arg(summary.saved)
+                               .arg(summary.skipped)
+                               .arg(summary.failed);
+    if (summary.aborted)
+        return QStringLiteral("Aborted: ") + counts;
+    if (summary.cancelled)
+        return QStringLiteral("Cancelled: ") + counts;
+    if (summary.saved == 0 && summary.failed > 0)
+        return QStringLiteral("Failed: no photo was saved.");
+    return QStringLiteral("Completed: ") + counts;
+}
 
 struct ProcessingRun::State {
     Job job;
     RunServices services;
     std::atomic<bool> cancel { false };
+    // the photo in hand when Cancel came: it is finished and published; -1
+    // when no worker had the earliest unpublished photo
+    std::atomic<int> handRow { -1 };
 
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<PhotoTask> queue;
     bool decidingDone = false;
     bool aborted = false;
-    QHash<QString, int> inFlight; // output paths still to be written
-    int finishedPhotos = 0;
+    QHash<QString, int> inFlight; // output paths still to be published
+    std::set<int> started; // photos a worker has taken up and not handed over
+    std::map<int, PhotoDone> waiting; // finished photos waiting for earlier ones
+    int nextRow = 0; // the earliest photo not yet published
+    bool publishing = false; // a thread is publishing
     RunSummary summary;
+    std::vector<int> pageCounts; // per photo; 0 until counted
+
+    // what a one-at-a-time run would do when the prompt is off and outputs
+    // are their own sources, as answered before the run
+    std::optional<SourceReplacement> sources;
 
     static constexpr std::size_t kQueueLimit = 2;
-
-    void notePage(
-        int row, const QString& source, int page, const QString& status, const QString& reason)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (status == kDone)
-                ++summary.saved;
-            else if (status == kSkip)
-                ++summary.skipped;
-            else
-                ++summary.failed;
-        }
-        if (RunObserver* o = services.observer) {
-            o->rowStatus(row, status, reason);
-            o->pageDone(row, source, page, status, reason);
-        }
-    }
 
     void status(const QString& text)
     {
@@ -88,18 +169,63 @@ struct ProcessingRun::State {
             services.observer->statusText(text);
     }
 
-    void releasePath(const QString& path)
+    // a photo taken up after Cancel that is not the photo in hand
+    bool abandoned(int row) const { return cancel && row != handRow; }
+
+    void releasePaths(const PhotoTask& task)
     {
-        std::lock_guard lock(mutex);
-        auto it = inFlight.find(path);
-        if (it != inFlight.end() && --it.value() <= 0)
-            inFlight.erase(it);
-        changed.notify_all();
+        for (const PageTask& p : task.pages) {
+            if (p.skip)
+                continue;
+            auto it = inFlight.find(p.outputPath);
+            if (it != inFlight.end() && --it.value() <= 0)
+                inFlight.erase(it);
+        }
     }
 
+    int pageCountOf(int row, const QString& source)
+    {
+        int& count = pageCounts[static_cast<std::size_t>(row)];
+        if (count == 0) {
+            count = 1;
+            if (isCountedMultiPageSource(source) && services.pageCounter)
+                count = std::max(1, services.pageCounter(source));
+        }
+        return count;
+    }
+
+    OutputPath outputOf(const PhotoTask& task, int page)
+    {
+        NamingInput in;
+        in.sourcePath = task.source;
+        in.page = page;
+        in.photoIndex = task.row + 1;
+        in.photoCounter = task.row + 1;
+        in.now = services.now ? services.now() : QDateTime::currentDateTime();
+        OutputPath out = outputPathFor(job.settings, in, task.singleDocument);
+        if (out.ok())
+            out.path = applyCaseOption(job.settings, out.path);
+        return out;
+    }
+
+    PhotoTask taskFor(int row)
+    {
+        PhotoTask task;
+        task.row = row;
+        // read-only access: the workers share the job (no copy-on-write detach)
+        task.source = std::as_const(job.photos).at(row).path.trimmed();
+        task.pageCount = pageCountOf(row, task.source);
+        task.singleDocument = task.pageCount >= 2 && isSingleDocumentFormat(job.settings);
+        return task;
+    }
+
+    void askAboutSources();
     void decide();
     void work();
-    void processPhoto(PageWorker& worker, PhotoTask& task);
+    PhotoDone processPhoto(PageWorker& worker, PhotoTask task);
+    void handOver(PhotoDone done);
+    void publish(PhotoDone& done);
+    void discard(PhotoDone& done);
 };
 
 ProcessingRun::ProcessingRun(Job job, RunServices services)
@@ -113,8 +239,11 @@ ProcessingRun::~ProcessingRun() = default;
 
 void ProcessingRun::cancel()
 {
-    d->cancel = true;
     std::lock_guard lock(d->mutex);
+    if (!d->cancel) {
+        d->handRow = d->started.count(d->nextRow) != 0 ? d->nextRow : -1;
+        d->cancel = true;
+    }
     d->changed.notify_all();
 }
 
@@ -153,6 +282,36 @@ bool isCountedMultiPageSource(const QString& path)
         || upper.endsWith(QLatin1String(".GIF")) || upper.endsWith(QLatin1String(".PDF"));
 }
 
+// With the prompt off nothing is asked during the run, so before it starts
+// the run looks for outputs that are their own source photos and asks once.
+void ProcessingRun::State::askAboutSources()
+{
+    if (job.settings.chkOverwrite || !services.resolver)
+        return;
+    int photos = 0;
+    const int total = static_cast<int>(job.photos.size());
+    for (int i = 0; i < total && !cancel; ++i) {
+        const PhotoTask task = taskFor(i);
+        const bool multi = task.pageCount >= 2;
+        const int first = multi ? 1 : 0;
+        const int last = multi ? (task.singleDocument ? 1 : task.pageCount) : 0;
+        for (int page = first; page <= last; ++page) {
+            const OutputPath out = outputOf(task, page);
+            if (out.ok() && isSameFile(out.path, task.source)) {
+                ++photos;
+                break;
+            }
+        }
+    }
+    if (photos == 0 || cancel)
+        return;
+    sources = services.resolver->replaceSources(photos);
+    if (sources == SourceReplacement::Cancel) {
+        std::lock_guard lock(mutex);
+        cancel = true;
+    }
+}
+
 void ProcessingRun::State::decide()
 {
     const JobSettings& settings = job.settings;
@@ -160,14 +319,8 @@ void ProcessingRun::State::decide()
     const int total = static_cast<int>(job.photos.size());
 
     for (int i = 0; i < total && !cancel; ++i) {
-        PhotoTask task;
-        task.row = i;
-        // read-only access: the workers share the job (no copy-on-write detach)
-        task.source = std::as_const(job.photos).at(i).path.trimmed();
-        if (isCountedMultiPageSource(task.source) && services.pageCounter)
-            task.pageCount = std::max(1, services.pageCounter(task.source));
+        PhotoTask task = taskFor(i);
         const bool multi = task.pageCount >= 2;
-        task.singleDocument = multi && isSingleDocumentFormat(settings);
 
         std::optional<OverwriteAnswer> photoAnswer;
         bool abortSeen = false;
@@ -176,26 +329,21 @@ void ProcessingRun::State::decide()
         for (int page = first; page <= last; ++page) {
             PageTask p;
             p.page = page;
-            NamingInput in;
-            in.sourcePath = task.source;
-            in.page = page;
-            in.photoIndex = i + 1;
-            in.photoCounter = i + 1;
-            in.now = services.now ? services.now() : QDateTime::currentDateTime();
-            const OutputPath out = outputPathFor(settings, in, task.singleDocument);
+            const OutputPath out = outputOf(task, page);
             if (!out.ok()) {
                 task.failure = out.error;
                 task.pages.clear();
                 break;
             }
-            p.outputPath = applyCaseOption(settings, out.path);
+            p.outputPath = out.path;
             if (task.singleDocument && page > 1) {
                 p.skip = skipsLaterPages(photoAnswer);
+                if (p.skip && !task.pages.empty())
+                    p.skipReason = task.pages.front().skipReason;
             } else {
-                bool exists = false;
                 {
-                    // an output still to be written by an earlier photo counts
-                    // as existing: wait for it, then look
+                    // an output still to be published by an earlier photo
+                    // counts as existing: wait for it, then look
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return cancel || !inFlight.contains(p.outputPath); });
                     if (cancel)
@@ -203,14 +351,24 @@ void ProcessingRun::State::decide()
                 }
                 // the name as it will be written, after the case option: on a
                 // file system that tells case apart that is the file at stake
-                exists = QFileInfo::exists(p.outputPath);
-                const OverwriteDecision decision = overwrite.decide(
-                    settings.chkOverwrite, exists, p.outputPath, *services.resolver);
-                if (decision.given)
-                    photoAnswer = decision.given;
-                p.skip = decision.skip;
-                p.abortHere = decision.abort;
-                abortSeen = abortSeen || decision.abort;
+                const bool exists = QFileInfo::exists(p.outputPath);
+                const bool isSource = exists && isSameFile(p.outputPath, task.source);
+                if (isSource && !settings.chkOverwrite) {
+                    // the answer given before the run decides
+                    p.skip = sources != SourceReplacement::Replace;
+                    if (p.skip)
+                        photoAnswer = OverwriteAnswer::Skip;
+                } else {
+                    const OverwriteDecision decision = overwrite.decide(
+                        settings.chkOverwrite, exists, p.outputPath, *services.resolver, isSource);
+                    if (decision.given)
+                        photoAnswer = decision.given;
+                    p.skip = decision.skip;
+                    p.abortHere = decision.abort;
+                    abortSeen = abortSeen || decision.abort;
+                }
+                if (isSource && p.skip)
+                    p.skipReason = keptSourceReason();
             }
             task.pages.push_back(p);
             // after Abort the remaining pages of a single document are still
@@ -228,10 +386,7 @@ void ProcessingRun::State::decide()
         }
         changed.wait(lock, [&] { return cancel || queue.size() < kQueueLimit; });
         if (cancel) {
-            for (const PageTask& p : task.pages) {
-                if (!p.skip && --inFlight[p.outputPath] <= 0)
-                    inFlight.remove(p.outputPath);
-            }
+            releasePaths(task);
             break;
         }
         task.aborted = abortSeen;
@@ -247,84 +402,200 @@ void ProcessingRun::State::decide()
     changed.notify_all();
 }
 
-void ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask& task)
+PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
 {
+    PhotoDone done;
     if (RunObserver* o = services.observer)
         o->photoStarted(task.row, task.source);
     status(kReading);
     worker.release();
 
+    const auto note = [&](const PageTask& p, const QString& status, const QString& reason,
+                          const QString& staged = {}) {
+        done.pages.push_back({ p.page, status, reason, p.outputPath, staged });
+    };
+
     if (!task.failure.isEmpty()) {
         status(kOpenFailed);
-        notePage(task.row, task.source, 0, kFail, task.failure);
-        return;
+        done.pages.push_back({ 0, kFail, task.failure, {}, {} });
+        done.task = std::move(task);
+        return done;
     }
 
     PageWorker::SaveRequest document;
     bool documentStarted = false;
     for (std::size_t k = 0; k < task.pages.size(); ++k) {
+        if (abandoned(task.row)) {
+            done.abandoned = true;
+            break;
+        }
         const PageTask& p = task.pages[k];
-        PageWorker::SaveRequest request { task.source, p.outputPath, p.page, task.pageCount,
+        PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
             task.singleDocument };
         if (p.skip) {
-            notePage(task.row, task.source, p.page, kSkip, {});
+            note(p, kSkip, p.skipReason);
             status(kSkipped);
+        } else if (const Outcome opened = worker.open(task.source, p.page, task.pageCount);
+                   !opened) {
+            note(p, kFail, opened.reason());
+            status(kOpenFailed);
         } else {
-            if (const Outcome opened = worker.open(task.source, p.page, task.pageCount); !opened) {
-                notePage(task.row, task.source, p.page, kFail, opened.reason());
-                status(kOpenFailed);
-            } else {
-                Outcome result;
-                if (!job.chain.isEmpty())
-                    result = worker.applyChain(job.chain, task.source, cancel,
-                        [&](const FilterEntry& e) { status(kApplying + e.displayName); });
-                if (result) {
-                    status(kSaving);
-                    result = worker.save(job.settings, request);
-                }
-                if (result) {
-                    notePage(task.row, task.source, p.page, kDone, {});
-                    if (task.singleDocument) {
-                        document = request;
-                        documentStarted = true;
-                    }
-                } else {
-                    notePage(task.row, task.source, p.page, kFail, result.reason());
-                }
+            Outcome result;
+            if (!job.chain.isEmpty())
+                result = worker.applyChain(job.chain, task.source, cancel,
+                    [&](const FilterEntry& e) { status(kApplying + e.displayName); });
+            if (abandoned(task.row)) {
+                done.abandoned = true;
+                break;
             }
-            if (!task.singleDocument)
-                releasePath(p.outputPath);
+            QString staged;
+            if (result && !task.singleDocument) {
+                const Result<QString> made = stageBeside(p.outputPath);
+                if (made)
+                    request.writePath = staged = *made;
+                else
+                    result = Outcome::failure(made.reason());
+            }
+            if (result) {
+                status(kSaving);
+                result = worker.save(job.settings, request);
+            }
+            if (result) {
+                note(p, kDone, {}, staged);
+                if (task.singleDocument) {
+                    document = request;
+                    documentStarted = true;
+                }
+            } else {
+                removeStaged(staged);
+                note(p, kFail, result.reason());
+            }
         }
         // Abort ends the photo after this page (a single document still
         // handles its remaining pages, as skipped); earlier photos are not
         // disturbed, as they were decided before the question
-        if ((cancel || p.abortHere) && !task.singleDocument) {
-            // pages not reached keep their outputs free for nobody: release them
-            for (std::size_t r = k + 1; r < task.pages.size(); ++r) {
-                if (!task.pages[r].skip)
-                    releasePath(task.pages[r].outputPath);
-            }
+        if ((cancel || p.abortHere) && !task.singleDocument)
             break;
-        }
     }
-    if (task.singleDocument) {
-        if (documentStarted) {
-            if (const Outcome written = worker.finishDocument(job.settings, document); !written)
-                notePage(task.row, task.source, task.pageCount, kFail, written.reason());
+    if (task.singleDocument && documentStarted && !done.abandoned) {
+        Outcome written;
+        const Result<QString> made = stageBeside(document.outputPath);
+        if (made) {
+            document.writePath = *made;
+            written = worker.finishDocument(job.settings, document);
+        } else {
+            written = Outcome::failure(made.reason());
         }
-        for (const PageTask& p : task.pages) {
-            if (!p.skip)
-                releasePath(p.outputPath);
+        if (written) {
+            done.documentStaged = document.writePath;
+            done.documentPath = document.outputPath;
+        } else {
+            removeStaged(document.writePath);
+            // the pages added to it were not saved after all
+            for (PageDone& page : done.pages) {
+                if (page.status == kDone) {
+                    page.status = kFail;
+                    page.reason = written.reason();
+                }
+            }
         }
     }
     worker.release();
+    done.task = std::move(task);
+    return done;
+}
+
+void ProcessingRun::State::publish(PhotoDone& done)
+{
+    const PhotoTask& task = done.task;
+    if (!done.documentStaged.isEmpty()) {
+        if (const Outcome placed = putInPlace(done.documentStaged, done.documentPath); !placed) {
+            for (PageDone& page : done.pages) {
+                if (page.status == kDone) {
+                    page.status = kFail;
+                    page.reason = placed.reason();
+                }
+            }
+        }
+    }
+    for (PageDone& page : done.pages) {
+        if (!page.staged.isEmpty()) {
+            if (const Outcome placed = putInPlace(page.staged, page.outputPath); !placed) {
+                page.status = kFail;
+                page.reason = placed.reason();
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (page.status == kDone)
+                ++summary.saved;
+            else if (page.status == kSkip)
+                ++summary.skipped;
+            else
+                ++summary.failed;
+        }
+        if (RunObserver* o = services.observer) {
+            o->rowStatus(task.row, page.status, page.reason);
+            o->pageDone(
+                { task.row, task.source, page.page, page.status, page.reason, page.outputPath });
+        }
+    }
+}
+
+void ProcessingRun::State::discard(PhotoDone& done)
+{
+    for (const PageDone& page : done.pages)
+        removeStaged(page.staged);
+    removeStaged(done.documentStaged);
+    done.pages.clear();
+    done.documentStaged.clear();
+}
+
+// Takes a finished photo from a worker and publishes every photo that is now
+// next in list order. One thread publishes at a time; the others leave their
+// photo waiting and go on.
+void ProcessingRun::State::handOver(PhotoDone done)
+{
+    std::unique_lock lock(mutex);
+    started.erase(done.task.row);
+    if (done.abandoned || abandoned(done.task.row)) {
+        releasePaths(done.task);
+        changed.notify_all();
+        lock.unlock();
+        discard(done);
+        return;
+    }
+    const int row = done.task.row;
+    waiting.emplace(row, std::move(done));
+    if (publishing)
+        return;
+    publishing = true;
+    const int total = static_cast<int>(job.photos.size());
+    for (;;) {
+        auto it = waiting.find(nextRow);
+        if (it == waiting.end() || abandoned(nextRow))
+            break;
+        PhotoDone next = std::move(it->second);
+        waiting.erase(it);
+        lock.unlock();
+        publish(next);
+        lock.lock();
+        releasePaths(next.task);
+        ++nextRow;
+        const int finished = ++summary.photosFinished;
+        changed.notify_all();
+        lock.unlock();
+        if (services.observer)
+            services.observer->progress(finished, total);
+        lock.lock();
+    }
+    publishing = false;
 }
 
 void ProcessingRun::State::work()
 {
     std::unique_ptr<PageWorker> worker = services.workers();
     worker->begin(job.settings, job.chain);
-    const int total = static_cast<int>(job.photos.size());
     for (;;) {
         PhotoTask task;
         {
@@ -335,26 +606,15 @@ void ProcessingRun::State::work()
             task = std::move(queue.front());
             queue.pop_front();
             changed.notify_all();
-            if (cancel) {
+            if (abandoned(task.row)) {
                 // taken up after Cancel: left untouched
-                for (const PageTask& p : task.pages) {
-                    if (!p.skip && --inFlight[p.outputPath] <= 0)
-                        inFlight.remove(p.outputPath);
-                }
+                releasePaths(task);
                 changed.notify_all();
                 continue;
             }
+            started.insert(task.row);
         }
-        processPhoto(*worker, task);
-        int done = 0;
-        {
-            std::lock_guard lock(mutex);
-            if (cancel || task.aborted)
-                continue; // the progress of a photo that stopped the run is not shown
-            done = ++finishedPhotos;
-        }
-        if (services.observer)
-            services.observer->progress(done, total);
+        handOver(processPhoto(*worker, std::move(task)));
     }
 }
 
@@ -362,9 +622,11 @@ RunSummary ProcessingRun::PhotoProcessingNow()
 {
     State& s = *d;
     const int total = static_cast<int>(s.job.photos.size());
+    s.pageCounts.assign(static_cast<std::size_t>(total), 0);
     if (s.services.observer)
         s.services.observer->progress(0, total);
 
+    s.askAboutSources();
     const int workerCount = std::max(1, std::min(s.services.workerCount, std::max(1, total)));
     std::vector<std::thread> pool;
     pool.reserve(workerCount);
@@ -373,12 +635,15 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     s.decide();
     for (std::thread& t : pool)
         t.join();
+    // photos finished after Cancel behind the photo in hand
+    for (auto& [row, done] : s.waiting)
+        s.discard(done);
+    s.waiting.clear();
 
+    s.summary.aborted = s.aborted;
     s.summary.cancelled = s.cancel.load() || s.aborted;
-    if (s.summary.cancelled) {
-        s.status(QStringLiteral("Status: Cancelled."));
-    } else {
-        s.status(QStringLiteral("Status: Completed."));
+    s.status(QStringLiteral("Status: ") + runOutcomeText(s.summary));
+    if (!s.summary.cancelled) {
         if (RunCompletionActions* actions = s.services.completion) {
             if (s.job.settings.chkOpenFolder)
                 actions->openFolder(s.job.settings.txtOutputFolder);
@@ -386,10 +651,8 @@ RunSummary ProcessingRun::PhotoProcessingNow()
                 actions->playNotifySound();
         }
     }
-    if (s.services.observer) {
-        s.services.observer->progress(total, total);
-        s.services.observer->finished(s.summary.cancelled);
-    }
+    if (s.services.observer)
+        s.services.observer->finished(s.summary);
     return s.summary;
 }
 

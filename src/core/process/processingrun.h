@@ -12,6 +12,13 @@
 // waits for that write before it decides, so two photos with the same output
 // name behave as one after the other.
 //
+// Workers write each output under a temporary name of the run beside it. A
+// photo is published (its files renamed into place, its status and progress
+// reported) only once every earlier photo of the list has been published, so
+// outputs appear in list order and a Cancel never leaves later photos written
+// before the photo in hand. The worker does not wait for that: it hands the
+// finished photo over and takes the next one.
+//
 // Threading: PhotoProcessingNow() blocks its caller (run it on a worker thread
 // of the window, or on the main thread of the command line). Observer and
 // resolver calls come from the run's threads; implementations pass them on
@@ -54,6 +61,9 @@ public:
     struct SaveRequest {
         QString source;
         QString outputPath; // the final path, case option applied
+        // where the file is written: a temporary file of the run beside the
+        // final path, renamed to it when the photo is published
+        QString writePath;
         int page = 0; // 0 for a single-page photo
         int pageCount = 1;
         bool singleDocument = false; // add to the document of this source
@@ -76,7 +86,32 @@ using PageWorkerFactory = std::function<std::unique_ptr<PageWorker>()>;
 // header; 1 when it cannot be read.
 using PageCounter = std::function<int(const QString& path)>;
 
-// What the run reports. Calls come from the decider and the workers.
+// One photo or page as published: page 0 for a single-page photo.
+struct PageResult {
+    int row = 0;
+    QString source;
+    int page = 0;
+    QString status; // "100 %", "skip" or "fail"
+    QString reason; // why it failed or was skipped, when known
+    QString outputPath; // the file written, or the one kept by a skip
+};
+
+struct RunSummary {
+    int saved = 0; // pages or photos saved
+    int skipped = 0;
+    int failed = 0;
+    int photosFinished = 0; // photos published: saved, skipped or failed
+    bool cancelled = false; // by Cancel, or by the answer Abort
+    bool aborted = false; // by the answer Abort
+};
+
+// The last status of a run: "Completed: 7 saved, 1 skipped, 2 failed.",
+// "Cancelled: ...", "Aborted: ...", or "Failed: no photo was saved." for a
+// run that went to its end with failures and nothing saved.
+QString runOutcomeText(const RunSummary& summary);
+
+// What the run reports. Calls come from the decider and the workers; the
+// results of photos come in list order, one call at a time.
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
@@ -86,15 +121,12 @@ public:
     virtual void statusText(const QString& /*text*/) { }
     // the row's Status cell: "100 %", "skip" or "fail" (with the reason)
     virtual void rowStatus(int /*row*/, const QString& /*status*/, const QString& /*reason*/) { }
-    // one photo or page handled: page 0 for a single-page photo
-    virtual void pageDone(int /*row*/, const QString& /*source*/, int /*page*/,
-        const QString& /*status*/, const QString& /*reason*/)
-    {
-    }
-    // photos finished of all photos
+    // one photo or page published
+    virtual void pageDone(const PageResult& /*result*/) { }
+    // photos published of all photos
     virtual void progress(int /*done*/, int /*total*/) { }
-    // the run is over: "Status: Cancelled." or "Status: Completed." was sent
-    virtual void finished(bool /*cancelled*/) { }
+    // the run is over; its last status ("Status: " and runOutcomeText) was sent
+    virtual void finished(const RunSummary& /*summary*/) { }
 };
 
 // What happens after a completed run, when the options ask for it.
@@ -103,13 +135,6 @@ public:
     virtual ~RunCompletionActions() = default;
     virtual void openFolder(const QString& folder) = 0;
     virtual void playNotifySound() = 0;
-};
-
-struct RunSummary {
-    int saved = 0; // pages or photos saved
-    int skipped = 0;
-    int failed = 0;
-    bool cancelled = false; // by Cancel or by the answer Abort
 };
 
 struct RunServices {
@@ -132,7 +157,9 @@ public:
     // cancelled.
     RunSummary PhotoProcessingNow();
 
-    // Cancel: the run stops after the chain entry, page and photo in hand.
+    // Cancel: the run stops after the chain entry, page and photo in hand (the
+    // earliest photo of the list not yet published, when a worker has it);
+    // later photos stop at their next check, and nothing of theirs is written.
     void cancel();
     bool cancelRequested() const;
 

@@ -981,12 +981,33 @@ void MainWindow::ProcessPhotos()
     ProcessWindow::Options options;
     options.logFolder = m_logFolder;
     ProcessWindow window(job, options, this);
+    m_photos->clearStatuses();
     connect(&window, &ProcessWindow::rowStatusChanged, this,
         [this](int row, const QString& status, const QString& reason) {
             m_photos->setStatus(row, status, reason);
         });
+    QStringList written;
+    connect(&window, &ProcessWindow::outputWritten, this,
+        [&written](const QString& path) { written << path; });
     Q_EMIT processWindowOpened(&window);
     window.exec();
+    refreshRewrittenPhoto(written);
+}
+
+void MainWindow::refreshRewrittenPhoto(const QStringList& written)
+{
+    // a run that wrote over the photo shown must not leave its old preview,
+    // size and date on the photo page
+    const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
+    if (!current.isValid() || current.row() >= m_photos->rowCount())
+        return;
+    const QString shown = m_photos->entry(current.row()).path.trimmed();
+    for (const QString& path : written) {
+        if (isSameFile(path, shown)) {
+            SetSelectedPhotoDetails();
+            return;
+        }
+    }
 }
 
 void MainWindow::setPreviewPhoto(const QString& path, int position)

@@ -113,6 +113,8 @@ public:
     // photo is read off the GUI thread; photoDetailsShown() says when the
     // labels have their final texts.
     void SetSelectedPhotoDetails();
+    // Shows the selected photo's details again when the run wrote over it.
+    void refreshRewrittenPhoto(const QStringList& written);
     void ClearPhotoPreview();
     // The zoom choice of the preview: "Zoom Full" (true) or "Zoom Full (aspect
     // ratio)" (false, the start-up choice).

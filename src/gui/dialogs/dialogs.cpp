@@ -1,10 +1,12 @@
 #include "gui/dialogs/dialogs.h"
 
+#include "core/app/appinfo.h"
 #include "gui/process/overwritedialog.h"
 
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace kelbrin::gui {
 
@@ -134,6 +136,23 @@ OverwriteAnswer Dialogs::overwrite(QWidget* parent, const QString& message)
     OverwriteDialog dialog(message, parent);
     dialog.exec();
     return dialog.answer();
+}
+
+SourceReplacement Dialogs::replaceSources(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProductName), question,
+        QMessageBox::NoButton, parent);
+    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+    QPushButton* skip = box.addButton(QStringLiteral("Skip them"), QMessageBox::RejectRole);
+    box.addButton(QMessageBox::Cancel);
+    // keeping the photos is the answer Return gives
+    box.setDefaultButton(skip);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return SourceReplacement::Replace;
+    if (box.clickedButton() == skip)
+        return SourceReplacement::Skip;
+    return SourceReplacement::Cancel;
 }
 
 } // namespace kelbrin::gui

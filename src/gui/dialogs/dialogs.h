@@ -50,6 +50,9 @@ public:
 
     // The overwrite question of a run (frmOverwrite): one of the five answers.
     virtual OverwriteAnswer overwrite(QWidget* parent, const QString& message);
+    // The question asked before a run that does not prompt, when outputs
+    // would replace their own source photos: "Replace", "Skip them", "Cancel".
+    virtual SourceReplacement replaceSources(QWidget* parent, const QString& question);
 
     // Conveniences over message().
     QMessageBox::StandardButton askYesNoCancel(

@@ -141,4 +141,17 @@ void PhotoListModel::setStatus(int row, const QString& status, const QString& re
     Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole, Qt::ToolTipRole });
 }
 
+void PhotoListModel::clearStatuses()
+{
+    if (m_entries.isEmpty())
+        return;
+    for (PhotoEntry& e : m_entries) {
+        e.status.clear();
+        e.statusReason.clear();
+    }
+    Q_EMIT dataChanged(index(0, ColStatus),
+        index(static_cast<int>(m_entries.size()) - 1, ColStatus),
+        { Qt::DisplayRole, Qt::ToolTipRole });
+}
+
 } // namespace kelbrin::gui

@@ -37,6 +37,9 @@ public:
     const QList<PhotoEntry>& entries() const { return m_entries; }
     // The processing run writes "100 %", "skip" or "fail" here.
     void setStatus(int row, const QString& status, const QString& reason = {});
+    // Empties every Status cell: a run starts with a clean column, so each
+    // status shown belongs to the last run.
+    void clearStatuses();
 
     // The cell text as the grid shows it, leading blanks included.
     static QString cellText(const PhotoEntry& entry, int column);

@@ -49,13 +49,18 @@ public:
             Q_EMIT w->rowStatusChanged(row, status, reason);
         });
     }
+    void pageDone(const PageResult& result) override
+    {
+        if (result.status == QLatin1String("100 %"))
+            post([w = m_window, path = result.outputPath] { Q_EMIT w->outputWritten(path); });
+    }
     void progress(int done, int total) override
     {
         post([w = m_window, done, total] { w->onProgress(done, total); });
     }
-    void finished(bool cancelled) override
+    void finished(const RunSummary& summary) override
     {
-        post([w = m_window, cancelled] { w->onFinished(cancelled); });
+        post([w = m_window, summary] { w->onFinished(summary); });
     }
     OverwriteAnswer ask(const QString&, const QString& message) override
     {
@@ -66,6 +71,16 @@ public:
         // for the run, so this cannot lock up
         QMetaObject::invokeMethod(
             m_window, [&] { answer = m_window->askOverwrite(message); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    SourceReplacement replaceSources(int photos) override
+    {
+        if (m_window->m_closing)
+            return SourceReplacement::Cancel;
+        SourceReplacement answer = SourceReplacement::Cancel;
+        QMetaObject::invokeMethod(
+            m_window, [&] { answer = m_window->askReplaceSources(photos); },
             Qt::BlockingQueuedConnection);
         return answer;
     }
@@ -214,18 +229,21 @@ void ProcessWindow::onProgress(int done, int total)
     Q_EMIT progressShown(m_percentage->text(), m_totalProcess->text());
 }
 
-void ProcessWindow::onFinished(bool cancelled)
+void ProcessWindow::onFinished(const RunSummary& summary)
 {
     if (m_thread)
         m_thread->wait();
     m_finished = true;
     m_cancel->setText(QStringLiteral("Done"));
     m_cancel->setEnabled(true);
+    // the photos actually finished, also after a cancel
     const int total = static_cast<int>(m_job.photos.size());
-    m_progress->setValue(m_progress->maximum());
-    m_percentage->setText(QStringLiteral("100 %"));
-    m_totalProcess->setText(progressCountText(total, total));
-    Q_EMIT runFinished(cancelled);
+    const int done = summary.photosFinished;
+    m_progress->setMaximum(std::max(1, total));
+    m_progress->setValue(done);
+    m_percentage->setText(progressPercentText(done, total));
+    m_totalProcess->setText(progressCountText(done, total));
+    Q_EMIT runFinished(summary.cancelled);
 }
 
 void ProcessWindow::pressCancel()
@@ -248,6 +266,13 @@ OverwriteAnswer ProcessWindow::askOverwrite(const QString& message)
     if (m_closing)
         return OverwriteAnswer::Abort;
     return dialogs().overwrite(this, message);
+}
+
+SourceReplacement ProcessWindow::askReplaceSources(int photos)
+{
+    if (m_closing)
+        return SourceReplacement::Cancel;
+    return dialogs().replaceSources(this, sourceReplacementQuestion(photos));
 }
 
 void ProcessWindow::openFolder(const QString& folder)

@@ -50,6 +50,8 @@ Q_SIGNALS:
     void rowStatusChanged(int row, const QString& status, const QString& reason);
     // the progress labels changed: "67 %", "2 / 3"
     void progressShown(const QString& percentage, const QString& count);
+    // a file was written and put in place (a published output)
+    void outputWritten(const QString& path);
     // the run is over
     void runFinished(bool cancelled);
     // an end-of-run action was carried out (for tests)
@@ -65,8 +67,9 @@ private:
     void startRun();
     void onPhotoStarted(int row, const QString& source);
     void onProgress(int done, int total);
-    void onFinished(bool cancelled);
+    void onFinished(const RunSummary& summary);
     OverwriteAnswer askOverwrite(const QString& message);
+    SourceReplacement askReplaceSources(int photos);
     void openFolder(const QString& folder);
     void playNotifySound();
 

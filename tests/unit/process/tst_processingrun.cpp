@@ -1,11 +1,13 @@
 #include "core/process/processingrun.h"
 #include "support/testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQueue>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace kelbrin;
 
@@ -18,11 +20,15 @@ public:
     QStringList* log = nullptr;
     QMutex* mutex = nullptr;
     std::function<void()> onEntry;
+    std::function<void(const QString& source)> onOpen;
+    std::function<void(const QString& source)> onSaved;
     QString failingSource; // "Failing" entries fail on this photo only
     QStringList documentPages;
 
     Outcome open(const QString& source, int page, int) override
     {
+        if (onOpen)
+            onOpen(source);
         if (source.contains(QLatin1String("broken"))
             || (source.contains(QLatin1String("lastbad")) && page == 3))
             return Outcome::failure(QStringLiteral("not an image"));
@@ -57,14 +63,15 @@ public:
             documentPages << m_current;
             return {};
         }
-        if (!test::writeFile(r.outputPath, m_current.toUtf8()))
+        if (!test::writeFile(r.writePath, m_current.toUtf8()))
             return Outcome::failure(QStringLiteral("cannot write"));
+        if (onSaved)
+            onSaved(r.source);
         return {};
     }
     Outcome finishDocument(const JobSettings&, const SaveRequest& r) override
     {
-        const bool ok
-            = test::writeFile(r.outputPath, documentPages.join(QLatin1Char(',')).toUtf8());
+        const bool ok = test::writeFile(r.writePath, documentPages.join(QLatin1Char(',')).toUtf8());
         documentPages.clear();
         if (!ok)
             return Outcome::failure(QStringLiteral("cannot write"));
@@ -87,18 +94,20 @@ public:
     QQueue<OverwriteAnswer> answers;
     QStringList actions;
     bool finishedCancelled = false;
+    std::atomic<int> asked { 0 };
+    QList<int> sourceQuestions; // photos counted in the question before the run
+    SourceReplacement sourceAnswer = SourceReplacement::Skip;
 
     void rowStatus(int row, const QString& status, const QString& reason) override
     {
         QMutexLocker lock(&mutex);
         rows[row] = reason.isEmpty() ? status : status + QStringLiteral(": ") + reason;
     }
-    void pageDone(
-        int, const QString& source, int page, const QString& status, const QString&) override
+    void pageDone(const PageResult& r) override
     {
         QMutexLocker lock(&mutex);
-        lines << QFileInfo(source).fileName() + QLatin1Char('#') + QString::number(page)
-                + QLatin1Char(' ') + status;
+        lines << QFileInfo(r.source).fileName() + QLatin1Char('#') + QString::number(r.page)
+                + QLatin1Char(' ') + r.status;
     }
     void statusText(const QString& text) override
     {
@@ -110,15 +119,31 @@ public:
         QMutexLocker lock(&mutex);
         progressSeen << qMakePair(done, total);
     }
-    void finished(bool cancelled) override { finishedCancelled = cancelled; }
-    OverwriteAnswer ask(const QString& path, const QString&) override
+    void finished(const RunSummary& summary) override { finishedCancelled = summary.cancelled; }
+    OverwriteAnswer ask(const QString& path, const QString& message) override
     {
-        questions << QFileInfo(path).fileName();
+        ++asked;
+        // a question about a source photo is marked with a "!"
+        questions << QFileInfo(path).fileName()
+                + (message == sourceOverwriteMessage(path) ? QStringLiteral("!") : QString());
         return answers.isEmpty() ? OverwriteAnswer::Yes : answers.dequeue();
+    }
+    SourceReplacement replaceSources(int photos) override
+    {
+        sourceQuestions << photos;
+        return sourceAnswer;
     }
     void openFolder(const QString& folder) override { actions << QStringLiteral("open ") + folder; }
     void playNotifySound() override { actions << QStringLiteral("sound"); }
 };
+
+// Waits, without a timed assertion, for what another thread of the run does.
+void waitFor(const std::function<bool()>& ready)
+{
+    QDeadlineTimer deadline(20000);
+    while (!ready() && !deadline.hasExpired())
+        QThread::msleep(2);
+}
 
 } // namespace
 
@@ -130,6 +155,9 @@ class TestProcessingRun : public QObject {
     QMutex m_logMutex;
     Recorder* m_recorder = nullptr;
     std::function<void()> m_onEntry;
+    std::function<void(const QString&)> m_onOpen;
+    std::function<void(const QString&)> m_onSaved;
+    int m_workers = 2;
     QString m_failingSource;
     QHash<QString, int> m_pages;
 
@@ -155,6 +183,8 @@ class TestProcessingRun : public QObject {
             w->log = &m_log;
             w->mutex = &m_logMutex;
             w->onEntry = m_onEntry;
+            w->onOpen = m_onOpen;
+            w->onSaved = m_onSaved;
             w->failingSource = m_failingSource;
             return w;
         };
@@ -163,14 +193,18 @@ class TestProcessingRun : public QObject {
         services.resolver = &rec;
         services.observer = &rec;
         services.completion = &rec;
-        services.workerCount = 2;
+        services.workerCount = m_workers;
         ProcessingRun r(job, services);
         if (handle)
             *handle = &r;
         return r.PhotoProcessingNow();
     }
 
-    QStringList outputs() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
+    // every file of the output folder, the run's hidden temporary files included
+    QStringList outputs() const
+    {
+        return QDir(out()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
 
 private Q_SLOTS:
     void init()
@@ -179,6 +213,9 @@ private Q_SLOTS:
         QDir().mkpath(out());
         m_log.clear();
         m_onEntry = {};
+        m_onOpen = {};
+        m_onSaved = {};
+        m_workers = 2;
         m_pages.clear();
     }
 
@@ -197,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(!summary.cancelled);
         QVERIFY(rec.progressSeen.contains(qMakePair(2, 3)));
         QCOMPARE(rec.progressSeen.last(), qMakePair(3, 3));
-        QCOMPARE(rec.statuses.last(), QStringLiteral("Status: Completed."));
+        QCOMPARE(rec.statuses.last(),
+            QStringLiteral("Status: Completed: 2 saved, 0 skipped, 1 failed."));
         QVERIFY(rec.statuses.contains(QStringLiteral("Status: Applying Filter - Blur")));
         QVERIFY(!rec.statuses.contains(QStringLiteral("Status: Applying Filter - Sepia")));
         QVERIFY(rec.statuses.contains(QStringLiteral("Status: Opening image failed...")));
@@ -243,9 +281,9 @@ private Q_SLOTS:
             QCOMPARE(rec.rows.value(i), rows[i]);
         QCOMPARE(rec.questions.size(), questions);
         QCOMPARE(summary.cancelled, cancelled);
-        QCOMPARE(rec.statuses.last(),
-            cancelled ? QStringLiteral("Status: Cancelled.")
-                      : QStringLiteral("Status: Completed."));
+        QVERIFY2(rec.statuses.last().startsWith(cancelled ? QStringLiteral("Status: Aborted: ")
+                                                          : QStringLiteral("Status: Completed: ")),
+            qPrintable(rec.statuses.last()));
         QCOMPARE(rec.actions.isEmpty(), cancelled);
         // a kept file is untouched
         if (rows[0] == QLatin1String("skip"))
@@ -386,9 +424,11 @@ private Q_SLOTS:
         // the second entry completes, the third is not applied; the photo in hand is saved
         QCOMPARE(m_log, (QStringList { "a.jpg#0:Blur", "a.jpg#0:Sepia" }));
         QCOMPARE(outputs(), QStringList { QStringLiteral("a.jpg") });
-        QCOMPARE(rec.statuses.last(), QStringLiteral("Status: Cancelled."));
+        QCOMPARE(rec.statuses.last(),
+            QStringLiteral("Status: Cancelled: 1 saved, 0 skipped, 0 failed."));
         QVERIFY(rec.actions.isEmpty());
-        QCOMPARE(rec.progressSeen.last(), qMakePair(3, 3));
+        // the progress shows the one photo finished, not the whole list
+        QCOMPARE(rec.progressSeen.last(), qMakePair(1, 3));
     }
 
     void vanishedDateFailsThePhoto()
@@ -403,6 +443,193 @@ private Q_SLOTS:
         run(job, rec);
         QVERIFY(rec.rows[0].startsWith(QStringLiteral("fail")));
         QCOMPARE(rec.rows[1], QStringLiteral("100 %"));
+    }
+
+    void outcomeTexts_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("ending"); // 0 to the end, 1 cancelled, 2 aborted
+        QTest::addColumn<QString>("text");
+        QTest::newRow("completed")
+            << 7 << 1 << 2 << 0 << "Completed: 7 saved, 1 skipped, 2 failed.";
+        QTest::newRow("all failed") << 0 << 0 << 2 << 0 << "Failed: no photo was saved.";
+        QTest::newRow("all skipped")
+            << 0 << 3 << 0 << 0 << "Completed: 0 saved, 3 skipped, 0 failed.";
+        QTest::newRow("cancelled")
+            << 1 << 0 << 0 << 1 << "Cancelled: 1 saved, 0 skipped, 0 failed.";
+        QTest::newRow("cancelled, nothing saved")
+            << 0 << 0 << 1 << 1 << "Cancelled: 0 saved, 0 skipped, 1 failed.";
+        QTest::newRow("aborted") << 2 << 1 << 0 << 2 << "Aborted: 2 saved, 1 skipped, 0 failed.";
+    }
+    void outcomeTexts()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, skipped);
+        QFETCH(int, failed);
+        QFETCH(int, ending);
+        QFETCH(QString, text);
+        RunSummary summary;
+        summary.saved = saved;
+        summary.skipped = skipped;
+        summary.failed = failed;
+        summary.cancelled = ending != 0;
+        summary.aborted = ending == 2;
+        QCOMPARE(runOutcomeText(summary), text);
+    }
+
+    // The first photo is the slowest: the later ones are finished first, but
+    // every photo is published (written in place, reported, counted) in list
+    // order, and a failed photo does not hold back the next one.
+    void publishedInListOrder()
+    {
+        Job job = jobOf({ "slow.jpg", "broken.jpg", "c.jpg", "d.jpg" });
+        std::atomic<int> saved { 0 };
+        m_onSaved = [&](const QString&) { ++saved; };
+        m_onOpen = [&](const QString& source) {
+            if (source.endsWith(QLatin1String("slow.jpg")))
+                waitFor([&] { return saved >= 2; });
+        };
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.lines,
+            (QStringList {
+                "slow.jpg#0 100 %", "broken.jpg#0 fail", "c.jpg#0 100 %", "d.jpg#0 100 %" }));
+        QCOMPARE(rec.progressSeen,
+            (QList<QPair<int, int>> { { 0, 4 }, { 1, 4 }, { 2, 4 }, { 3, 4 }, { 4, 4 } }));
+        QCOMPARE(summary.photosFinished, 4);
+        QCOMPARE(outputs(), (QStringList { "c.jpg", "d.jpg", "slow.jpg" }));
+    }
+
+    // Cancel while the first photo is still computed and the next three are
+    // finished: the photo in hand is saved, nothing of the later ones is
+    // written, and their temporary files are gone.
+    void cancelPublishesThePhotoInHandOnly()
+    {
+        Job job = jobOf({ "big.jpg", "s2.jpg", "s3.jpg", "s4.jpg", "s5.jpg" });
+        job.chain << FilterEntry { "Blur", "1", true } << FilterEntry { "Sepia", "0", true };
+        ProcessingRun* handle = nullptr;
+        std::atomic<int> smallSaved { 0 };
+        m_onSaved = [&](const QString& source) {
+            if (!source.endsWith(QLatin1String("big.jpg")))
+                ++smallSaved;
+        };
+        m_onOpen = [&](const QString& source) {
+            if (source.endsWith(QLatin1String("big.jpg"))) {
+                waitFor([&] { return smallSaved >= 3; });
+                handle->cancel();
+            }
+        };
+        Recorder rec;
+        const RunSummary summary = run(job, rec, &handle);
+        QVERIFY(summary.cancelled);
+        QCOMPARE(rec.lines, QStringList { QStringLiteral("big.jpg#0 100 %") });
+        QCOMPARE(outputs(), QStringList { QStringLiteral("big.jpg") });
+        // the chain of the photo in hand stops after the entry in hand
+        QCOMPARE(test::readFile(out() + QStringLiteral("/big.jpg")), QByteArray("big.jpg#0"));
+        QVERIFY(!m_log.contains(QStringLiteral("big.jpg#0:Sepia")));
+        QCOMPARE(rec.progressSeen.last(), qMakePair(1, 5));
+        QCOMPARE(rec.statuses.last(),
+            QStringLiteral("Status: Cancelled: 1 saved, 0 skipped, 0 failed."));
+        for (int row = 1; row < 5; ++row)
+            QVERIFY(!rec.rows.contains(row));
+    }
+
+    // Abort at the question about the third photo while the first is still
+    // computed: the first two are published, the third is skipped, the
+    // fourth is not touched.
+    void abortAfterEarlierPhotosFinish()
+    {
+        Job job = jobOf({ "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg" });
+        for (const char* existing : { "p3.jpg", "p4.jpg" })
+            test::writeFile(out() + QLatin1Char('/') + QLatin1String(existing), "old");
+        Recorder rec;
+        rec.answers << OverwriteAnswer::Abort;
+        m_onOpen = [&](const QString& source) {
+            if (source.endsWith(QLatin1String("p1.jpg")))
+                waitFor([&] { return rec.asked > 0; });
+        };
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.lines, (QStringList { "p1.jpg#0 100 %", "p2.jpg#0 100 %", "p3.jpg#0 skip" }));
+        QVERIFY(summary.aborted);
+        QCOMPARE(
+            rec.statuses.last(), QStringLiteral("Status: Aborted: 2 saved, 1 skipped, 0 failed."));
+        QCOMPARE(test::readFile(out() + QStringLiteral("/p3.jpg")), QByteArray("old"));
+        QCOMPARE(test::readFile(out() + QStringLiteral("/p4.jpg")), QByteArray("old"));
+        QCOMPARE(outputs(), (QStringList { "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg" }));
+    }
+
+    // An output that is its own source photo, asked about while the run
+    // prompts: the question says so, an earlier "Yes All" about another
+    // file does not answer it, and a kept source is a "skip" with the reason.
+    void sourcePhotoAskedAboutWhilePrompting()
+    {
+        QDir().mkpath(src(QStringLiteral("x")));
+        Job job = jobOf({ "x/o.png", "x/o.jpg", "x/k.jpg" });
+        job.settings.chkOutputSourceFolder = true;
+        Recorder rec;
+        // o.png's output is o.jpg: another photo's file. Then o.jpg and k.jpg
+        // would be written over themselves.
+        rec.answers << OverwriteAnswer::YesAll << OverwriteAnswer::Yes << OverwriteAnswer::Skip;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.questions, (QStringList { "o.jpg", "o.jpg!", "k.jpg!" }));
+        QCOMPARE(rec.rows[1], QStringLiteral("100 %"));
+        QCOMPARE(rec.rows[2], QStringLiteral("skip: output is the source photo"));
+        QCOMPARE(test::readFile(src(QStringLiteral("x/o.jpg"))), QByteArray("o.jpg#0"));
+        QCOMPARE(test::readFile(src(QStringLiteral("x/k.jpg"))), QByteArray("x"));
+        QCOMPARE(summary.skipped, 1);
+    }
+
+    // With the prompt off the run asks once, before it starts, and the answer
+    // holds for every source photo; the same file is found through "." in the
+    // output folder or a link to the source's folder.
+    void sourcePhotosAskedOnceBeforeTheRun_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("folder"); // the output folder; "" for the source's own
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("content"); // of a.jpg afterwards
+        const QString kept = QStringLiteral("skip: output is the source photo");
+        QTest::newRow("skip them") << int(SourceReplacement::Skip) << QString()
+                                   << QStringList { kept, kept, "100 %" } << QByteArray("x");
+        QTest::newRow("replace") << int(SourceReplacement::Replace) << QString()
+                                 << QStringList { "100 %", "100 %", "100 %" }
+                                 << QByteArray("a.jpg#0");
+        QTest::newRow("cancel") << int(SourceReplacement::Cancel) << QString()
+                                << QStringList { "", "", "" } << QByteArray("x");
+        QTest::newRow("folder with a dot")
+            << int(SourceReplacement::Skip) << "src/." << QStringList { kept, kept, "100 %" }
+            << QByteArray("x");
+        QTest::newRow("folder through a link")
+            << int(SourceReplacement::Skip) << "link" << QStringList { kept, kept, "100 %" }
+            << QByteArray("x");
+    }
+    void sourcePhotosAskedOnceBeforeTheRun()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, rows);
+        QFETCH(QByteArray, content);
+        QDir(m_dir.filePath(QStringLiteral("src"))).removeRecursively();
+        Job job = jobOf({ "a.jpg", "b.jpg", "c.png" });
+        QFile::remove(m_dir.filePath(QStringLiteral("link")));
+        QFile::link(m_dir.filePath(QStringLiteral("src")), m_dir.filePath(QStringLiteral("link")));
+        if (folder.isEmpty()) {
+            job.settings.chkOutputSourceFolder = true;
+        } else {
+            job.settings.txtOutputFolder = m_dir.filePath(folder);
+        }
+        job.settings.chkOverwrite = false;
+        Recorder rec;
+        rec.sourceAnswer = SourceReplacement(answer);
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.sourceQuestions, QList<int> { 2 });
+        QVERIFY(rec.questions.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rec.rows.value(i), rows[i]);
+        QCOMPARE(test::readFile(src(QStringLiteral("a.jpg"))), content);
+        QCOMPARE(summary.cancelled, answer == int(SourceReplacement::Cancel));
     }
 
     void outputFolderPreparation()
