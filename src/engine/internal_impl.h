@@ -10,15 +10,22 @@ template<class Writer> Status writeAtomically(const std::string& target, Writer&
     AtomicFile file(target);
     if (file.path().empty())
         return Status::failure(file.error());
+    // a message names the file the user asked for, not the temporary one
+    const auto failed = [&](std::string message) {
+        for (std::size_t at = message.find(file.path()); at != std::string::npos;
+             at = message.find(file.path(), at + target.size()))
+            message.replace(at, file.path().size(), target);
+        return Status::failure(message);
+    };
     try {
         if (Status s = writer(file.path()); !s)
-            return s;
+            return failed(s.error());
     } catch (const vips::VError& e) {
-        return Status::failure(vipsMessage(e));
+        return failed(vipsMessage(e));
     } catch (const std::bad_alloc&) {
         return Status::failure("not enough memory");
     } catch (const std::exception& e) {
-        return Status::failure(e.what());
+        return failed(e.what());
     }
     return file.commit();
 }

@@ -5,7 +5,12 @@
 
 #include <openjpeg.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace kelbrin::engine::internal {
@@ -24,6 +29,71 @@ void onError(const char* text, void* user)
 
 void ignore(const char*, void*)
 {
+}
+
+// The file OpenJPEG writes to, written with every write checked: the library's
+// own file stream writes through stdio and never learns that the last bytes,
+// or the close, failed (a full disk then left a cut file that looked saved).
+struct OutputFile {
+    int fd = -1;
+    int error = 0; // errno of the first failure
+
+    OPJ_SIZE_T write(const void* data, OPJ_SIZE_T size)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        OPJ_SIZE_T done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                return static_cast<OPJ_SIZE_T>(-1);
+            }
+            done += static_cast<OPJ_SIZE_T>(n);
+        }
+        return size;
+    }
+
+    bool seek(OPJ_OFF_T offset)
+    {
+        if (::lseek(fd, offset, SEEK_SET) < 0) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+
+    // Closes the file; false when the close reports a failed write.
+    bool close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        if (result != 0 && error == 0)
+            error = errno;
+        return result == 0;
+    }
+};
+
+OPJ_SIZE_T writeTo(void* data, OPJ_SIZE_T size, void* user)
+{
+    return static_cast<OutputFile*>(user)->write(data, size);
+}
+
+OPJ_OFF_T skipIn(OPJ_OFF_T offset, void* user)
+{
+    auto* file = static_cast<OutputFile*>(user);
+    const off_t at = ::lseek(file->fd, offset, SEEK_CUR);
+    if (at < 0) {
+        file->error = errno;
+        return -1;
+    }
+    return offset;
+}
+
+OPJ_BOOL seekIn(OPJ_OFF_T offset, void* user)
+{
+    return static_cast<OutputFile*>(user)->seek(offset) ? OPJ_TRUE : OPJ_FALSE;
 }
 
 } // namespace
@@ -106,13 +176,31 @@ Status writeJpeg2000(const Image& image, const std::string& path, int ratio, boo
     if (!opj_setup_encoder(codec.get(), &params, img.get()))
         return Status::failure(
             "JPEG 2000: " + (message.empty() ? std::string("bad parameters") : message));
-    std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(
-        opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE), &opj_stream_destroy);
-    if (!stream)
-        return Status::failure("cannot create the JPEG 2000 file");
-    const bool ok = opj_start_compress(codec.get(), img.get(), stream.get())
-        && opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
-    if (!ok)
+    OutputFile file;
+    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.fd < 0)
+        return Status::failure(
+            "cannot create the JPEG 2000 file: " + std::string(std::strerror(errno)));
+    bool ok = false;
+    {
+        std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(
+            opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE), &opj_stream_destroy);
+        if (stream) {
+            opj_stream_set_user_data(stream.get(), &file, nullptr);
+            opj_stream_set_write_function(stream.get(), &writeTo);
+            opj_stream_set_skip_function(stream.get(), &skipIn);
+            opj_stream_set_seek_function(stream.get(), &seekIn);
+            // the end of the encoding flushes the stream's buffer to the file
+            ok = opj_start_compress(codec.get(), img.get(), stream.get())
+                && opj_encode(codec.get(), stream.get())
+                && opj_end_compress(codec.get(), stream.get());
+        }
+    }
+    const bool closed = file.close();
+    if (file.error != 0)
+        return Status::failure(
+            "cannot write the JPEG 2000 file: " + std::string(std::strerror(file.error)));
+    if (!ok || !closed)
         return Status::failure(
             "JPEG 2000: " + (message.empty() ? std::string("encoding failed") : message));
     return {};

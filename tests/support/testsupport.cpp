@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/statvfs.h>
+
 namespace kelbrin::test {
 
 void initialiseEngine()
@@ -39,6 +41,16 @@ namespace kelbrin::test {
 
 namespace {
 
+bool mountTmpfs(const QString& path, const QString& options)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+            QStringLiteral("tmpfs"), path });
+    return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+        && mount.exitCode() == 0;
+}
+
 bool canWriteIn(const QString& folder)
 {
     QFile probe(folder + QStringLiteral("/.write-probe"));
@@ -63,12 +75,7 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& path)
         return;
     }
     // root: only a read-only file system stops the writes
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-            QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs"), path });
-    m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
-        && mount.exitCode() == 0;
+    m_mounted = mountTmpfs(path, QStringLiteral("ro,size=1m"));
     m_ok = m_mounted && !canWriteIn(path);
 }
 
@@ -78,6 +85,42 @@ ReadOnlyFolder::~ReadOnlyFolder()
         QProcess::execute(QStringLiteral("umount"), { m_path });
     QFile::setPermissions(
         m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace kelbrin::test
+
+namespace kelbrin::test {
+
+SmallDisk::SmallDisk(const QString& path, qint64 bytes)
+    : m_path(path)
+{
+    QDir().mkpath(path);
+    m_mounted = mountTmpfs(path, QStringLiteral("size=%1").arg(bytes));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), { m_path });
+}
+
+qint64 SmallDisk::freeBytes() const
+{
+    struct statvfs info { };
+    if (::statvfs(QFile::encodeName(m_path).constData(), &info) != 0)
+        return 0;
+    return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+}
+
+bool SmallDisk::fillLeaving(qint64 bytes)
+{
+    const qint64 fill = freeBytes() - bytes;
+    if (fill <= 0)
+        return true;
+    QFile filler(m_path + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return filler.write(QByteArray(static_cast<int>(fill), 'f')) == fill && filler.flush();
 }
 
 } // namespace kelbrin::test

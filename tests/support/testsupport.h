@@ -34,6 +34,27 @@ private:
     bool m_ok = false;
 };
 
+// A small file system of its own (a tmpfs of `bytes`) mounted on the folder,
+// for runs on a full disk; needs root. ok() is false when it cannot be
+// mounted here; the test then skips. fillLeaving() takes all but `bytes` of
+// its free space with a filler file.
+class SmallDisk {
+public:
+    SmallDisk(const QString& path, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool ok() const { return m_mounted; }
+    const QString& path() const { return m_path; }
+    bool fillLeaving(qint64 bytes);
+    qint64 freeBytes() const;
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
 } // namespace kelbrin::test
 
 // A test main that starts the engine first, without a GUI.

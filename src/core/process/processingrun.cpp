@@ -101,6 +101,14 @@ Result<QString> stageBeside(const QString& outputPath)
         QStringLiteral("cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), error));
 }
 
+// A writer's message names the temporary file it wrote; the user knows the output.
+QString namingOutput(QString reason, const QString& staged, const QString& outputPath)
+{
+    if (!staged.isEmpty())
+        reason.replace(staged, outputPath);
+    return reason;
+}
+
 void removeStaged(const QString& staged)
 {
     if (!staged.isEmpty())
@@ -468,7 +476,7 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
                 }
             } else {
                 removeStaged(staged);
-                note(p, kFail, result.reason());
+                note(p, kFail, namingOutput(result.reason(), staged, p.outputPath));
             }
         }
         // Abort ends the photo after this page (a single document still
@@ -492,10 +500,12 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
         } else {
             removeStaged(document.writePath);
             // the pages added to it were not saved after all
+            const QString reason
+                = namingOutput(written.reason(), document.writePath, document.outputPath);
             for (PageDone& page : done.pages) {
                 if (page.status == kDone) {
                     page.status = kFail;
-                    page.reason = written.reason();
+                    page.reason = reason;
                 }
             }
         }

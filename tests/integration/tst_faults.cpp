@@ -1,0 +1,105 @@
+// Runs the built executable's batch mode against failing file systems: every
+// output format, and every single-document format, saved onto a disk that
+// fills up part-way through the file. Needs root to mount the small disks;
+// skips otherwise. Labelled "faults".
+#include "core/output/outputformat.h"
+#include "core/project/projectfile.h"
+#include "engine/vipsimage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace kelbrin;
+
+namespace {
+
+// Noise does not compress: every format's file is far larger than the room
+// left on the disk.
+engine::Image noise(int width, int height, int pages = 1)
+{
+    vips::VImage page = vips::VImage::gaussnoise(width, height * pages,
+        vips::VImage::option()->set("mean", 128.0)->set("sigma", 60.0));
+    vips::VImage rgb = page.bandjoin({ page.rot180(), page.flip(VIPS_DIRECTION_HORIZONTAL) })
+                           .cast(VIPS_FORMAT_UCHAR)
+                           .copy(vips::VImage::option()->set(
+                               "interpretation", VIPS_INTERPRETATION_sRGB));
+    if (pages > 1)
+        rgb.set("page-height", height);
+    return engine::Image(rgb);
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(test::writeWithVips(noise(900, 600), m_dir.filePath(QStringLiteral("noise.png"))));
+        QVERIFY(test::writeWithVips(
+            noise(300, 200, 3), m_dir.filePath(QStringLiteral("pages.tif"))));
+    }
+
+    // A disk that fills up while the output is written: the photo fails with
+    // the reason, the file that was there before is untouched, and nothing
+    // else is left on the disk. Each format, one page and one document.
+    void fullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("document");
+        for (int format = 0; format < 14; ++format)
+            QTest::newRow(qPrintable(QStringLiteral("format %1").arg(format))) << format << false;
+        QTest::newRow("GIF document") << 1 << true;
+        QTest::newRow("PDF document") << 5 << true;
+        QTest::newRow("TIF document") << 8 << true;
+    }
+    void fullDiskKeepsTheEarlierFile()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, document);
+        const QString disk = m_dir.filePath(QStringLiteral("disk"));
+        test::SmallDisk small(disk, 512 * 1024);
+        if (!small.ok())
+            QSKIP("no small disk can be mounted here (needs root)");
+
+        Job job;
+        job.settings = JobSettings::startupDefaults(disk);
+        job.settings.cboPhotoFormat = format;
+        job.settings.chkOverwrite = false;
+        job.settings.chkTIFFSingle = job.settings.chkPDFSingle = job.settings.chkGIFSingle
+            = document;
+        const QString source
+            = m_dir.filePath(document ? QStringLiteral("pages.tif") : QStringLiteral("noise.png"));
+        job.photos << PhotoEntry::fromPath(source);
+        const QString project = m_dir.filePath(QStringLiteral("full.kbpj"));
+        QVERIFY(WriteProjectFile(project, job));
+
+        const QString name = (document ? QStringLiteral("pages") : QStringLiteral("noise"))
+            + OutputExtension(format);
+        const QByteArray earlier(4096, 'e');
+        QVERIFY(test::writeFile(disk + QLatin1Char('/') + name, earlier));
+        QVERIFY(small.fillLeaving(8 * 1024));
+
+        QProcess p;
+        p.start(qEnvironmentVariable("KELBRIN_EXE"), { "--process", project });
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(out.startsWith(source) && out.contains(QStringLiteral(": fail: ")), qPrintable(out));
+        // the reason names the output, not a temporary file
+        QVERIFY2(!out.contains(QStringLiteral(".kbtmp")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("100 %")), qPrintable(out));
+        QCOMPARE(test::readFile(disk + QLatin1Char('/') + name), earlier);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { QStringLiteral("filler"), name }));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestFaults)
+#include "tst_faults.moc"
