@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <emf2svg.h>
 #include <libraw/libraw.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -115,6 +117,56 @@ std::string lowerExtension(const std::string& path)
 std::string displayName(const std::string& path)
 {
     return fs::path(path).filename().string();
+}
+
+// The private folder of this process for links to awkward names; removed when
+// the process ends.
+const std::string& linkFolder()
+{
+    static const std::string folder = [] {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "kelbrin-names-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return std::string();
+        static std::string removed;
+        removed = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(removed, ignored);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+// A name every decoder reads literally. libvips reads a name that ends in
+// "[...]" as a file and load options (another file, or options that abort),
+// and ImageMagick reads it as a file and a list of frames; ImageMagick also
+// takes "FORMAT:" at the start of a name that does not begin at the root.
+// Such a file is reached through a link with a plain name in a private folder,
+// made once per name; any other name is used as it is.
+std::string literalPath(const std::string& path)
+{
+    if (path.empty() || (path.back() != ']' && path.front() == '/'))
+        return path;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        return path;
+    if (path.back() != ']')
+        return absolute.string();
+    static std::mutex mutex;
+    static std::map<std::string, std::string> links;
+    std::lock_guard lock(mutex);
+    if (const auto it = links.find(absolute.string()); it != links.end())
+        return it->second;
+    if (linkFolder().empty())
+        return path;
+    const std::string link = linkFolder() + "/" + std::to_string(links.size());
+    if (::symlink(absolute.c_str(), link.c_str()) != 0)
+        return path;
+    links.emplace(absolute.string(), link);
+    return link;
 }
 
 std::string readHead(const std::string& path, std::size_t bytes)
@@ -693,9 +745,10 @@ std::string fieldText(const vips::VImage& x, const char* field)
 
 } // namespace
 
-Result<Image> load(const std::string& path, const LoadOptions& options)
+Result<Image> load(const std::string& named, const LoadOptions& options)
 {
-    const std::string name = displayName(path);
+    const std::string name = displayName(named);
+    const std::string path = literalPath(named);
     auto fail = [&](const std::string& why) {
         return Result<Image>::failure("Cannot open \"" + name + "\": " + why);
     };
@@ -742,9 +795,10 @@ Result<Image> load(const std::string& path, const LoadOptions& options)
 
 namespace kelbrin::engine {
 
-Result<DocumentInfo> inspect(const std::string& path)
+Result<DocumentInfo> inspect(const std::string& named)
 {
-    const std::string name = displayName(path);
+    const std::string name = displayName(named);
+    const std::string path = literalPath(named);
     auto fail = [&](const std::string& why) {
         return Result<DocumentInfo>::failure("Cannot open \"" + name + "\": " + why);
     };

@@ -53,7 +53,7 @@ QString GetOutputPath(const QString& sFile)
 QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath)
 {
     if (settings.chkOutputSourceFolder)
-        return GetOutputPath(sourcePath.trimmed());
+        return GetOutputPath(withoutLeadingBlanks(sourcePath));
     QString folder = settings.txtOutputFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -174,7 +174,7 @@ OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, 
         in.page = 0;
     const QString folder = OutputFolderFor(settings, in.sourcePath);
     if (settings.cboRename != 1) {
-        const QString name = FilePart(in.sourcePath.trimmed(), 1) + pageSuffix(in.page)
+        const QString name = FilePart(withoutLeadingBlanks(in.sourcePath), 1) + pageSuffix(in.page)
             + OutputExtension(settings.cboPhotoFormat);
         return { folder + safeFileName(name), {} };
     }

@@ -230,6 +230,14 @@ bool isAddablePhotoFile(const QString& path)
     return info.isFile() && info.size() > 0;
 }
 
+QString withoutLeadingBlanks(const QString& path)
+{
+    qsizetype start = 0;
+    while (start < path.size() && path.at(start).isSpace())
+        ++start;
+    return path.mid(start);
+}
+
 bool isSameFile(const QString& a, const QString& b)
 {
     struct stat sa { };

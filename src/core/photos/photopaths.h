@@ -34,6 +34,10 @@ const QStringList& watermarkImageExtensions();
 // three ways of adding photos accept.
 bool isAddablePhotoFile(const QString& path);
 
+// The path without its leading blanks, as a photo's Path cell is read. A
+// trailing blank stays: it is part of a file name.
+QString withoutLeadingBlanks(const QString& path);
+
 // True when both paths name one existing file: the same file reached through
 // "." or "..", a symbolic link or a hard link counts.
 bool isSameFile(const QString& a, const QString& b);

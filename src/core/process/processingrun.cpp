@@ -221,7 +221,7 @@ struct ProcessingRun::State {
         PhotoTask task;
         task.row = row;
         // read-only access: the workers share the job (no copy-on-write detach)
-        task.source = std::as_const(job.photos).at(row).path.trimmed();
+        task.source = withoutLeadingBlanks(std::as_const(job.photos).at(row).path);
         task.pageCount = pageCountOf(row, task.source);
         task.singleDocument = task.pageCount >= 2 && isSingleDocumentFormat(job.settings);
         return task;

@@ -1001,7 +1001,7 @@ void MainWindow::refreshRewrittenPhoto(const QStringList& written)
     const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
     if (!current.isValid() || current.row() >= m_photos->rowCount())
         return;
-    const QString shown = m_photos->entry(current.row()).path.trimmed();
+    const QString shown = withoutLeadingBlanks(m_photos->entry(current.row()).path);
     for (const QString& path : written) {
         if (isSameFile(path, shown)) {
             SetSelectedPhotoDetails();

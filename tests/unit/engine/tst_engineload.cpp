@@ -8,6 +8,7 @@
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -244,6 +245,42 @@ private Q_SLOTS:
         QCOMPARE(fromPsd->width(), kW);
     }
 
+    // Names that libvips or ImageMagick would read as a file and options are
+    // read literally: the file of that very name is opened, whatever the
+    // brackets hold, and a file of the name before them is not.
+    void namesWithBracketsAreReadLiterally_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("load option") << "photo.jpg[shrink=2]";
+        QTest::newRow("bad option") << "photo.jpg[fail_on=everything,page=-9]";
+        QTest::newRow("page of a TIFF") << "pages.tif[page=1]";
+        QTest::newRow("frame for ImageMagick") << "icon.bmp[1]";
+        QTest::newRow("empty brackets") << "photo.png[]";
+    }
+    void namesWithBracketsAreReadLiterally()
+    {
+        QFETCH(QString, name);
+        const QString folder = path(QStringLiteral("brackets-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        // the picture under the odd name, and another one under the name
+        // before the brackets
+        const QString odd = folder + QLatin1Char('/') + name;
+        const QString plain = folder + QLatin1Char('/') + name.left(name.indexOf(QLatin1Char('[')));
+        QVERIFY(test::writeWithVips(test::makePicture(120, 90), plain));
+        QVERIFY(QFile::rename(plain, odd));
+        QVERIFY(test::writeWithVips(test::makePicture(30, 20), plain));
+        const auto loaded = engine::load(odd.toStdString());
+        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QCOMPARE(loaded->width(), 120);
+        QCOMPARE(loaded->height(), 90);
+        const auto info = engine::inspect(odd.toStdString());
+        QVERIFY2(info.ok(), info.error().c_str());
+        QCOMPARE(info->width, 120);
+        // the message names the file as the user knows it
+        const auto missing = engine::load((odd + QStringLiteral("x]")).toStdString());
+        QVERIFY(QString::fromStdString(missing.error()).contains(name + QStringLiteral("x]")));
+    }
+
     void badInputFailsWithMessage_data()
     {
         QTest::addColumn<QString>("name");
@@ -454,7 +491,7 @@ private Q_SLOTS:
             const vips::VImage streamed = loaded(false);
             QCOMPARE(streamed.width(), w);
             const double worst = (uses[i](streamed).cast(VIPS_FORMAT_INT)
-                                  - uses[i](reference).cast(VIPS_FORMAT_INT))
+                - uses[i](reference).cast(VIPS_FORMAT_INT))
                                      .abs()
                                      .max();
             QVERIFY2(worst == 0, qPrintable(QStringLiteral("use %1: %2").arg(i).arg(worst)));

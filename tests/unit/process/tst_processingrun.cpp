@@ -632,6 +632,18 @@ private Q_SLOTS:
         QCOMPARE(summary.cancelled, answer == int(SourceReplacement::Cancel));
     }
 
+    // The Path cell loses its leading blanks only: a trailing blank is part
+    // of a file name.
+    void trailingBlankIsPartOfTheName()
+    {
+        Job job = jobOf({ "t.jpg " });
+        job.photos[0].path.prepend(QStringLiteral("  "));
+        Recorder rec;
+        run(job, rec);
+        QCOMPARE(rec.rows[0], QStringLiteral("100 %"));
+        QCOMPARE(test::readFile(out() + QStringLiteral("/t.jpg")), QByteArray("t.jpg #0"));
+    }
+
     void outputFolderPreparation()
     {
         JobSettings s
