@@ -1,5 +1,7 @@
 #include "engine/internal.h"
 
+#include "engine/tempfiles.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,27 +42,11 @@ std::string vipsMessage(const vips::VError& error)
 AtomicFile::AtomicFile(std::string target)
     : m_target(std::move(target))
 {
-    static std::atomic<unsigned> counter { 0 };
-    const fs::path t(m_target);
-    const fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
-    std::random_device rd;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        char tag[32];
-        std::snprintf(tag, sizeof tag, "%08x%04x", rd(), counter.fetch_add(1) & 0xffff);
-        const fs::path temp
-            = folder / ("." + t.stem().string() + ".kbtmp-" + tag + t.extension().string());
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            m_temp = temp.string();
-            return;
-        }
-        if (errno != EEXIST) {
-            m_error = "cannot write in \"" + folder.string() + "\": " + std::strerror(errno);
-            return;
-        }
-    }
-    m_error = "cannot create a temporary file in \"" + folder.string() + "\"";
+    Result<std::string> temp = createTemporaryBeside(m_target);
+    if (temp)
+        m_temp = *temp;
+    else
+        m_error = temp.error();
 }
 
 AtomicFile::~AtomicFile()

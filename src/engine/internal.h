@@ -16,7 +16,8 @@ std::string vipsMessage(const vips::VError& error);
 
 // A file written under a temporary name in the target's folder and renamed into
 // place by commit(): a failed or abandoned save never leaves a half-written file
-// and never harms an existing one. The temporary name keeps the extension.
+// and never harms an existing one. The temporary name (tempfiles.h) keeps the
+// extension.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string target);

@@ -2,18 +2,20 @@
 
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
+#include "engine/tempfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -72,33 +74,14 @@ struct PhotoDone {
     bool abandoned = false; // stopped by Cancel before it was finished
 };
 
-// A new empty file beside `outputPath` under a short name of the run's own
-// (".kbtmp-" and 16 hex digits, with the output's extension), or why none can
-// be made. The name stays short whatever the length of the output's.
+// A new empty file beside `outputPath`, under a short name of the run's own.
 Result<QString> stageBeside(const QString& outputPath)
 {
-    const QFileInfo target(outputPath);
-    const QString folder = target.absolutePath();
-    const QString suffix
-        = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
-    QString error;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString name = folder + QStringLiteral("/.kbtmp-")
-            + QStringLiteral("%1").arg(
-                QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
-            + suffix;
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (file.exists())
-            continue;
-        error = file.errorString();
-        break;
-    }
-    if (error.isEmpty())
-        error = QStringLiteral("no free temporary name");
-    return Result<QString>::failure(
-        QStringLiteral("cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), error));
+    const engine::Result<std::string> made
+        = engine::createTemporaryBeside(QFile::encodeName(outputPath).toStdString());
+    if (!made)
+        return Result<QString>::failure(QString::fromStdString(made.error()));
+    return QFile::decodeName(QByteArray::fromStdString(*made));
 }
 
 // A writer's message names the temporary file it wrote; the user knows the output.
@@ -164,6 +147,8 @@ struct ProcessingRun::State {
     bool publishing = false; // a thread is publishing
     RunSummary summary;
     std::vector<int> pageCounts; // per photo; 0 until counted
+    std::time_t runStart = 0; // when the run began
+    QSet<QString> cleanedFolders; // output folders rid of temporary files left behind
 
     // what a one-at-a-time run would do when the prompt is off and outputs
     // are their own sources, as answered before the run
@@ -344,6 +329,13 @@ void ProcessingRun::State::decide()
                 break;
             }
             p.outputPath = out.path;
+            // temporary files that runs killed before they could remove them
+            // left in this output's folder
+            if (const QString folder = QFileInfo(p.outputPath).absolutePath();
+                !cleanedFolders.contains(folder)) {
+                cleanedFolders.insert(folder);
+                engine::removeStaleTemporaries(QFile::encodeName(folder).toStdString(), runStart);
+            }
             if (task.singleDocument && page > 1) {
                 p.skip = skipsLaterPages(photoAnswer);
                 if (p.skip && !task.pages.empty())
@@ -432,9 +424,14 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
 
     PageWorker::SaveRequest document;
     bool documentStarted = false;
+    bool documentCut = false; // Cancel came between the pages of a single document
     for (std::size_t k = 0; k < task.pages.size(); ++k) {
         if (abandoned(task.row)) {
             done.abandoned = true;
+            break;
+        }
+        if (task.singleDocument && cancel) {
+            documentCut = true;
             break;
         }
         const PageTask& p = task.pages[k];
@@ -480,12 +477,21 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
             }
         }
         // Abort ends the photo after this page (a single document still
-        // handles its remaining pages, as skipped); earlier photos are not
-        // disturbed, as they were decided before the question
+        // handles its remaining pages, as skipped; Cancel stops it at its next
+        // page); earlier photos are not disturbed, as they were decided before
+        // the question
         if ((cancel || p.abortHere) && !task.singleDocument)
             break;
     }
-    if (task.singleDocument && documentStarted && !done.abandoned) {
+    if (documentCut) {
+        // a document without all its pages is not written; its pages were not saved
+        for (PageDone& page : done.pages) {
+            if (page.status == kDone) {
+                page.status = kFail;
+                page.reason = QStringLiteral("cancelled before the document was complete");
+            }
+        }
+    } else if (task.singleDocument && documentStarted && !done.abandoned) {
         Outcome written;
         const Result<QString> made = stageBeside(document.outputPath);
         if (made) {
@@ -633,6 +639,7 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     State& s = *d;
     const int total = static_cast<int>(s.job.photos.size());
     s.pageCounts.assign(static_cast<std::size_t>(total), 0);
+    s.runStart = std::time(nullptr);
     if (s.services.observer)
         s.services.observer->progress(0, total);
 

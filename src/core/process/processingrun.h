@@ -160,6 +160,8 @@ public:
     // Cancel: the run stops after the chain entry, page and photo in hand (the
     // earliest photo of the list not yet published, when a worker has it);
     // later photos stop at their next check, and nothing of theirs is written.
+    // A single document in hand stops at its next page and is not written: a
+    // document without all its pages would pass for the whole one.
     void cancel();
     bool cancelRequested() const;
 

@@ -1,4 +1,5 @@
 #include "core/process/processingrun.h"
+#include "engine/tempfiles.h"
 #include "support/testsupport.h"
 
 #include <QDeadlineTimer>
@@ -642,6 +643,51 @@ private Q_SLOTS:
         run(job, rec);
         QCOMPARE(rec.rows[0], QStringLiteral("100 %"));
         QCOMPARE(test::readFile(out() + QStringLiteral("/t.jpg")), QByteArray("t.jpg #0"));
+    }
+
+    // Cancel between the pages of a single document: the document is not
+    // written (one with some of its pages would pass for the whole), and the
+    // earlier file stays.
+    void cancelStopsASingleDocument()
+    {
+        m_pages[QStringLiteral("doc.tif")] = 5;
+        Job job = jobOf({ "doc.tif" });
+        job.settings.cboPhotoFormat = 8;
+        job.settings.chkTIFFSingle = true;
+        job.settings.chkOverwrite = false;
+        test::writeFile(out() + QStringLiteral("/doc.tif"), "old");
+        ProcessingRun* handle = nullptr;
+        std::atomic<int> opened { 0 };
+        m_onOpen = [&](const QString&) {
+            if (++opened == 2)
+                handle->cancel();
+        };
+        Recorder rec;
+        const RunSummary summary = run(job, rec, &handle);
+        QVERIFY(summary.cancelled);
+        QCOMPARE(rec.lines, (QStringList { "doc.tif#1 fail", "doc.tif#2 fail" }));
+        QCOMPARE(rec.rows[0], QStringLiteral("fail: cancelled before the document was complete"));
+        QCOMPARE(test::readFile(out() + QStringLiteral("/doc.tif")), QByteArray("old"));
+        QCOMPARE(outputs(), QStringList { QStringLiteral("doc.tif") });
+    }
+
+    // A temporary file that a killed run left in the output folder is removed
+    // when the next run starts.
+    void leftoverTemporaryFileIsRemoved()
+    {
+        const auto mine = engine::createTemporaryBeside((out() + "/probe.jpg").toStdString());
+        QVERIFY(mine.ok());
+        const QString host = QFileInfo(QString::fromStdString(*mine)).fileName().mid(7, 8);
+        QFile::remove(QString::fromStdString(*mine));
+        const QString left = out() + "/.kbtmp-" + host + "-4194305-0123456789abcdef.jpg";
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        file.close();
+        Recorder rec;
+        run(jobOf({ "a.jpg" }), rec);
+        QCOMPARE(outputs(), QStringList { QStringLiteral("a.jpg") });
     }
 
     void outputFolderPreparation()
