@@ -50,7 +50,8 @@ const char* const kUsage
       "                      order; the last line counts them (\"Completed: 7 saved,\n"
       "                      1 skipped, 2 failed.\"). Progress goes to standard\n"
       "                      error. Ctrl+C or SIGTERM cancels after the photo in\n"
-      "                      hand; nothing of later photos is written. Opening the\n"
+      "                      hand; nothing of later photos is written; a second\n"
+      "                      one stops the photo in hand as well. Opening the\n"
       "                      output folder and the notify sound are not done in\n"
       "                      this mode.\n"
       "  --overwrite=MODE    what to do when an output file already exists and the\n"
@@ -107,9 +108,13 @@ public:
                 std::lock_guard lock(m_mutex);
                 if (m_stopping)
                     return;
-                m_signalled = true;
-                if (m_run)
+                // the first signal finishes the photo in hand, a second one
+                // leaves it too
+                if (m_run && m_signalled)
+                    m_run->stopNow();
+                else if (m_run)
                     m_run->cancel();
+                m_signalled = true;
             }
         });
     }

@@ -13,6 +13,7 @@
 // - Each operation is thread-safe on distinct images; an Image may be shared
 //   read-only between threads.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,11 @@ private:
 // readers do not repeat it). When that fails, the image as it was: the step
 // that reads it next reports the error.
 Image computedNow(const Image& image);
+
+// The same image, whose computation fails ("stopped") as soon as `stop` says
+// so: asked before each piece of it is computed, from the computing threads.
+// For work that is no longer wanted, which would otherwise run to its end.
+Image stoppable(const Image& image, std::function<bool()> stop);
 
 // The outcome of an operation that can fail: a value, or an error message.
 template<class T> class Result {

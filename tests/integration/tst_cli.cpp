@@ -283,19 +283,22 @@ private Q_SLOTS:
     void signalPublishesThePhotoInHandOnly_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::addColumn<bool>("twice"); // a second signal leaves the photo in hand too
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT twice") << int(SIGINT) << true;
     }
     void signalPublishesThePhotoInHandOnly()
     {
         QFETCH(int, signal);
+        QFETCH(bool, twice);
         const QString big = path(QStringLiteral("src/big.jpg"));
         if (!QFileInfo::exists(big))
             QVERIFY(test::writeWithVips(test::makePicture(6000, 4000), big));
         QStringList photos { big };
         for (int i = 0; i < 4; ++i)
             photos << path(QStringLiteral("src/small.png"));
-        const QString out = path(QStringLiteral("signal%1").arg(signal));
+        const QString out = path(QStringLiteral("signal%1-%2").arg(signal).arg(twice));
         Job job = jobFor(photos, out);
         job.settings.chkOverwrite = false;
         // the small photos are told apart by the counter
@@ -318,11 +321,21 @@ private Q_SLOTS:
             QThread::msleep(5);
         QVERIFY2(staged() >= 4, "the small photos were not finished before the first one");
         ::kill(static_cast<pid_t>(p.processId()), signal);
+        if (twice) {
+            QThread::msleep(100);
+            ::kill(static_cast<pid_t>(p.processId()), signal);
+        }
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
         const QStringList lines
             = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        if (twice) {
+            QCOMPARE(
+                lines, QStringList { QStringLiteral("Cancelled: 0 saved, 0 skipped, 0 failed.") });
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
         QCOMPARE(lines,
             (QStringList { big + QStringLiteral(": 100 %"),
                 QStringLiteral("Cancelled: 1 saved, 0 skipped, 0 failed.") }));

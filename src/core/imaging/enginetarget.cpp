@@ -1,5 +1,7 @@
 #include "core/imaging/enginetarget.h"
 
+#include "engine/engine.h"
+
 #include "engine/effects/annotate.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/geometry.h"
@@ -88,10 +90,24 @@ template<class Op> void EngineTarget::apply(Op op)
 
 void EngineTarget::take(const engine::Result<engine::Image>& result)
 {
-    if (result)
-        m_image = *result;
-    else
+    if (!result) {
         m_failure = QString::fromStdString(result.error());
+        return;
+    }
+    // An entry may make the image larger (a turn, a border): never beyond the
+    // size a photo may have, which nothing after it could compute in time.
+    const std::uint64_t limit = engine::pixelLimit();
+    const std::uint64_t pixels = static_cast<std::uint64_t>(result->width())
+        * static_cast<std::uint64_t>(result->height());
+    if (limit > 0 && pixels > limit) {
+        m_failure = QStringLiteral(
+            "the result would be %1 x %2 pixels, more than the %3 million a photo may have")
+                        .arg(result->width())
+                        .arg(result->height())
+                        .arg(limit / 1'000'000);
+        return;
+    }
+    m_image = *result;
 }
 
 void EngineTarget::limitWorkingArea(int left, int top, int width, int height)

@@ -265,6 +265,8 @@ public:
             m_document.push_back(engine::computedNow(image));
             return {};
         }
+        // a photo no longer wanted stops computing instead of running to its end
+        image = engine::stoppable(image, r.stop);
         const engine::Status saved
             = saveSingle(s, image, fileOf(r).toStdString(), pdfInfo(s, r.source));
         if (!saved)

@@ -240,6 +240,14 @@ void ProcessingRun::cancel()
     d->changed.notify_all();
 }
 
+void ProcessingRun::stopNow()
+{
+    std::lock_guard lock(d->mutex);
+    d->handRow = -1;
+    d->cancel = true;
+    d->changed.notify_all();
+}
+
 bool ProcessingRun::cancelRequested() const
 {
     return d->cancel.load();
@@ -436,7 +444,7 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
         }
         const PageTask& p = task.pages[k];
         PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
-            task.singleDocument };
+            task.singleDocument, [this, row = task.row] { return abandoned(row); } };
         if (p.skip) {
             note(p, kSkip, p.skipReason);
             status(kSkipped);

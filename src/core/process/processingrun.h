@@ -67,6 +67,9 @@ public:
         int page = 0; // 0 for a single-page photo
         int pageCount = 1;
         bool singleDocument = false; // add to the document of this source
+        // true once the output is no longer wanted (Cancel behind the photo in
+        // hand): the saving may stop half-way, its file is thrown away
+        std::function<bool()> stop;
     };
     // Resizes, sets the resolution, converts and saves the current image, or
     // adds it to the single document under construction.
@@ -163,6 +166,9 @@ public:
     // A single document in hand stops at its next page and is not written: a
     // document without all its pages would pass for the whole one.
     void cancel();
+    // Stops at once: the photo in hand too is left unfinished and unwritten
+    // (a second Ctrl+C).
+    void stopNow();
     bool cancelRequested() const;
 
 private:

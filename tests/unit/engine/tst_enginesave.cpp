@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace kelbrin;
 using engine::ExrCompression;
 using engine::TiffCompression;
@@ -655,6 +657,30 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + c.name) != c.removed,
                 qPrintable(c.name));
         QDir(folder).removeRecursively();
+    }
+
+    // A computation no longer wanted stops at its next piece: the save fails
+    // soon, writes nothing; while the check says go on, the pixels are the
+    // image's own.
+    void stoppableComputationStops()
+    {
+        const engine::Image big(vipsOf(test::makePicture(3000, 2000)).gaussblur(40));
+        std::atomic<int> asked { 0 };
+        const engine::Image stopping = engine::stoppable(big, [&] { return ++asked > 3; });
+        const QString stopped = path("stopped.png");
+        const engine::Status s = engine::savePng(stopping, stopped.toStdString());
+        QVERIFY(!s.ok());
+        QVERIFY2(QString::fromStdString(s.error()).contains("stopped"), s.error().c_str());
+        QVERIFY(!QFile::exists(stopped));
+        QVERIFY(asked < 100); // it did not run to its end
+
+        const engine::Image small = test::makePicture(300, 200);
+        const QString kept = path("kept.png");
+        QVERIFY(engine::savePng(engine::stoppable(small, [] { return false; }), kept.toStdString())
+                    .ok());
+        const auto back = engine::load(kept.toStdString());
+        QVERIFY(back.ok());
+        QCOMPARE(vipsOf(*back).subtract(vipsOf(small)).abs().max(), 0.0);
     }
 
     void failedSaveLeavesNothingAndKeepsTheOldFile()
