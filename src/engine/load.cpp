@@ -568,6 +568,9 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
     // copying them through a cache
     if (sequential && jpeg && internal::canStreamJpeg(x))
         x = internal::streamJpeg(path, x, shrink);
+    // a page box under a point renders as a pixel of nothing, not a page
+    if (isPdf(d.loader) && (x.width() <= 1 || x.height() <= 1))
+        return Result<vips::VImage>::failure("the page is too small to render (under one point)");
     if (isPdf(d.loader) && x.bands() == 4)
         x = x.flatten(
             vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }));

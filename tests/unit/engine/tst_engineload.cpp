@@ -281,6 +281,35 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(missing.error()).contains(name + QStringLiteral("x]")));
     }
 
+    // A page whose box is a fraction of a point renders as one pixel of
+    // nothing: it fails instead of passing for a page.
+    void absurdPdfPageBoxFails()
+    {
+        const QString file = path("tiny-page-box.pdf");
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<int> offsets;
+        const QList<QByteArray> objects {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0.2 0.2] >>",
+        };
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets << pdf.size();
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const int xref = pdf.size();
+        pdf += "xref\n0 4\n0000000000 65535 f \n";
+        for (int offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
+            + "\n%%EOF\n";
+        QVERIFY(test::writeFile(file, pdf));
+        const auto loaded = engine::load(file.toStdString());
+        QVERIFY(!loaded.ok());
+        QVERIFY2(
+            QString::fromStdString(loaded.error()).contains("too small"), loaded.error().c_str());
+    }
+
     void badInputFailsWithMessage_data()
     {
         QTest::addColumn<QString>("name");
