@@ -32,9 +32,11 @@ struct ErrorManager {
 
 void onMessage(j_common_ptr cinfo, int level)
 {
-    // warnings are ignored as libvips ignores them, except the one that
-    // says the data ended early: a truncated photo fails
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    // warnings are ignored as libvips ignores them, except the ones that say
+    // the data ended early (the file, or its data before an end marker put
+    // after a cut): a truncated photo fails
+    if (level < 0
+        && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
         reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
 }
 
@@ -85,7 +87,9 @@ void skipInput(j_decompress_ptr cinfo, long count)
     src->bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
-void termSource(j_decompress_ptr) { }
+void termSource(j_decompress_ptr)
+{
+}
 
 // One pass of libjpeg over the file, from its first row on.
 class Decoder {
@@ -262,7 +266,8 @@ bool decodeTo(Stream& s, int end, std::uint8_t* target, int first, std::size_t s
             const int count = end - y;
             std::vector<std::uint8_t*> rows(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i)
-                rows[static_cast<std::size_t>(i)] = target + static_cast<std::size_t>(y - first + i) * stride;
+                rows[static_cast<std::size_t>(i)]
+                    = target + static_cast<std::size_t>(y - first + i) * stride;
             if (!s.decoder.read(rows.data(), count))
                 break;
             for (int i = std::max(0, count - s.keep); i < count; ++i)

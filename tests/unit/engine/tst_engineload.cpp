@@ -528,12 +528,22 @@ private Q_SLOTS:
         vips_concurrency_set(threads);
     }
 
+    // A JPEG cut short fails when its pixels are read, also when an end
+    // marker was put after the cut (libjpeg then fills the rest with grey and
+    // only warns that the data segment ended early).
+    void truncatedStreamedJpegFailsWhenRead_data()
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("cut") << QByteArray();
+        QTest::newRow("cut, then an end marker") << QByteArray("\xff\xd9", 2);
+    }
     void truncatedStreamedJpegFailsWhenRead()
     {
+        QFETCH(QByteArray, ending);
         QVERIFY(test::writeWithVips(test::makePicture(256, 256), path("whole.jpg"), "[Q=90]"));
         const QByteArray jpg = test::readFile(path("whole.jpg"));
         const QString cut = path("streamed-cut.jpg");
-        QVERIFY(test::writeFile(cut, jpg.left(jpg.size() / 2)));
+        QVERIFY(test::writeFile(cut, jpg.left(jpg.size() / 2) + ending));
         engine::LoadOptions o;
         o.decodeNow = false;
         const auto loaded = engine::load(cut.toStdString(), o);
