@@ -49,6 +49,16 @@ AtomicFile::AtomicFile(std::string target)
         m_error = temp.error();
 }
 
+Status AtomicFile::failure(std::string message) const
+{
+    if (!m_temp.empty()) {
+        for (std::size_t at = message.find(m_temp); at != std::string::npos;
+             at = message.find(m_temp, at + m_target.size()))
+            message.replace(at, m_temp.size(), m_target);
+    }
+    return Status::failure(std::move(message));
+}
+
 AtomicFile::~AtomicFile()
 {
     if (!m_committed && !m_temp.empty())

@@ -28,6 +28,9 @@ public:
     // Empty with error() set when no temporary file could be created.
     const std::string& path() const { return m_temp; }
     const std::string& error() const { return m_error; }
+    // A writer's message with the temporary file named as the target: the
+    // user knows the file asked for.
+    Status failure(std::string message) const;
     Status commit();
 
 private:
@@ -79,6 +82,23 @@ const char* pngTextKey(const char* field);
 
 // Writers behind the savers (and the multi-page documents); they write the
 // given file directly, the callers take care of the temporary name.
+// A TIFF written page by page: each page is computed and written when added,
+// so memory holds one page. The file at `path` is complete after finish().
+class TiffWriter {
+public:
+    TiffWriter(
+        const std::string& path, TiffCompression compression, int jpegQuality, int expectedPages);
+    ~TiffWriter();
+    TiffWriter(const TiffWriter&) = delete;
+    TiffWriter& operator=(const TiffWriter&) = delete;
+    Status add(const Image& page);
+    Status finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TiffCompression compression, int jpegQuality);
 Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream);

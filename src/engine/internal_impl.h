@@ -11,12 +11,7 @@ template<class Writer> Status writeAtomically(const std::string& target, Writer&
     if (file.path().empty())
         return Status::failure(file.error());
     // a message names the file the user asked for, not the temporary one
-    const auto failed = [&](std::string message) {
-        for (std::size_t at = message.find(file.path()); at != std::string::npos;
-             at = message.find(file.path(), at + target.size()))
-            message.replace(at, file.path().size(), target);
-        return Status::failure(message);
-    };
+    const auto failed = [&](std::string message) { return file.failure(std::move(message)); };
     try {
         if (Status s = writer(file.path()); !s)
             return failed(s.error());

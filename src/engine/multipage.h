@@ -7,6 +7,7 @@
 #include "engine/image.h"
 #include "engine/save.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,34 @@ struct PdfPage {
     double width = 0; // points
     double height = 0;
     std::vector<PdfPlacement> placements;
+};
+
+// A document written page by page under a temporary name beside its path,
+// renamed into place by finish(). TIFF and PDF pages are computed and written
+// as they are added, so memory holds one page however long the document; GIF
+// frames are kept until finish(), as the animation is written in one piece.
+// Destroyed unfinished, it leaves nothing behind.
+class DocumentWriter {
+public:
+    enum class Kind { Gif, Tiff, Pdf };
+    struct Options {
+        TiffCompression compression = TiffCompression::Lzw;
+        int jpegQuality = 75; // TIFF with JPEG compression, PDF
+        int gifDelay = 10; // hundredths of a second per frame
+        PdfInfo pdfInfo;
+        int expectedPages = 1; // the page count TIFF pages carry
+    };
+    DocumentWriter(Kind kind, const std::string& path, const Options& options);
+    ~DocumentWriter();
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    Status add(const Image& page);
+    Status finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 // The size of an image in points at its resolution.

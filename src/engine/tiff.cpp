@@ -323,8 +323,9 @@ std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
     static const unsigned char kHeader[6] = { 'E', 'x', 'i', 'f', 0, 0 };
     std::vector<unsigned char> block;
     if (std::memcmp(data, kHeader, 6) != 0) {
-        block.assign(kHeader, kHeader + 6);
-        block.insert(block.end(), data, data + length);
+        block.resize(6 + length);
+        std::memcpy(block.data(), kHeader, 6);
+        std::memcpy(block.data() + 6, data, length);
         data = block.data();
         length = block.size();
     }
@@ -474,48 +475,98 @@ Status appendExif(const std::string& path, ExifData* exif, bool gps, int width, 
 
 } // namespace
 
+struct TiffWriter::State {
+    std::string path;
+    TiffCompression compression = TiffCompression::Lzw;
+    int jpegQuality = 75;
+    int expectedPages = 1;
+    std::string message; // the library's first error
+    std::unique_ptr<TIFF, decltype(&TIFFClose)> tif { nullptr, &TIFFClose };
+    std::unique_ptr<ExifData, ExifDeleter> exif;
+    bool gps = false;
+    int written = 0;
+    int firstWidth = 0;
+    int firstHeight = 0;
+    bool failed = false;
+};
+
+TiffWriter::TiffWriter(
+    const std::string& path, TiffCompression compression, int jpegQuality, int expectedPages)
+    : d(std::make_unique<State>())
+{
+    d->path = path;
+    d->compression = compression;
+    d->jpegQuality = jpegQuality;
+    d->expectedPages = std::max(1, expectedPages);
+}
+
+TiffWriter::~TiffWriter() = default;
+
+Status TiffWriter::add(const Image& image)
+{
+    if (d->failed)
+        return Status::failure(
+            d->message.empty() ? "the TIFF file could not be written" : d->message);
+    const auto fail = [&](const std::string& why) {
+        d->failed = true;
+        if (d->message.empty())
+            d->message = why;
+        return Status::failure(d->message);
+    };
+    if (!d->tif) {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, &onError, &d->message);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, &onWarning, nullptr);
+        d->tif.reset(TIFFOpenExt(d->path.c_str(), "w", options));
+        TIFFOpenOptionsFree(options);
+        if (!d->tif)
+            return fail("cannot create the TIFF file");
+        // The first page carries the source's EXIF data, when it still has any.
+        d->exif = exifOf(vipsOf(image));
+        if (d->exif && (!d->exif->ifd[EXIF_IFD_EXIF] || d->exif->ifd[EXIF_IFD_EXIF]->count == 0))
+            d->exif.reset();
+        d->gps = d->exif && d->exif->ifd[EXIF_IFD_GPS] && d->exif->ifd[EXIF_IFD_GPS]->count > 0;
+    }
+    Result<Page> page = pageFor(image, d->compression);
+    if (!page)
+        return fail(page.error());
+    if (d->written == 0) {
+        d->firstWidth = page->pixels.width();
+        d->firstHeight = page->pixels.height();
+    }
+    const int count = std::max(d->expectedPages, d->written + 1);
+    if (Status s = writePage(d->tif.get(), image, *page, d->compression, d->jpegQuality, d->written,
+            count, d->written == 0 ? d->exif.get() : nullptr, d->gps);
+        !s)
+        return fail(s.error());
+    ++d->written;
+    return {};
+}
+
+Status TiffWriter::finish()
+{
+    if (d->failed || !d->tif)
+        return Status::failure(
+            d->message.empty() ? "a TIFF file needs at least one page" : d->message);
+    TIFF* raw = d->tif.release();
+    TIFFClose(raw);
+    if (!d->message.empty())
+        return Status::failure(d->message);
+    if (d->exif)
+        return appendExif(d->path, d->exif.get(), d->gps, d->firstWidth, d->firstHeight);
+    return {};
+}
+
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TiffCompression compression, int jpegQuality)
 {
     if (pages.empty())
         return Status::failure("a TIFF file needs at least one page");
-    std::string message;
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, &onError, &message);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, &onWarning, nullptr);
-    std::unique_ptr<TIFF, decltype(&TIFFClose)> tif(
-        TIFFOpenExt(path.c_str(), "w", options), &TIFFClose);
-    TIFFOpenOptionsFree(options);
-    if (!tif)
-        return Status::failure(message.empty() ? "cannot create the TIFF file" : message);
-    const int count = static_cast<int>(pages.size());
-    // The first page carries the source's EXIF data, when it still has any.
-    std::unique_ptr<ExifData, ExifDeleter> exif = exifOf(vipsOf(pages.front()));
-    if (exif && (!exif->ifd[EXIF_IFD_EXIF] || exif->ifd[EXIF_IFD_EXIF]->count == 0))
-        exif.reset();
-    const bool gps = exif && exif->ifd[EXIF_IFD_GPS] && exif->ifd[EXIF_IFD_GPS]->count > 0;
-    int firstWidth = 0;
-    int firstHeight = 0;
-    for (int i = 0; i < count; ++i) {
-        Result<Page> page = pageFor(pages[static_cast<std::size_t>(i)], compression);
-        if (!page)
-            return Status::failure(page.error());
-        if (i == 0) {
-            firstWidth = page->pixels.width();
-            firstHeight = page->pixels.height();
-        }
-        if (Status s = writePage(tif.get(), pages[static_cast<std::size_t>(i)], *page, compression,
-                jpegQuality, i, count, i == 0 ? exif.get() : nullptr, gps);
-            !s)
-            return Status::failure(message.empty() ? s.error() : message);
-    }
-    TIFF* raw = tif.release();
-    TIFFClose(raw);
-    if (!message.empty())
-        return Status::failure(message);
-    if (exif)
-        return appendExif(path, exif.get(), gps, firstWidth, firstHeight);
-    return {};
+    TiffWriter writer(path, compression, jpegQuality, static_cast<int>(pages.size()));
+    for (const Image& page : pages)
+        if (Status s = writer.add(page); !s)
+            return s;
+    return writer.finish();
 }
 
 } // namespace kelbrin::engine::internal

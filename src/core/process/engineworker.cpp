@@ -257,12 +257,22 @@ public:
         image = *converted;
 
         if (r.singleDocument) {
-            if (r.page <= 1) {
-                m_document.clear();
-                m_pdfInfo = pdfInfo(s, r.source);
+            // the document is written page by page: memory holds one page
+            if (!m_document) {
+                engine::DocumentWriter::Options o;
+                o.compression = tiffCompression(s.cboTIFFCompression);
+                o.jpegQuality = isFormat(s, OutputFormat::Pdf) ? s.sldPDFQuality : s.sldTIFFQuality;
+                o.gifDelay = gifDelay(s);
+                o.pdfInfo = pdfInfo(s, r.source);
+                o.expectedPages = r.pageCount;
+                const auto kind = isFormat(s, OutputFormat::Gif) ? engine::DocumentWriter::Kind::Gif
+                    : isFormat(s, OutputFormat::Tif) ? engine::DocumentWriter::Kind::Tiff
+                                                     : engine::DocumentWriter::Kind::Pdf;
+                m_document
+                    = std::make_unique<engine::DocumentWriter>(kind, fileOf(r).toStdString(), o);
             }
-            // hold the page's pixels, not the pipeline back to the source
-            m_document.push_back(engine::computedNow(image));
+            if (const engine::Status added = m_document->add(image); !added)
+                return failed(added.error());
             return {};
         }
         // a photo no longer wanted stops computing instead of running to its end
@@ -278,34 +288,10 @@ public:
 
     Outcome finishDocument(const JobSettings& s, const SaveRequest& r) override
     {
-        if (m_document.empty())
+        if (!m_document)
             return {};
-        const std::string path = fileOf(r).toStdString();
-        const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
-        engine::Status saved;
-        switch (format ? format->format : OutputFormat::Bmp) {
-        case OutputFormat::Gif:
-            saved = engine::saveGifAnimation(
-                m_document, std::vector<int>(m_document.size(), gifDelay(s)), 0, path);
-            break;
-        case OutputFormat::Tif:
-            saved = engine::saveTiffPages(
-                m_document, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
-            break;
-        case OutputFormat::Pdf: {
-            std::vector<engine::PdfPage> pages;
-            for (int i = 0; i < static_cast<int>(m_document.size()); ++i) {
-                const double w = engine::pdfWidthPoints(m_document[i]);
-                const double h = engine::pdfHeightPoints(m_document[i]);
-                pages.push_back({ w, h, { { i, 0, 0, w, h } } });
-            }
-            saved = engine::savePdf(m_document, pages, m_pdfInfo, s.sldPDFQuality, path);
-            break;
-        }
-        default:
-            saved = engine::Status::failure("this format holds one page only");
-        }
-        m_document.clear();
+        const engine::Status saved = m_document->finish();
+        m_document.reset();
         if (!saved)
             return failed(saved.error());
         if (s.chkAttributes)
@@ -316,7 +302,7 @@ public:
     void release() override
     {
         m_current = imaging::Photo();
-        m_document.clear();
+        m_document.reset();
     }
 
 private:
@@ -352,8 +338,7 @@ private:
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
     imaging::Photo m_current;
-    std::vector<Image> m_document;
-    engine::PdfInfo m_pdfInfo;
+    std::unique_ptr<engine::DocumentWriter> m_document; // the single document being written
 };
 
 } // namespace

@@ -433,6 +433,7 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
     PageWorker::SaveRequest document;
     bool documentStarted = false;
     bool documentCut = false; // Cancel came between the pages of a single document
+    QString documentFile; // the temporary file of a single document
     for (std::size_t k = 0; k < task.pages.size(); ++k) {
         if (abandoned(task.row)) {
             done.abandoned = true;
@@ -468,6 +469,16 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
                     request.writePath = staged = *made;
                 else
                     result = Outcome::failure(made.reason());
+            } else if (result) {
+                // a single document is written page by page into one file
+                if (documentFile.isEmpty()) {
+                    const Result<QString> made = stageBeside(p.outputPath);
+                    if (made)
+                        documentFile = *made;
+                    else
+                        result = Outcome::failure(made.reason());
+                }
+                request.writePath = documentFile;
             }
             if (result) {
                 status(kSaving);
@@ -500,14 +511,7 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
             }
         }
     } else if (task.singleDocument && documentStarted && !done.abandoned) {
-        Outcome written;
-        const Result<QString> made = stageBeside(document.outputPath);
-        if (made) {
-            document.writePath = *made;
-            written = worker.finishDocument(job.settings, document);
-        } else {
-            written = Outcome::failure(made.reason());
-        }
+        const Outcome written = worker.finishDocument(job.settings, document);
         if (written) {
             done.documentStaged = document.writePath;
             done.documentPath = document.outputPath;
@@ -525,6 +529,8 @@ PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
         }
     }
     worker.release();
+    if (done.documentStaged.isEmpty())
+        removeStaged(documentFile);
     done.task = std::move(task);
     return done;
 }

@@ -683,6 +683,42 @@ private Q_SLOTS:
         QCOMPARE(vipsOf(*back).subtract(vipsOf(small)).abs().max(), 0.0);
     }
 
+    // A document written page by page: every page is in the file once it is
+    // finished, nothing is at the path before, and one left unfinished
+    // leaves nothing behind.
+    void documentsWrittenPageByPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("TIFF") << int(engine::DocumentWriter::Kind::Tiff) << "pages.tif";
+        QTest::newRow("PDF") << int(engine::DocumentWriter::Kind::Pdf) << "pages.pdf";
+        QTest::newRow("GIF") << int(engine::DocumentWriter::Kind::Gif) << "pages.gif";
+    }
+    void documentsWrittenPageByPage()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        const QString file = path(name);
+        engine::DocumentWriter::Options options;
+        options.expectedPages = 3;
+        {
+            engine::DocumentWriter writer(
+                engine::DocumentWriter::Kind(kind), file.toStdString(), options);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(writer.add(photo(120 + 10 * i, 80)).ok());
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(writer.finish().ok());
+        }
+        QCOMPARE(test::vipsField(file, QStringLiteral("n-pages")), QStringLiteral("3"));
+        QFile::remove(file);
+        {
+            engine::DocumentWriter unfinished(
+                engine::DocumentWriter::Kind(kind), file.toStdString(), options);
+            QVERIFY(unfinished.add(photo(40, 30)).ok());
+        }
+        QVERIFY(!QFile::exists(file)); // and cleanup() finds no temporary file
+    }
+
     void failedSaveLeavesNothingAndKeepsTheOldFile()
     {
         // The target is a folder: the rename fails, the folder stays, no
