@@ -64,25 +64,12 @@ public:
     }
     OverwriteAnswer ask(const QString&, const QString& message) override
     {
-        if (m_window->m_closing)
-            return OverwriteAnswer::Abort;
-        OverwriteAnswer answer = OverwriteAnswer::Abort;
-        // the run waits for the answer; the window's thread is never waiting
-        // for the run, so this cannot lock up
-        QMetaObject::invokeMethod(
-            m_window, [&] { answer = m_window->askOverwrite(message); },
-            Qt::BlockingQueuedConnection);
-        return answer;
+        return askOnWindow(OverwriteAnswer::Abort, [&] { return m_window->askOverwrite(message); });
     }
     SourceReplacement replaceSources(int photos) override
     {
-        if (m_window->m_closing)
-            return SourceReplacement::Cancel;
-        SourceReplacement answer = SourceReplacement::Cancel;
-        QMetaObject::invokeMethod(
-            m_window, [&] { answer = m_window->askReplaceSources(photos); },
-            Qt::BlockingQueuedConnection);
-        return answer;
+        return askOnWindow(
+            SourceReplacement::Cancel, [&] { return m_window->askReplaceSources(photos); });
     }
     void openFolder(const QString& folder) override
     {
@@ -94,6 +81,18 @@ public:
     }
 
 private:
+    // Asks on the window's thread while the run waits for the answer; the
+    // window's thread is never waiting for the run, so this cannot lock up.
+    // A closing window answers `refusal`.
+    template<class Answer, class Question> Answer askOnWindow(Answer refusal, Question question)
+    {
+        if (m_window->m_closing)
+            return refusal;
+        Answer answer = refusal;
+        QMetaObject::invokeMethod(
+            m_window, [&] { answer = question(); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     template<class F> void post(F f)
     {
         QMetaObject::invokeMethod(m_window, std::move(f), Qt::QueuedConnection);
