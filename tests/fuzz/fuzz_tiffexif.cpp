@@ -10,6 +10,7 @@
 #include "engine/internal.h"
 #include "fuzzsupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -57,11 +58,21 @@ std::size_t typeSize(std::uint32_t type)
     return type < std::size(sizes) ? sizes[type] : 0;
 }
 
+// Byte ranges of the file taken by directories and by the values they point
+// to, with what they are.
+struct Span {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::string what;
+};
+
 // Checks the directory at `at` of a little-endian classic TIFF: inside the
-// file, tags ascending, known types, every value inside the file. Returns
-// its entries' tags and value slots.
+// file, tags ascending, known types, every value inside the file. Adds the
+// directory and its values to `spans`; returns its entries' tags and value
+// slots.
 std::vector<std::pair<std::uint32_t, std::size_t>> checkedDirectory(
-    const std::vector<unsigned char>& f, std::uint64_t at, const char* what)
+    const std::vector<unsigned char>& f, std::uint64_t at, const char* what,
+    std::vector<Span>& spans)
 {
     const std::string name(what);
     if (at < 8 || at % 2 || at + 2 > f.size())
@@ -69,6 +80,7 @@ std::vector<std::pair<std::uint32_t, std::size_t>> checkedDirectory(
     const std::uint32_t count = le16(f, at);
     if (at + 2 + count * 12ull + 4 > f.size())
         fault(name + " directory runs past the end of the file");
+    spans.push_back({ at, at + 2 + count * 12ull + 4, name + " directory" });
     std::vector<std::pair<std::uint32_t, std::size_t>> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t e = at + 2 + i * 12ull;
@@ -83,6 +95,9 @@ std::vector<std::pair<std::uint32_t, std::size_t>> checkedDirectory(
         if (bytes > 4 && le32(f, e + 8) + bytes > f.size())
             fault(name + " directory: the value of tag " + std::to_string(tag)
                 + " lies outside the file");
+        if (bytes > 4)
+            spans.push_back({ le32(f, e + 8), le32(f, e + 8) + bytes,
+                name + " directory's tag " + std::to_string(tag) });
         entries.emplace_back(tag, e + 8);
     }
     return entries;
@@ -96,9 +111,16 @@ void checkFile(const std::string& path)
     if (f.size() < 8 || std::memcmp(f.data(), "II*\0", 4) != 0)
         fault("not a little-endian classic TIFF");
     // a pointer still holding libtiff's placeholder (0) fails here too
-    for (const auto& [tag, slot] : checkedDirectory(f, le32(f, 4), "the main"))
+    std::vector<Span> spans;
+    for (const auto& [tag, slot] : checkedDirectory(f, le32(f, 4), "the main", spans))
         if (tag == 34665 || tag == 34853)
-            checkedDirectory(f, le32(f, slot), tag == 34665 ? "the EXIF" : "the GPS");
+            checkedDirectory(f, le32(f, slot), tag == 34665 ? "the EXIF" : "the GPS", spans);
+    // no value overwrites another or a directory
+    std::sort(
+        spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].begin < spans[i - 1].end)
+            fault(spans[i].what + " overlaps " + spans[i - 1].what);
 
     // the pixels read back as written
     try {
