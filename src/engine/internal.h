@@ -109,6 +109,7 @@ Result<vips::VImage> readIlbm(const std::string& path, std::uint64_t pixelLimit)
 Result<vips::VImage> decodeIlbm(const std::vector<unsigned char>& file, std::uint64_t pixelLimit);
 bool isKoala(std::uintmax_t fileSize);
 Result<vips::VImage> readKoala(const std::string& path);
+Result<vips::VImage> decodeKoala(const std::vector<unsigned char>& file);
 
 Status writeExr(const Image& image, const std::string& path, ExrCompression compression);
 

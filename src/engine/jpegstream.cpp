@@ -100,7 +100,9 @@ public:
     ~Decoder() { close(); }
 
     // Opens the file and starts decoding; checks that it still gives
-    // width x height x bands.
+    // width x height x bands. Scaled, libjpeg rounds the size up where
+    // libvips rounds it down: the rows decoded may then be a pixel longer,
+    // and there may be a row more, than the header says.
     bool open(const std::string& path, int shrink, int width, int height, int bands)
     {
         close();
@@ -115,18 +117,22 @@ public:
         m_errors.truncated = false;
         if (!start(shrink))
             return false;
-        if (static_cast<int>(m_cinfo.output_width) != width
-            || static_cast<int>(m_cinfo.output_height) != height
+        const auto fits = [shrink](JDIMENSION decoded, int wanted) {
+            const auto d = static_cast<long long>(decoded);
+            return d == wanted || (shrink > 1 && d == wanted + 1LL);
+        };
+        if (!fits(m_cinfo.output_width, width) || !fits(m_cinfo.output_height, height)
             || m_cinfo.output_components != bands) {
             m_error = "the file changed while it was being read";
             close();
             return false;
         }
         m_next = 0;
+        m_width = static_cast<int>(m_cinfo.output_width);
         return true;
     }
 
-    // Decodes the next `count` rows into `rows`.
+    // Decodes the next `count` rows into `rows`, each width() pixels long.
     bool read(std::uint8_t* const* rows, int count)
     {
         if (!decode(rows, count))
@@ -140,6 +146,8 @@ public:
     }
 
     int next() const { return m_next; }
+    // Pixels in a decoded row, as of the last open().
+    int width() const { return m_width; }
     const std::string& error() const { return m_error; }
 
     void close()
@@ -212,6 +220,7 @@ private:
     ErrorManager m_errors {};
     bool m_created = false;
     int m_next = 0;
+    int m_width = 0;
     std::string m_error;
 };
 
@@ -229,13 +238,15 @@ struct Stream {
     bool opened = false;
     bool broken = false;
     std::string error;
-    // rows [kept0, decoder.next()) are kept, row y at (y % keep) * rowBytes
+    // rows [kept0, decoder.next()) are kept as decoded, row y at
+    // (y % keep) * keptBytes
     int keep = 8;
     int kept0 = 0;
+    std::size_t keptBytes = 0;
     std::vector<std::uint8_t> kept;
 
     std::size_t rowBytes() const { return static_cast<std::size_t>(width) * bands; }
-    std::uint8_t* keptRow(int y) { return kept.data() + (y % keep) * rowBytes(); }
+    std::uint8_t* keptRow(int y) { return kept.data() + (y % keep) * keptBytes; }
 };
 
 // Starts decoding again from the first row, keeping at least `keep` rows
@@ -243,25 +254,28 @@ struct Stream {
 bool restart(Stream& s, int keep)
 {
     s.keep = std::max(s.keep, keep);
-    s.kept.assign(static_cast<std::size_t>(s.keep) * s.rowBytes(), 0);
     s.kept0 = 0;
     s.opened = s.decoder.open(s.path, s.shrink, s.width, s.height, s.bands);
     if (!s.opened) {
         s.broken = true;
         s.error = s.decoder.error();
+        return false;
     }
-    return s.opened;
+    s.keptBytes = static_cast<std::size_t>(s.decoder.width()) * s.bands;
+    s.kept.assign(static_cast<std::size_t>(s.keep) * s.keptBytes, 0);
+    return true;
 }
 
-// Decodes on up to row `end`. Rows from `first` on go straight into `target`
-// (`stride` bytes apart), rows before it only into the kept rows; the last
-// `keep` rows are kept either way.
+// Decodes on up to row `end`. Rows from `first` on go into `target`
+// (`stride` bytes apart), straight from libjpeg when a decoded row is as long
+// as a target row; rows before it only into the kept rows. The last `keep`
+// rows are kept either way.
 bool decodeTo(Stream& s, int end, std::uint8_t* target, int first, std::size_t stride)
 {
     const std::size_t bytes = s.rowBytes();
     while (s.decoder.next() < end) {
         const int y = s.decoder.next();
-        if (target && y >= first) {
+        if (target && y >= first && s.keptBytes == bytes) {
             // the run of rows into the strip, as one libjpeg call
             const int count = end - y;
             std::vector<std::uint8_t*> rows(static_cast<std::size_t>(count));
@@ -276,6 +290,8 @@ bool decodeTo(Stream& s, int end, std::uint8_t* target, int first, std::size_t s
             std::uint8_t* row = s.keptRow(y);
             if (!s.decoder.read(&row, 1))
                 break;
+            if (target && y >= first)
+                std::memcpy(target + static_cast<std::size_t>(y - first) * stride, row, bytes);
         }
         s.kept0 = std::max(s.kept0, s.decoder.next() - s.keep);
     }

@@ -27,11 +27,16 @@ bool isKoala(std::uintmax_t size)
 Result<vips::VImage> readKoala(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> f(
+    const std::vector<unsigned char> file(
         (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!isKoala(f.size()))
+    return decodeKoala(file);
+}
+
+Result<vips::VImage> decodeKoala(const std::vector<unsigned char>& file)
+{
+    if (!isKoala(file.size()))
         return Result<vips::VImage>::failure("not a Koala Painter picture");
-    const unsigned char* bitmap = f.data() + 2;
+    const unsigned char* bitmap = file.data() + 2;
     const unsigned char* screen = bitmap + 8000;
     const unsigned char* colour = screen + 1000;
     const unsigned background = colour[1000] & 15;

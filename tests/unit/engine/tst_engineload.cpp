@@ -487,10 +487,21 @@ private Q_SLOTS:
             grey));
         const QString progressive = path("stream-progressive.jpg");
         QVERIFY(test::writeWithVips(test::makePicture(300, 200), progressive, "[interlace]"));
+        // Scaled, libjpeg rounds a size up where libvips rounds it down: the
+        // stream decodes a column and a row more than its header holds.
+        const QString odd = path("stream-scaled-odd-size-rounds-up.jpg");
+        QVERIFY(test::writeWithVips(test::makePicture(301, 203), odd, "[Q=90]"));
+        const QString oddGrey = path("stream-scaled-odd-size-rounds-up-grey.jpg");
+        QVERIFY(test::writeWithVips(
+            engine::Image(vipsOf(test::makePicture(303, 201)).colourspace(VIPS_INTERPRETATION_B_W)),
+            oddGrey));
         QTest::newRow("colour") << colour << 0;
         QTest::newRow("grey") << grey << 0;
         QTest::newRow("progressive") << progressive << 0;
         QTest::newRow("colour at 1/2") << colour << 150;
+        QTest::newRow("odd size at 1/2, rounded up by libjpeg") << odd << 150;
+        QTest::newRow("odd size at 1/4, rounded up by libjpeg") << odd << 75;
+        QTest::newRow("odd grey size at 1/4, rounded up by libjpeg") << oddGrey << 75;
     }
 
     void streamedJpegMatchesTheFullDecode()
