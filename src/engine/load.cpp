@@ -501,7 +501,10 @@ int jpegShrinkFor(const LoadOptions& o, int width, int height)
 {
     if (!o.sizeNeeded)
         return 1;
-    const auto [needWidth, needHeight] = o.sizeNeeded(width, height);
+    const auto [asked, askedHeight] = o.sizeNeeded(width, height);
+    // never a scale that leaves no pixel (libvips aborts on one)
+    const int needWidth = std::max(1, asked);
+    const int needHeight = std::max(1, askedHeight);
     int shrink = 4;
     while (shrink > 1 && (width / shrink < needWidth || height / shrink < needHeight))
         shrink /= 2;
