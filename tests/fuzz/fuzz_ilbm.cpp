@@ -20,18 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 64))))
         return 0;
     const std::vector<unsigned char> file(data, data + size);
-    const auto decoded = engine::internal::decodeIlbm(file, fuzz::kPixelLimit);
-    if (!decoded) {
-        if (decoded.error().empty())
-            fuzz::fault("a refusal without a message");
-        return 0;
-    }
-    const vips::VImage& x = *decoded;
-    if (static_cast<std::uint64_t>(x.width()) * static_cast<std::uint64_t>(x.height())
-        > fuzz::kPixelLimit)
-        fuzz::fault("a picture beyond the pixel limit");
-    if ((x.bands() != 3 && x.bands() != 4) || x.format() != VIPS_FORMAT_UCHAR
-        || x.interpretation() != VIPS_INTERPRETATION_sRGB)
-        fuzz::fault("not an 8-bit sRGB picture");
+    fuzz::checkDecoded(engine::internal::decodeIlbm(file, fuzz::kPixelLimit), true);
     return 0;
 }

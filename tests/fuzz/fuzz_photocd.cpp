@@ -24,18 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)once;
     const std::string path = fuzz::scratchFile("input.pcd", data, size);
     try {
-        const auto decoded = engine::internal::readWithMagick("PCD:" + path, 0, fuzz::kPixelLimit);
-        if (!decoded) {
-            if (decoded.error().empty())
-                fuzz::fault("a refusal without a message");
-            return 0;
-        }
-        const vips::VImage& x = *decoded;
-        if (static_cast<std::uint64_t>(x.width()) * static_cast<std::uint64_t>(x.height())
-            > fuzz::kPixelLimit)
-            fuzz::fault("a picture beyond the pixel limit");
-        if ((x.bands() != 3 && x.bands() != 4) || x.format() != VIPS_FORMAT_UCHAR)
-            fuzz::fault("not an 8-bit RGB picture");
+        fuzz::checkDecoded(
+            engine::internal::readWithMagick("PCD:" + path, 0, fuzz::kPixelLimit), false);
     } catch (const vips::VError&) {
         // the loader turns this into a failure with libvips' message
         vips_error_clear();

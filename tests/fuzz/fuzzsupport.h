@@ -3,6 +3,7 @@
 // pixel limit, a scratch folder for the readers that take a path, and a way
 // to stop on a fault with a line that says what went wrong.
 #include "engine/engine.h"
+#include "engine/image.h"
 
 #include <vips/vips8>
 
@@ -80,6 +81,24 @@ inline std::string scratchFile(const char* name, const std::uint8_t* data, std::
     if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
         fault("cannot write the scratch file " + path);
     return path;
+}
+
+// What every decoder must give: a refusal with a message, or an 8-bit picture
+// of three or four bands (sRGB when `srgb`) within the pixel limit.
+inline void checkDecoded(const engine::Result<vips::VImage>& decoded, bool srgb)
+{
+    if (!decoded) {
+        if (decoded.error().empty())
+            fault("a refusal without a message");
+        return;
+    }
+    const vips::VImage& x = *decoded;
+    if (static_cast<std::uint64_t>(x.width()) * static_cast<std::uint64_t>(x.height())
+        > kPixelLimit)
+        fault("a picture beyond the pixel limit");
+    if ((x.bands() != 3 && x.bands() != 4) || x.format() != VIPS_FORMAT_UCHAR
+        || (srgb && x.interpretation() != VIPS_INTERPRETATION_sRGB))
+        fault(srgb ? "not an 8-bit sRGB picture" : "not an 8-bit RGB picture");
 }
 
 } // namespace kelbrin::fuzz
