@@ -3,6 +3,7 @@
 #include "engine/tempfiles.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace kelbrin::engine::internal {
@@ -36,6 +38,10 @@ std::string vipsMessage(const vips::VError& error)
         }
         start = end + 1;
     }
+    // the JPEG XL decoder names only the call that failed
+    if (const std::size_t at = out.find("error JxlDecoderProcessInput"); at != std::string::npos)
+        out.replace(at, std::strlen("error JxlDecoderProcessInput"),
+            "the JPEG XL data is damaged or incomplete");
     return out.empty() ? std::string("the file is damaged or not a supported image") : out;
 }
 
@@ -72,6 +78,16 @@ Status AtomicFile::commit()
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return Status::failure("cannot write \"" + m_target + "\": " + std::strerror(errno));
     m_committed = true;
+    return {};
+}
+
+Status writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return Status::failure("cannot write the file (disk full?)");
     return {};
 }
 

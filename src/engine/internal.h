@@ -44,6 +44,9 @@ private:
 // Exceptions of libvips become a failure with the message.
 template<class Writer> Status writeAtomically(const std::string& target, Writer&& writer);
 
+// Writes bytes to a file (a temporary one of writeAtomically).
+Status writeBytes(const std::string& path, const std::string& bytes);
+
 // 8-bit pixels of a whole image, row after row, bands interleaved.
 struct Pixels {
     int width = 0;

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <emf2svg.h>
+#include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <unistd.h>
 
@@ -199,6 +200,18 @@ bool isJbig2(const std::string& head)
     return head.rfind("\x97JB2\r\n\x1a\n", 0) == 0;
 }
 
+// libheif decodes HEVC and AV1 through plugins: a file whose codec has none
+// is named as such instead of failing with a decoder's message.
+Status heifDecoderFor(const std::string& head)
+{
+    const std::string brand = head.size() >= 12 ? head.substr(8, 4) : std::string();
+    const bool av1 = brand == "avif" || brand == "avis";
+    if (heif_have_decoder_for_format(av1 ? heif_compression_AV1 : heif_compression_HEVC))
+        return {};
+    return Status::failure(std::string("cannot be decoded: no ") + (av1 ? "AV1" : "HEVC")
+        + " decoder is installed (libheif has no plugin for it)");
+}
+
 Result<Decision> decide(const std::string& path)
 {
     std::error_code ec;
@@ -241,6 +254,10 @@ Result<Decision> decide(const std::string& path)
     const char* found = vips_foreign_find_load(path.c_str());
     vips_error_clear();
     std::string loader = found ? found : "";
+    if (loader == "VipsForeignLoadHeifFile") {
+        if (Status s = heifDecoderFor(head); !s)
+            return Result<Decision>::failure(s.error());
+    }
     if (!loader.empty() && !kIgnoredLoaders.count(loader) && loader != "VipsForeignLoadMagickFile")
         return Decision { Route::Vips, loader, {} };
 
@@ -277,10 +294,12 @@ bool loaderIs(const std::string& loader, const char* family)
     return lower.find(family) != std::string::npos;
 }
 
+// A HEIF file may hold several images; the one it names primary is the photo,
+// and the loader reads that one when no page is asked for.
 bool supportsPages(const std::string& loader)
 {
     return loaderIs(loader, "tiff") || loaderIs(loader, "gif") || loaderIs(loader, "pdf")
-        || loaderIs(loader, "webp") || loaderIs(loader, "heif");
+        || loaderIs(loader, "webp");
 }
 
 bool isPdf(const std::string& loader)
@@ -288,9 +307,11 @@ bool isPdf(const std::string& loader)
     return loaderIs(loader, "pdf");
 }
 
+// The frames of an animated GIF or WebP count as pages.
 bool countsPages(const std::string& loader)
 {
-    return loaderIs(loader, "tiff") || loaderIs(loader, "gif") || isPdf(loader);
+    return loaderIs(loader, "tiff") || loaderIs(loader, "gif") || loaderIs(loader, "webp")
+        || isPdf(loader);
 }
 
 Status checkPixelLimit(std::uint64_t width, std::uint64_t height)

@@ -76,15 +76,7 @@ private:
     std::string m_data;
 };
 
-Status writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return Status::failure("cannot write the file (disk full?)");
-    return {};
-}
+using internal::writeBytes;
 
 std::uint32_t pixelsPerMetre(double pixelsPerMm)
 {

@@ -10,7 +10,8 @@
 // - The resolution (metadata.h) goes into every format that holds one: BMP,
 //   JPEG, PNG, TIFF. The metadata the image still carries (EXIF, XMP, IPTC,
 //   ICC profile) goes into formats that hold it: JPEG, PNG and TIFF (its first
-//   page) all four; EXIF pixel dimensions are those of the file written.
+//   page) all four; WebP, AVIF, HEIC and JPEG XL all but IPTC; EXIF pixel
+//   dimensions are those of the file written.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.
 #include "engine/image.h"
@@ -58,5 +59,26 @@ Status saveXpm(const Image& image, const std::string& path);
 Status saveTiff(
     const Image& image, const std::string& path, TiffCompression compression, int jpegQuality = 75);
 Status saveExr(const Image& image, const std::string& path, ExrCompression compression);
+
+// The encoder efforts of the newer formats: each is the fastest setting that
+// keeps the format's usual quality for a quality value, chosen so that a
+// 1600 x 1200 photo saves in a fraction of a second (bench/modernformats.sh).
+// Slower settings make files a few per cent smaller.
+inline constexpr int kWebpEffort = 2; // libwebp method 0..6
+inline constexpr int kWebpLosslessEffort = 0;
+inline constexpr int kAvifSpeed = 8; // AV1 encoder speed 0..9 (9 fastest)
+inline constexpr const char* kHeicPreset = "ultrafast"; // HEVC encoder preset
+inline constexpr int kJxlEffort = 4; // libjxl effort 1..9 (9 slowest)
+inline constexpr int kJxlLosslessEffort = 3;
+
+enum class HeifCodec { Hevc, Av1 };
+
+// quality 1..100 (clamped); lossless ignores it. Alpha is kept.
+Status saveWebp(const Image& image, const std::string& path, int quality, bool lossless);
+// HEIC (HEVC) or AVIF (AV1); quality 1..100. Alpha is kept.
+Status saveHeif(const Image& image, const std::string& path, int quality, HeifCodec codec);
+// quality 1..100 maps to the encoder's distance (90 is visually lossless);
+// lossless ignores it. Alpha is kept.
+Status saveJxl(const Image& image, const std::string& path, int quality, bool lossless);
 
 } // namespace kelbrin::engine

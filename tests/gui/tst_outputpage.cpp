@@ -89,8 +89,21 @@ private Q_SLOTS:
         gui::MainWindow w(options());
         w.ShowOutputPage();
         auto* format = child<QComboBox>(&w, "cboPhotoFormat");
-        QCOMPARE(format->count(), 14);
+        QCOMPARE(format->count(), 18);
         QCOMPARE(format->currentText(), QStringLiteral("JPG - Joint Photographic Expert Group"));
+        // the newer formats come after the first fourteen, so stored indexes keep their meaning
+        QCOMPARE(format->itemText(13), QStringLiteral("XPM - X Windows System Pixmap Format"));
+        QCOMPARE(format->itemText(14), QStringLiteral("WEBP - WebP"));
+        QCOMPARE(format->itemText(15), QStringLiteral("AVIF - AV1 Image File Format"));
+        QCOMPARE(format->itemText(16), QStringLiteral("HEIC - High Efficiency Image File Format"));
+        QCOMPARE(format->itemText(17), QStringLiteral("JXL - JPEG XL"));
+        QCOMPARE(child<QSlider>(&w, "sldWEBPQuality")->value(), 80);
+        QCOMPARE(child<QSlider>(&w, "sldAVIFQuality")->value(), 60);
+        QCOMPARE(child<QSlider>(&w, "sldHEICQuality")->value(), 70);
+        QCOMPARE(child<QSlider>(&w, "sldJXLQuality")->value(), 90);
+        QCOMPARE(child<QLabel>(&w, "lblJXLValue")->text(), QStringLiteral("90"));
+        QVERIFY(!child<QCheckBox>(&w, "chkWEBPLossless")->isChecked());
+        QVERIFY(!child<QCheckBox>(&w, "chkJXLLossless")->isChecked());
         QCOMPARE(child<QSlider>(&w, "sldJPGQuality")->value(), 75);
         QCOMPARE(child<QLabel>(&w, "lblJPGValue")->text(), QStringLiteral("75"));
         QVERIFY(child<QRadioButton>(&w, "rbJPG24bpp")->isChecked());
@@ -138,6 +151,11 @@ private Q_SLOTS:
         QTest::newRow("TIF") << 8 << "gbTIFF";
         QTest::newRow("ICO") << 9 << "";
         QTest::newRow("EXR") << 11 << "gbEXR";
+        QTest::newRow("XPM") << 13 << "";
+        QTest::newRow("WEBP") << 14 << "gbWEBP";
+        QTest::newRow("AVIF") << 15 << "gbAVIF";
+        QTest::newRow("HEIC") << 16 << "gbHEIC";
+        QTest::newRow("JXL") << 17 << "gbJXL";
     }
 
     void exactlyTheFormatsPanelShows()
@@ -150,8 +168,8 @@ private Q_SLOTS:
         child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(format);
         QCOMPARE(w.jobSettings().cboPhotoFormat, format);
         QVERIFY(w.isModified());
-        for (const char* name :
-            { "gbJPG", "gbJPG2000", "gbTIFF", "gbGIF", "gbEXR", "gbPDF", "gbPNG" })
+        for (const char* name : { "gbJPG", "gbJPG2000", "gbTIFF", "gbGIF", "gbEXR", "gbPDF",
+                 "gbPNG", "gbWEBP", "gbAVIF", "gbHEIC", "gbJXL" })
             QCOMPARE(child<QGroupBox>(&w, name)->isVisible(), panel == QLatin1String(name));
     }
 
@@ -657,6 +675,63 @@ private Q_SLOTS:
         QVERIFY(w.isModified());
         child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
         QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
+    }
+
+    // Each newer format's panel: its values go into the project file and come
+    // back when it is opened; "Lossless" greys the quality it makes moot.
+    void newerFormatPanelsComeBackFromTheProject_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("WebP") << 14 << "WEBP" << true;
+        QTest::newRow("AVIF") << 15 << "AVIF" << false;
+        QTest::newRow("HEIC") << 16 << "HEIC" << false;
+        QTest::newRow("JPEG XL") << 17 << "JXL" << true;
+    }
+
+    void newerFormatPanelsComeBackFromTheProject()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QFETCH(bool, lossless);
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        w.ShowOutputPage();
+        const auto control = [&](const char* kind, const char* what) {
+            return (QString::fromLatin1(kind) + name + QString::fromLatin1(what)).toLatin1();
+        };
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(format);
+        child<QSlider>(&w, control("sld", "Quality").constData())->setValue(37);
+        QCOMPARE(
+            child<QLabel>(&w, control("lbl", "Value").constData())->text(), QStringLiteral("37"));
+        if (lossless) {
+            child<QCheckBox>(&w, control("chk", "Lossless").constData())->click();
+            QVERIFY(!child<QSlider>(&w, control("sld", "Quality").constData())->isEnabled());
+        }
+        QVERIFY(w.isModified());
+
+        const QString path = m_dir.filePath(name + QStringLiteral(".kbpj"));
+        answers.answerSaveFile(path);
+        QVERIFY(w.SaveProjectAs());
+        const QByteArray text = test::readFile(path);
+        QVERIFY(text.indexOf("[Extras]") > text.indexOf("chkPDFSingle="));
+        QVERIFY(text.contains("sld" + name.toLatin1() + "Quality=37\r\n"));
+        answers.answerButton(QMessageBox::Yes);
+        w.NewProject();
+        QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
+        QVERIFY(child<QSlider>(&w, control("sld", "Quality").constData())->value() != 37);
+        answers.answerFile(path);
+        w.OpenProject();
+        QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), format);
+        QVERIFY(child<QGroupBox>(&w, ("gb" + name).toLatin1().constData())
+                    ->isVisibleTo(w.outputPage()));
+        QCOMPARE(child<QSlider>(&w, control("sld", "Quality").constData())->value(), 37);
+        if (lossless)
+            QVERIFY(child<QCheckBox>(&w, control("chk", "Lossless").constData())->isChecked());
+        QVERIFY(!w.isModified());
+        QVERIFY(answers.failures().isEmpty());
     }
 
     void aProjectRestoresTheControls()

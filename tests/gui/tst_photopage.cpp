@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(question.kind, ScriptedDialogs::Kind::OpenFiles);
         QCOMPARE(question.title, QStringLiteral("Select Photo(s)"));
         QCOMPARE(question.nameFilters, kelbrin::toQtNameFilters(kelbrin::photoDialogFilter()));
-        QCOMPARE(question.nameFilters.size(), 85);
+        QCOMPARE(question.nameFilters.size(), 89);
 
         QCOMPARE(names(window),
             (QStringList {
@@ -211,6 +211,7 @@ private Q_SLOTS:
             QUrl::fromLocalFile(file("dropzero.jpg", 0)),
             QUrl::fromLocalFile(file("drop.doc")),
             QUrl::fromLocalFile(file("DROP2.TIFF")),
+            QUrl::fromLocalFile(file("IMG_0042.heic")),
             QUrl(QStringLiteral("https://example.org/remote.jpg")),
         };
         RecordingWindow window(options());
@@ -229,8 +230,8 @@ private Q_SLOTS:
         QMimeData files;
         files.setUrls(urls);
         drop(&files);
-        QCOMPARE(names(window), (QStringList { "drop1.jpg", "DROP2.tiff" }));
-        QCOMPARE(total(window), QStringLiteral("Total: 2"));
+        QCOMPARE(names(window), (QStringList { "drop1.jpg", "DROP2.tiff", "IMG_0042.heic" }));
+        QCOMPARE(total(window), QStringLiteral("Total: 3"));
         QVERIFY(window.isModified());
 
         // A drop that brings no photo (a folder only) still marks the project
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QMimeData onlyFolder;
         onlyFolder.setUrls({ QUrl::fromLocalFile(folder.path()) });
         drop(&onlyFolder);
-        QCOMPARE(window.photoModel()->rowCount(), 2);
+        QCOMPARE(window.photoModel()->rowCount(), 3);
         QVERIFY(window.isModified());
         QCOMPARE(changed.size(), 1);
     }

@@ -1,6 +1,7 @@
 // Runs the built executable's batch mode on projects written by the project
 // writer, with photos made at test time.
 #include "core/project/projectfile.h"
+#include "engine/load.h"
 #include "engine/multipage.h"
 #include "engine/save.h"
 #include "engine/vipsimage.h"
@@ -9,12 +10,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <tuple>
 
 using namespace kelbrin;
 
@@ -157,6 +160,95 @@ private Q_SLOTS:
         QVERIFY2(
             QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
             info.constData());
+    }
+
+    // A JPEG photo and a PNG with alpha to WebP, AVIF, HEIC and JPEG XL, read
+    // back by each format's own decoder; then every output, an animated WebP
+    // and damaged files back to JPEG.
+    void newerFormatsBothWays()
+    {
+        const QString alpha = path(QStringLiteral("src/alpha.png"));
+        QVERIFY(test::writeWithVips(test::makePicture(96, 64, true), alpha));
+        struct Way {
+            int format;
+            const char* extension;
+            QStringList decode; // %1 input, %2 PNG
+        };
+        const Way ways[] = {
+            { 14, "webp", { "dwebp", "%1", "-o", "%2" } },
+            { 15, "avif", { "heif-convert", "%1", "%2" } },
+            { 16, "heic", { "heif-convert", "%1", "%2" } },
+            { 17, "jxl", { "djxl", "%1", "%2" } },
+        };
+        const QString out = path(QStringLiteral("newer"));
+        QStringList outputs;
+        for (const Way& way : ways) {
+            Job job = jobFor({ path("src/photo.jpg"), alpha }, out);
+            job.settings.cboPhotoFormat = way.format;
+            const QString name = QStringLiteral("to-%1.kbpj").arg(way.extension);
+            const RunResult r = runKelbrin({ "--process", project(job, name), "--quiet" });
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            for (const auto& [stem, w, h, bands] :
+                { std::tuple { "photo", 200, 150, 3 }, std::tuple { "alpha", 96, 64, 4 } }) {
+                const QString file = QStringLiteral("%1/%2.%3").arg(out, stem, way.extension);
+                const QString png = file + QStringLiteral(".png");
+                QStringList arguments = way.decode.mid(1);
+                for (QString& a : arguments)
+                    a.replace(QStringLiteral("%1"), file).replace(QStringLiteral("%2"), png);
+                int code = -1;
+                const QByteArray said = test::run(way.decode.front(), arguments, &code, true);
+                QVERIFY2(code == 0, said.constData());
+                QCOMPARE(test::vipsField(png, "width").toInt(), w);
+                QCOMPARE(test::vipsField(png, "height").toInt(), h);
+                QCOMPARE(test::vipsField(png, "bands").toInt(), bands);
+                QFile::remove(png);
+                // under a name of its own, for the way back to JPEG
+                const QString copy = path(QStringLiteral("src/%1-%2.%2").arg(stem, way.extension));
+                QVERIFY(QFile::copy(file, copy));
+                outputs << copy;
+            }
+        }
+
+        // lossless WebP and JPEG XL keep every pixel
+        for (const auto& [format, extension] :
+            { std::pair { 14, "webp" }, std::pair { 17, "jxl" } }) {
+            const QString lossless = path(QStringLiteral("lossless-%1").arg(extension));
+            Job job = jobFor({ alpha }, lossless);
+            job.settings.cboPhotoFormat = format;
+            job.settings.chkWEBPLossless = job.settings.chkJXLLossless = true;
+            QCOMPARE(
+                runKelbrin({ "--process", project(job, "lossless.kbpj"), "--quiet" }).exitCode, 0);
+            const auto saved
+                = engine::load((lossless + QStringLiteral("/alpha.") + extension).toStdString());
+            const auto source = engine::load(alpha.toStdString());
+            QVERIFY(saved.ok() && source.ok());
+            QCOMPARE(test::meanDifference(*saved, *source), 0.0);
+        }
+
+        // an animated WebP: each frame a page; damaged files fail with a reason
+        const QString anim = path(QStringLiteral("src/anim.webp"));
+        QVERIFY(writePages(anim, 3, 60, 40));
+        QCOMPARE(test::vipsField(anim, "n-pages"), QStringLiteral("3"));
+        QStringList damaged;
+        for (const QString& file : { outputs[0], outputs[2], outputs[4], outputs[6] }) {
+            const QString cut = path(QStringLiteral("src/cut-") + QFileInfo(file).fileName());
+            test::writeFile(cut, test::readFile(file).left(300));
+            damaged << cut;
+        }
+        const QString back = path(QStringLiteral("back"));
+        Job job = jobFor(outputs + QStringList { anim } + damaged, back);
+        const RunResult r = runKelbrin({ "--process", project(job, "back.kbpj") });
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("Completed: 11 saved, 0 skipped, 4 failed.")),
+            qPrintable(r.out));
+        for (const QString& cut : damaged)
+            QVERIFY2(r.out.contains(cut + QStringLiteral(": fail: ")), qPrintable(r.out));
+        QStringList expected { "anim-1.jpg", "anim-2.jpg", "anim-3.jpg" };
+        for (const QString& file : outputs)
+            expected << QFileInfo(file).completeBaseName() + QStringLiteral(".jpg");
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(QDir(back).entryList(QDir::Files), expected);
     }
 
     void formatsLoadedPartWayThroughARun()

@@ -57,7 +57,7 @@ const SettingSpec kTable[] = {
     {"Output", "chkOverwrite", E::Check, &J::chkOverwrite, "1"},
     {"Output", "chkAttributes", E::Check, &J::chkAttributes, "0"},
     {"Output", "chkNotify", E::Check, &J::chkNotify, "0"},
-    {"Format", "cboPhotoFormat", E::Index, &J::cboPhotoFormat, "4", 0, 13},
+    {"Format", "cboPhotoFormat", E::Index, &J::cboPhotoFormat, "4", 0, 17},
     {"Format", "cboTIFFCompression", E::Index, &J::cboTIFFCompression, "0", 0, 5},
     {"Format", "sldTIFFQuality", E::Slider, &J::sldTIFFQuality, "75", 1, 100},
     {"Format", "cboTIFFColorDepth", E::Index, &J::cboTIFFColorDepth, "2", 0, 3},
@@ -79,6 +79,12 @@ const SettingSpec kTable[] = {
     {"Format", "sldPDFQuality", E::Slider, &J::sldPDFQuality, "75", 1, 100},
     {"Format", "lblPDFQualityValue", E::Text, &J::lblPDFQualityValue, "75"},
     {"Format", "chkPDFSingle", E::Check, &J::chkPDFSingle, "0"},
+    {"Extras", "sldWEBPQuality", E::Slider, &J::sldWEBPQuality, "80", 1, 100},
+    {"Extras", "chkWEBPLossless", E::Check, &J::chkWEBPLossless, "0"},
+    {"Extras", "sldAVIFQuality", E::Slider, &J::sldAVIFQuality, "60", 1, 100},
+    {"Extras", "sldHEICQuality", E::Slider, &J::sldHEICQuality, "70", 1, 100},
+    {"Extras", "sldJXLQuality", E::Slider, &J::sldJXLQuality, "90", 1, 100},
+    {"Extras", "chkJXLLossless", E::Check, &J::chkJXLLossless, "0"},
 };
 // clang-format on
 

@@ -74,6 +74,13 @@ struct JobSettings {
     int sldPDFQuality = 0;
     QString lblPDFQualityValue;
     bool chkPDFSingle = false;
+    // Extras: the formats and options added after the first project format
+    int sldWEBPQuality = 0;
+    bool chkWEBPLossless = false;
+    int sldAVIFQuality = 0;
+    int sldHEICQuality = 0;
+    int sldJXLQuality = 0;
+    bool chkJXLLossless = false;
 
     // The values of a new project (the New command), with the given default
     // output folder.

@@ -27,6 +27,11 @@ constexpr OutputFormatInfo kFormats[] = {
     { F::Pnm, "PNM - Portable AnyMap", ".pnm", false, D::Rgb24, M::None, R::TopToBottom },
     { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", false, D::Rgb24, M::None,
         R::TopToBottom },
+    { F::Webp, "WEBP - WebP", ".webp", false, D::Keep, M::Full, R::TopToBottom },
+    { F::Avif, "AVIF - AV1 Image File Format", ".avif", false, D::Keep, M::Full, R::TopToBottom },
+    { F::Heic, "HEIC - High Efficiency Image File Format", ".heic", false, D::Keep, M::Full,
+        R::TopToBottom },
+    { F::Jxl, "JXL - JPEG XL", ".jxl", false, D::Keep, M::Full, R::TopToBottom },
 };
 
 } // namespace

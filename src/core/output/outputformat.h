@@ -28,6 +28,10 @@ enum class OutputFormat {
     Exr = 11,
     Pnm = 12,
     Xpm = 13,
+    Webp = 14,
+    Avif = 15,
+    Heic = 16,
+    Jxl = 17,
 };
 
 // The pixel depth a photo is brought to before it is saved.

@@ -114,13 +114,17 @@ const char* const kFormatLabels[] = {
     "SGI - Silicon Graphics Image Format (*.sgi)",
     "WMF - Standard Windows Metaformat (*.wmf)",
     "XBM - X-Bitmap Format (*.xbm)",
+    "WEBP - WebP (*.webp)",
+    "AVIF - AV1 Image File Format (*.avif)",
+    "HEIC - High Efficiency Image File Format (*.heic, *.heif)",
+    "JXL - JPEG XL (*.jxl)",
 };
 
 const char* const kCommonPatternsHead
     = "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; *.pdd;";
 const char* const kCommonPatternsTail
     = "*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; *.tiff;*.ico; *.icon;*.wbmp; "
-      "*.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; *.ppm;*.xpm";
+      "*.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; *.ppm;*.xpm;*.webp;*.avif;*.heic; *.heif;*.jxl";
 
 QString buildFilter(bool withPdf)
 {
@@ -198,7 +202,8 @@ const QStringList& supportedPhotoExtensions()
         ".dc2 .dcr .dcs .dng .drf .dsc .erf .fff .hdr .iiq .k25 .kc2 .kdc .mdc .mef .mos .mrw .nef "
         ".nrw .orf .pef .ptx .pxn .qtk .raf .raw .rdc .rw2 .rwz .sr2 .srf .sti .cur .cut .dds .dib "
         ".emf .fax .iff .bie .jbg .jb2 .jif .koa .jng .lbm .mng .pcd .pcx .pfm .ras .sgi .rle .wmf "
-        ".xbm .ia .jpeg .pict .icon .wbmp .exif .tiff .jbig .jbig2 .jfif");
+        ".xbm .ia .jpeg .pict .icon .wbmp .exif .tiff .jbig .jbig2 .jfif .webp .avif .heic .heif "
+        ".jxl");
     return list;
 }
 

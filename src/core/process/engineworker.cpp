@@ -146,6 +146,14 @@ engine::Status saveSingle(const JobSettings& s, const Image& image, const std::s
         return engine::savePnm(image, path);
     case F::Xpm:
         return engine::saveXpm(image, path);
+    case F::Webp:
+        return engine::saveWebp(image, path, s.sldWEBPQuality, s.chkWEBPLossless);
+    case F::Avif:
+        return engine::saveHeif(image, path, s.sldAVIFQuality, engine::HeifCodec::Av1);
+    case F::Heic:
+        return engine::saveHeif(image, path, s.sldHEICQuality, engine::HeifCodec::Hevc);
+    case F::Jxl:
+        return engine::saveJxl(image, path, s.sldJXLQuality, s.chkJXLLossless);
     }
     return engine::Status::failure("unknown output format");
 }

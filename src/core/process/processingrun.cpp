@@ -280,7 +280,8 @@ bool isCountedMultiPageSource(const QString& path)
 {
     const QString upper = path.toUpper();
     return upper.endsWith(QLatin1String(".TIF")) || upper.endsWith(QLatin1String(".TIFF"))
-        || upper.endsWith(QLatin1String(".GIF")) || upper.endsWith(QLatin1String(".PDF"));
+        || upper.endsWith(QLatin1String(".GIF")) || upper.endsWith(QLatin1String(".PDF"))
+        || upper.endsWith(QLatin1String(".WEBP"));
 }
 
 // With the prompt off nothing is asked during the run, so before it starts

@@ -183,7 +183,8 @@ int CountTickedFilters(const QList<FilterEntry>& chain);
 // Says why when it cannot be created.
 Outcome prepareOutputFolder(const JobSettings& settings);
 
-// Whether a source's pages are counted: TIFF, GIF and PDF by the path's ending.
+// Whether a source's pages are counted: TIFF, GIF, PDF and WebP (animated:
+// its frames) by the path's ending.
 bool isCountedMultiPageSource(const QString& path);
 
 } // namespace kelbrin

@@ -13,6 +13,7 @@ namespace {
 
 const QString kPhotoSection = QStringLiteral("AddPhoto");
 const QString kFilterSection = QStringLiteral("Filters");
+const QString kExtrasSection = QStringLiteral("Extras");
 
 QString photoKey(int i)
 {
@@ -95,7 +96,7 @@ Result<QByteArray> projectFileText(const Job& job)
         w.add(kFilterSection, filterKey(j++), toFilterLine(entry));
     w.add(kFilterSection, filterKey(j), QString());
 
-    for (const char* section : { "Rename", "Resize", "Output", "Format" })
+    for (const char* section : { "Rename", "Resize", "Output", "Format", "Extras" })
         w.addSettings(job.settings, section);
 
     if (!w.error().isEmpty())
@@ -164,12 +165,17 @@ ProjectReadResult ReadProjectFile(
         int progressAfter;
     };
     const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
-        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 } };
+        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 }, { "Extras", -1 } };
     JobSettings& settings = job.settings;
     const auto readOne = [&](const SettingSpec& spec) {
         const QString section = QLatin1String(spec.section);
         const QString key = QLatin1String(spec.key);
-        if (applySetting(settings, spec, file.GetKeyVal(section, key)))
+        QString value = file.GetKeyVal(section, key);
+        // a project written before a value of the Extras section existed
+        // has the value a new project has
+        if (value.isEmpty() && section == kExtrasSection)
+            value = QLatin1String(spec.resetText);
+        if (applySetting(settings, spec, value))
             return true;
         result.stoppedAt = section + QLatin1Char('/') + key;
         return false;

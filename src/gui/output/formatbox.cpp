@@ -182,14 +182,26 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     gridOf(m_png)->addWidget(make::label("Label1", "Color / Bit Depth:", m_png), 0, 0);
     gridOf(m_png)->addWidget(radioRow(m_png24, m_png32, m_png), 0, 1);
 
+    // WebP, AVIF, HEIC, JPEG XL
+    m_webpPanel = makeQualityPanel("WEBP", true);
+    m_avifPanel = makeQualityPanel("AVIF", false);
+    m_heicPanel = makeQualityPanel("HEIC", false);
+    m_jxlPanel = makeQualityPanel("JXL", true);
+    m_webp = m_webpPanel.box;
+    m_avif = m_avifPanel.box;
+    m_heic = m_heicPanel.box;
+    m_jxl = m_jxlPanel.box;
+
     for (QCheckBox* single : { m_tiffSingle, m_gifSingle, m_pdfSingle })
         single->setToolTip(single->text());
-    for (QGroupBox* box : { m_jpg, m_jpg2000, m_tiff, m_gif, m_exr, m_pdf, m_png }) {
+    for (QGroupBox* box :
+        { m_jpg, m_jpg2000, m_tiff, m_gif, m_exr, m_pdf, m_png, m_webp, m_avif, m_heic, m_jxl }) {
         gridOf(box)->setRowStretch(gridOf(box)->rowCount(), 1);
         m_panels->addWidget(box);
     }
     // The value labels keep their width while the number changes.
-    for (QLabel* value : { m_jpgValue, m_jp2Value, m_tiffQualityValue, m_pdfValue })
+    for (QLabel* value : { m_jpgValue, m_jp2Value, m_tiffQualityValue, m_pdfValue,
+             m_webpPanel.value, m_avifPanel.value, m_heicPanel.value, m_jxlPanel.value })
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
 
     // --- reactions ---------------------------------------------------------------
@@ -233,11 +245,17 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     onToggle(m_tiffSingle, "chkTIFFSingle", true);
     onToggle(m_gifSingle, "chkGIFSingle", true);
     onToggle(m_pdfSingle, "chkPDFSingle", true);
+    onToggle(m_webpPanel.lossless, "chkWEBPLossless", true);
+    onToggle(m_jxlPanel.lossless, "chkJXLLossless", true);
 
     for (auto [slider, key] : { std::pair { m_jpgQuality, "sldJPGQuality" },
              std::pair { m_jp2Rate, "sldJPEG2000CompressRate" },
              std::pair { m_tiffQuality, "sldTIFFQuality" },
-             std::pair { m_pdfQuality, "sldPDFQuality" } }) {
+             std::pair { m_pdfQuality, "sldPDFQuality" },
+             std::pair { m_webpPanel.quality, "sldWEBPQuality" },
+             std::pair { m_avifPanel.quality, "sldAVIFQuality" },
+             std::pair { m_heicPanel.quality, "sldHEICQuality" },
+             std::pair { m_jxlPanel.quality, "sldJXLQuality" } }) {
         connect(slider, &QSlider::valueChanged, this, [this, key = key](int value) {
             if (m_updating)
                 return;
@@ -255,6 +273,26 @@ QSlider* FormatBox::makeSlider(const char* name, int min, int max, QLabel* value
     slider->setPageStep(5);
     slider->setMinimumWidth(260);
     return slider;
+}
+
+FormatBox::QualityPanel FormatBox::makeQualityPanel(const char* format, bool withLossless)
+{
+    const QByteArray name(format);
+    QualityPanel p;
+    p.box = panel(QByteArray("gb" + name).constData(), m_panels);
+    p.value = make::label(QByteArray("lbl" + name + "Value").constData(), "", p.box);
+    p.quality = makeSlider(QByteArray("sld" + name + "Quality").constData(), 1, 100, p.value);
+    QGridLayout* grid = gridOf(p.box);
+    grid->addWidget(
+        make::label(QByteArray("lbl" + name + "Quality").constData(), "Quality:", p.box), 0, 0);
+    grid->addWidget(p.quality, 0, 1);
+    grid->addWidget(p.value, 0, 2);
+    if (withLossless) {
+        p.lossless
+            = make::check(QByteArray("chk" + name + "Lossless").constData(), "Lossless", p.box);
+        grid->addWidget(p.lossless, 1, 0, 1, 3);
+    }
+    return p;
 }
 
 QWidget* FormatBox::panelFor(int index) const
@@ -276,6 +314,14 @@ QWidget* FormatBox::panelFor(int index) const
         return m_tiff;
     case OutputFormat::Exr:
         return m_exr;
+    case OutputFormat::Webp:
+        return m_webp;
+    case OutputFormat::Avif:
+        return m_avif;
+    case OutputFormat::Heic:
+        return m_heic;
+    case OutputFormat::Jxl:
+        return m_jxl;
     default:
         return m_none;
     }
@@ -320,6 +366,21 @@ void FormatBox::refresh()
 
     select(m_png24, s.rbPNG24);
     select(m_png32, s.rbPNG32);
+
+    const auto show = [](const QualityPanel& p, int quality, const bool* lossless) {
+        p.quality->setValue(quality);
+        p.value->setText(QString::number(quality));
+        if (lossless) {
+            p.lossless->setChecked(*lossless);
+            // a lossless file has no quality to choose
+            p.quality->setEnabled(!*lossless);
+            p.value->setEnabled(!*lossless);
+        }
+    };
+    show(m_webpPanel, s.sldWEBPQuality, &s.chkWEBPLossless);
+    show(m_avifPanel, s.sldAVIFQuality, nullptr);
+    show(m_heicPanel, s.sldHEICQuality, nullptr);
+    show(m_jxlPanel, s.sldJXLQuality, &s.chkJXLLossless);
 }
 
 } // namespace kelbrin::gui

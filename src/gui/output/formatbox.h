@@ -43,6 +43,10 @@ private:
     QGroupBox* m_png = nullptr;
     QGroupBox* m_tiff = nullptr;
     QGroupBox* m_exr = nullptr;
+    QGroupBox* m_webp = nullptr;
+    QGroupBox* m_avif = nullptr;
+    QGroupBox* m_heic = nullptr;
+    QGroupBox* m_jxl = nullptr;
 
     QSlider* m_jpgQuality = nullptr;
     QLabel* m_jpgValue = nullptr;
@@ -67,6 +71,20 @@ private:
     QCheckBox* m_pdfSingle = nullptr;
     QRadioButton* m_png24 = nullptr;
     QRadioButton* m_png32 = nullptr;
+
+    // A quality slider with its number, and a "Lossless" check box where the
+    // format has one, for the formats of the Extras section.
+    struct QualityPanel {
+        QGroupBox* box = nullptr;
+        QSlider* quality = nullptr;
+        QLabel* value = nullptr;
+        QCheckBox* lossless = nullptr;
+    };
+    QualityPanel makeQualityPanel(const char* format, bool withLossless);
+    QualityPanel m_webpPanel;
+    QualityPanel m_avifPanel;
+    QualityPanel m_heicPanel;
+    QualityPanel m_jxlPanel;
 };
 
 } // namespace kelbrin::gui

@@ -238,6 +238,74 @@ private Q_SLOTS:
         QVERIFY2(back.ok(), back.error().c_str());
     }
 
+    // WebP, AVIF, HEIC and JPEG XL, each decoded by the format's own tool:
+    // the size, alpha where the photo has it, lossless pixels unchanged.
+    void newerFormatsReadBackByTheirOwnDecoders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<QStringList>("decode"); // program, arguments; %1 input, %2 PNG
+        const QStringList dwebp { "dwebp", "%1", "-o", "%2" };
+        const QStringList heif { "heif-convert", "%1", "%2" };
+        const QStringList djxl { "djxl", "%1", "%2" };
+        QTest::newRow("webp") << "a.webp" << false << false << dwebp;
+        QTest::newRow("webp alpha") << "alpha.webp" << true << false << dwebp;
+        QTest::newRow("webp lossless alpha") << "lossless.webp" << true << true << dwebp;
+        QTest::newRow("avif") << "a.avif" << false << false << heif;
+        QTest::newRow("avif alpha") << "alpha.avif" << true << false << heif;
+        QTest::newRow("heic") << "a.heic" << false << false << heif;
+        QTest::newRow("heic alpha odd size") << "odd.heic" << true << false << heif;
+        QTest::newRow("jxl") << "a.jxl" << false << false << djxl;
+        QTest::newRow("jxl lossless alpha") << "lossless.jxl" << true << true << djxl;
+    }
+
+    void newerFormatsReadBackByTheirOwnDecoders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, alpha);
+        QFETCH(bool, lossless);
+        QFETCH(QStringList, decode);
+        const int w = name.startsWith("odd") ? 121 : 120;
+        const int h = name.startsWith("odd") ? 81 : 80;
+        const engine::Image img = alpha ? engine::toArgb32(test::makePicture(w, h, true))
+                                        : engine::toRgb24(test::makePicture(w, h));
+        const QString f = path(name);
+        const std::string p = f.toStdString();
+        engine::Status s;
+        if (name.endsWith(".webp"))
+            s = engine::saveWebp(img, p, 80, lossless);
+        else if (name.endsWith(".avif"))
+            s = engine::saveHeif(img, p, 60, engine::HeifCodec::Av1);
+        else if (name.endsWith(".heic"))
+            s = engine::saveHeif(img, p, 70, engine::HeifCodec::Hevc);
+        else
+            s = engine::saveJxl(img, p, 90, lossless);
+        QVERIFY2(s.ok(), s.error().c_str());
+
+        const QString png = path(name + ".png");
+        QStringList arguments = decode.mid(1);
+        for (QString& a : arguments)
+            a.replace(QStringLiteral("%1"), f).replace(QStringLiteral("%2"), png);
+        int code = -1;
+        const QByteArray said = run(decode.front(), arguments, &code, true);
+        QVERIFY2(code == 0, said.constData());
+        const auto back = engine::load(png.toStdString());
+        QVERIFY2(back.ok(), back.error().c_str());
+        QCOMPARE(back->width(), w);
+        QCOMPARE(back->height(), h);
+        QCOMPARE(back->hasAlpha(), alpha);
+        const double difference = test::meanDifference(*back, img);
+        if (lossless)
+            QCOMPARE(difference, 0.0);
+        else
+            QVERIFY2(difference < 16.0, qPrintable(QString::number(difference)));
+        // and our own loader reads the file itself
+        const auto own = engine::load(p);
+        QVERIFY2(own.ok(), own.error().c_str());
+        QCOMPARE(own->width(), w);
+    }
+
     void tiffCompressionsAndDepths_data()
     {
         QTest::addColumn<int>("depth"); // PixelDepth

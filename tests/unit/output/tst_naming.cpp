@@ -36,10 +36,10 @@ private Q_SLOTS:
     void extensions()
     {
         const QStringList expected { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
-            ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm" };
+            ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm", ".webp", ".avif", ".heic", ".jxl" };
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(OutputExtension(i), expected[i]);
-        QCOMPARE(OutputExtension(14), QString());
+        QCOMPARE(OutputExtension(18), QString());
         QCOMPARE(OutputExtension(-1), QString());
     }
 

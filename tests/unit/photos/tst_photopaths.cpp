@@ -59,6 +59,11 @@ private Q_SLOTS:
         QTest::newRow("txt refused") << "notes.txt" << false << false;
         QTest::newRow("no dot") << "jpg" << false << false;
         QTest::newRow("several dots") << "a.tar.tiff" << true << true;
+        QTest::newRow("webp") << "a.webp" << true << true;
+        QTest::newRow("avif") << "a.AVIF" << true << true;
+        QTest::newRow("heic") << "IMG_0001.HEIC" << true << true;
+        QTest::newRow("heif") << "a.heif" << true << true;
+        QTest::newRow("jxl") << "a.jxl" << true << true;
     }
     void supportedExtensions()
     {
@@ -71,10 +76,10 @@ private Q_SLOTS:
 
     void extensionCounts()
     {
-        QCOMPARE(supportedPhotoExtensions().size(), 101);
+        QCOMPARE(supportedPhotoExtensions().size(), 106);
         QStringList unique = supportedPhotoExtensions();
         QCOMPARE(unique.removeDuplicates(), 0);
-        QCOMPARE(watermarkImageExtensions().size(), 100);
+        QCOMPARE(watermarkImageExtensions().size(), 105);
     }
 
     void addableNeedsContent()
@@ -95,14 +100,14 @@ private Q_SLOTS:
     void dialogFilters()
     {
         const QStringList photo = photoDialogFilter().split(QLatin1Char('|'));
-        QCOMPARE(photo.size(), 85 * 2);
+        QCOMPARE(photo.size(), 89 * 2);
         QCOMPARE(photo[0], QStringLiteral("Common Photo Formats "));
         QCOMPARE(photo[1],
             QStringLiteral(
                 "*.bmp;*.gif;*.jp2;*.jpc; *.j2c; *.j2k;*.jpg; *.jpeg; *.jpe;*.psd; "
                 "*.pdd;*.pdf;*.png;*.pct; *.pict; *.pic;*.tga; *.icb; *.vda; *.vst;*.tif; "
                 "*.tiff;*.ico; *.icon;*.wbmp; *.wap; *.wbm;*.exr;*.pnm; *.pbm; *.pgm; "
-                "*.ppm;*.xpm"));
+                "*.ppm;*.xpm;*.webp;*.avif;*.heic; *.heif;*.jxl"));
         QCOMPARE(photo.mid(2, 8),
             (QStringList { "All Files ", "*.*", "BMP - Microsoft Windows Bitmap (*.bmp)", "*.bmp*",
                 "GIF - Graphics Interchange Format (*.gif)", "*.gif*",
@@ -111,16 +116,23 @@ private Q_SLOTS:
             (QStringList {
                 "J2C - JPEG-2000 Codestream (*.jpc, *.j2c, *.j2k)", "*.jpc; *.j2c; *.j2k" }));
         QVERIFY(photo.contains(QStringLiteral("HDR - High Dynamic Range Format  (*.hdr)")));
-        QCOMPARE(photo.last(), QStringLiteral("*.xbm"));
+        // the newer formats come last, so the older entries keep their places
+        QCOMPARE(photo.mid(photo.size() - 10),
+            (QStringList { "XBM - X-Bitmap Format (*.xbm)", "*.xbm", "WEBP - WebP (*.webp)",
+                "*.webp", "AVIF - AV1 Image File Format (*.avif)", "*.avif",
+                "HEIC - High Efficiency Image File Format (*.heic, *.heif)", "*.heic; *.heif",
+                "JXL - JPEG XL (*.jxl)", "*.jxl" }));
 
         const QStringList watermark = watermarkDialogFilter().split(QLatin1Char('|'));
-        QCOMPARE(watermark.size(), 84 * 2);
+        QCOMPARE(watermark.size(), 88 * 2);
+        QVERIFY(watermark[1].endsWith(QStringLiteral("*.heic; *.heif;*.jxl")));
         QVERIFY(!watermark[1].contains(QStringLiteral("pdf")));
         QVERIFY(!watermark.contains(QStringLiteral("PDF - Portable Document Format (*.pdf)")));
         QVERIFY(watermark.contains(QStringLiteral("*.jbig; *.bie; *.jbg; *.jb2; *.jbig2")));
 
         const QStringList qt = toQtNameFilters(photoDialogFilter());
-        QCOMPARE(qt.size(), 85);
+        QCOMPARE(qt.size(), 89);
+        QCOMPARE(qt.last(), QStringLiteral("JXL - JPEG XL (*.jxl)"));
         QCOMPARE(qt[5], QStringLiteral("J2C - JPEG-2000 Codestream (*.jpc *.j2c *.j2k)"));
         QVERIFY(qt[0].startsWith(
             QStringLiteral("Common Photo Formats (*.bmp *.gif *.jp2 *.jpc *.j2c")));

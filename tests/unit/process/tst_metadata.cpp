@@ -38,6 +38,16 @@ constexpr int kJpeg = 4;
 constexpr int kPdf = 5;
 constexpr int kPng = 6;
 constexpr int kTiff = 8;
+constexpr int kWebp = 14;
+constexpr int kAvif = 15;
+constexpr int kHeic = 16;
+constexpr int kJxl = 17;
+
+// The formats that hold EXIF, XMP and a profile but no IPTC.
+bool withoutIptc(int format)
+{
+    return format >= kWebp && format <= kJxl;
+}
 
 // What the fixture photos carry, by exiftool's group and name.
 const char* const kCameraTags[] = { "IFD0:Make", "IFD0:Model", "ExifIFD:LensModel",
@@ -90,6 +100,16 @@ QJsonObject tagsOf(const QString& path)
 {
     const QByteArray json = test::run(exiftool(), { "-j", "-G1", "-n", path });
     return QJsonDocument::fromJson(json).array().at(0).toObject();
+}
+
+// The tags of a JPEG XL file decoded to PNG by the format's own decoder:
+// where the colour profile of the code stream shows.
+QJsonObject decodedJxlTags(const QString& path)
+{
+    const QString png = path + QStringLiteral(".decoded.png");
+    int exitCode = -1;
+    test::run(QStringLiteral("djxl"), { path, png }, &exitCode);
+    return exitCode == 0 ? tagsOf(png) : QJsonObject();
 }
 
 bool tagArgumentsApplied(const QString& path, const QStringList& arguments)
@@ -291,7 +311,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resized");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        for (int format : { kJpeg, kPng, kTiff })
+        for (int format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
             for (bool ticked : { true, false })
                 for (bool resized : { false, true })
                     QTest::addRow("%s, %s, %s", qPrintable(OutputExtension(format).mid(1)),
@@ -321,6 +341,8 @@ private Q_SLOTS:
         QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
         for (const char* tag : kCameraTags) {
             const QString key = QLatin1String(tag);
+            if (withoutIptc(format) && key.startsWith("IPTC:"))
+                continue;
             if (ticked)
                 QVERIFY2(tags.value(key) == m_source.value(key), qPrintable(key + "\n" + dump));
             else
@@ -332,9 +354,27 @@ private Q_SLOTS:
                     !key.startsWith("GPS:") && !key.startsWith("XMP") && !key.startsWith("IPTC:"),
                     qPrintable(key + "\n" + dump));
 
-        // the profile describes the pixels: it stays either way
-        QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
-            m_source.value("ICC_Profile:ProfileDescription"));
+        // the profile describes the pixels: it stays either way (a JPEG XL
+        // file holds it in its code stream, where only its decoder finds it)
+        if (format == kJxl) {
+            // the decoder describes the stored colour space in a profile of
+            // its own making: the same primaries
+            const QJsonObject decoded = decodedJxlTags(output);
+            for (const char* column : { "ICC_Profile:RedMatrixColumn",
+                     "ICC_Profile:GreenMatrixColumn", "ICC_Profile:BlueMatrixColumn" }) {
+                const QStringList got = decoded.value(column).toString().split(' ');
+                const QStringList want = m_source.value(column).toString().split(' ');
+                QCOMPARE(got.size(), 3);
+                QCOMPARE(want.size(), 3);
+                for (int i = 0; i < 3; ++i)
+                    QVERIFY2(qAbs(got[i].toDouble() - want[i].toDouble()) < 0.002,
+                        qPrintable(QString::fromLatin1(column) + ": " + got.join(' ') + " / "
+                            + want.join(' ')));
+            }
+        } else {
+            QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+                m_source.value("ICC_Profile:ProfileDescription"));
+        }
         // the pixels are upright now
         QVERIFY2(tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(dump));
         for (const QString& key : tags.keys())

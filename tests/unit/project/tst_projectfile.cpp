@@ -64,6 +64,12 @@ JobSettings everySettingChanged()
     s.sldPDFQuality = 1;
     s.lblPDFQualityValue = QStringLiteral("1");
     s.chkPDFSingle = true;
+    s.sldWEBPQuality = 55;
+    s.chkWEBPLossless = true;
+    s.sldAVIFQuality = 41;
+    s.sldHEICQuality = 88;
+    s.sldJXLQuality = 100;
+    s.chkJXLLossless = true;
     return s;
 }
 
@@ -138,7 +144,9 @@ private Q_SLOTS:
               "sldJPEG2000CompressRate=16\r\nlblJPEG2000Rate=16\r\ncboEXRCompression="
               "0\r\ncboGIFFrameInterval=4\r\n"
               "rbPNG24=True\r\nrbPNG32=False\r\nsldPDFQuality=75\r\nlblPDFQualityValue="
-              "75\r\nchkPDFSingle=0\r\n";
+              "75\r\nchkPDFSingle=0\r\n"
+              "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
+              "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\n";
         QCOMPARE(*projectFileText(job), expected);
     }
 
@@ -226,7 +234,7 @@ private Q_SLOTS:
         QTest::newRow("non-numeric index")
             << QByteArray("cboResize=0") << QByteArray("cboResize=big") << "Resize/cboResize" << 2;
         QTest::newRow("index out of range")
-            << QByteArray("cboPhotoFormat=4") << QByteArray("cboPhotoFormat=14")
+            << QByteArray("cboPhotoFormat=4") << QByteArray("cboPhotoFormat=18")
             << "Format/cboPhotoFormat" << 2;
         QTest::newRow("slider out of range")
             << QByteArray("sldJPGQuality=75") << QByteArray("sldJPGQuality=0")
@@ -240,6 +248,9 @@ private Q_SLOTS:
             << QByteArray("chkOverwrite=1\r\n") << QByteArray() << "Output/chkOverwrite" << 2;
         QTest::newRow("empty text")
             << QByteArray("txtDPI=72") << QByteArray("txtDPI=") << "Resize/txtDPI" << 2;
+        QTest::newRow("extras value malformed")
+            << QByteArray("sldAVIFQuality=60") << QByteArray("sldAVIFQuality=high")
+            << "Extras/sldAVIFQuality" << 2;
         QTest::newRow("filter line with one colon")
             << QByteArray("1lstFilter=Sepia:True:0") << QByteArray("1lstFilter=Sepia True 0")
             << "Filters/1lstFilter" << 1;
@@ -282,6 +293,26 @@ private Q_SLOTS:
         }
         if (!stoppedAt.startsWith(QLatin1String("Filters")))
             QCOMPARE(back.settings.rbCurrentTime, true); // frmTime came before every stop here
+    }
+
+    // A project written before the Extras section existed opens complete,
+    // with the values of a new project there, whatever the job had before.
+    void aProjectWithoutExtrasHasTheirDefaults()
+    {
+        Job job = freshJob();
+        job.settings.cboPhotoFormat = 8;
+        QByteArray text = *projectFileText(job);
+        const qsizetype extras = text.indexOf("[Extras]");
+        QVERIFY(extras > 0);
+        text.truncate(extras);
+        QVERIFY(text.endsWith("chkPDFSingle=0\r\n"));
+        const QString path = m_dir.filePath(QStringLiteral("before-extras.kbpj"));
+        test::writeFile(path, text);
+        Job back = freshJob();
+        back.settings = everySettingChanged();
+        const ProjectReadResult result = ReadProjectFile(path, back);
+        QVERIFY2(result.complete, qPrintable(result.stoppedAt));
+        QCOMPARE(back.settings, job.settings);
     }
 
     void lenientReading()

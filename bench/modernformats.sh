@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Times the WebP, AVIF, HEIC and JPEG XL savers on the 24 MP photos of the
+# benchmark corpus, resized to 1600 pixels wide (the 1600 x 1200 preset,
+# ratio kept) and at full size, on one core (taskset), beside the formats'
+# own encoders at their default settings and libvips' savers, fed the same
+# pixels as PPM. A PPM run of kelbrin gives the cost of decoding, filtering
+# and resizing, so "saver" is each format's own share.
+#
+# Prints CPU seconds per photo (user + system, median of ROUNDS) and bytes
+# per photo.
+#
+# Usage: bench/modernformats.sh      (ROUNDS=3 N=5 CORPUS=/tmp/corpus)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CORPUS=${CORPUS:-/tmp/corpus}
+ROUNDS=${ROUNDS:-3}
+N=${N:-5}
+OUT=${OUT:-/tmp/kelbrin-bench-modern}
+
+need=()
+for p in time webp libavif-bin libjxl-tools libheif-examples libvips-tools; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}"
+fi
+[ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
+"$root/scripts/build.sh" >/dev/null
+KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+
+mapfile -t files < <(ls "$CORPUS"/jpeg24/*.jpg | head -n "$N")
+count=${#files[@]}
+rm -rf "$OUT"; mkdir -p "$OUT/ppm-full" "$OUT/ppm-1600"
+for f in "${files[@]}"; do
+  b=$(basename "$f" .jpg)
+  vips copy "$f" "$OUT/ppm-full/$b.ppm"
+  vips thumbnail "$f" "$OUT/ppm-1600/$b.ppm" 1600 --height 100000
+done
+
+# project: the photos, no filter, one format, resized (13) or not (0)
+project() { # file format resize out
+  {
+    printf '[AddPhoto]\r\n'
+    local i=0 f
+    for f in "${files[@]}"; do printf '%dlvPhoto= %s\r\n' "$i" "$f"; i=$((i+1)); done
+    printf '%dlvPhoto=\r\n' "$i"
+    printf '[frmCounter]\r\nrb1Digit=False\r\nrb2Digit=True\r\nrb3Digit=False\r\nrbSpecify=False\r\ntxtSpecify=4\r\ntxtCounterStart=1\r\n'
+    printf '[frmDate]\r\nrbPhotoDate=False\r\nrbCurrentDate=True\r\ncboFormat=1\r\n[frmTime]\r\nrbPhotoTime=False\r\nrbCurrentTime=True\r\n'
+    printf '[Filters]\r\n0lstFilter=\r\n'
+    printf '[Rename]\r\ncboRename=0\r\ntxtCustomName=[OriginalName]\r\nchkCases=0\r\ncboCases=0\r\n'
+    printf '[Resize]\r\ncboResize=%d\r\nrbPixel=True\r\nrbPercent=False\r\ntxtCustomWidth=1600\r\ntxtCustomHeight=1200\r\nchkAspectRatio=1\r\ntxtDPI=72\r\n' "$3"
+    printf '[Output]\r\nchkOutputSourceFolder=0\r\ntxtOutputFolder=%s\r\nchkOpenFolder=0\r\nchkOverwrite=0\r\nchkAttributes=0\r\nchkNotify=0\r\n' "$4"
+    printf '[Format]\r\ncboPhotoFormat=%d\r\ncboTIFFCompression=0\r\nsldTIFFQuality=75\r\ncboTIFFColorDepth=2\r\nchkTIFFSingle=0\r\nlblTIFFQualityRate=75\r\n' "$2"
+    printf 'rbGIFNoInterlace=True\r\nrbGIFInterlace=False\r\nchkGIFSingle=0\r\nsldJPGQuality=75\r\nlblJPGValue=75\r\nrbJPG8bpp=False\r\nrbJPG24bpp=True\r\n'
+    printf 'sldJPEG2000CompressRate=16\r\nlblJPEG2000Rate=16\r\ncboEXRCompression=0\r\ncboGIFFrameInterval=4\r\nrbPNG24=True\r\nrbPNG32=False\r\n'
+    printf 'sldPDFQuality=75\r\nlblPDFQualityValue=75\r\nchkPDFSingle=0\r\n'
+  } > "$1"
+}
+
+# CPU seconds (user + sys) of a command on one core
+cpu() {
+  local t
+  t=$( { /usr/bin/time -f '%U %S' taskset -c 0 "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f", a[1] + a[2] }'
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+perPhoto() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.3f", s / n }'; }
+bytes() { du -cb "$@" 2>/dev/null | tail -1 | awk -v n="$count" '{ printf "%d", $1 / n }'; }
+
+# each encoder on every PPM of a folder, writing into $OUT/tool
+encode_all() { # tool size
+  local tool=$1 size=$2 f b o="$OUT/tool"
+  rm -rf "$o"; mkdir -p "$o"
+  for f in "$OUT/ppm-$size"/*.ppm; do
+    b=$(basename "$f" .ppm)
+    case $tool in
+      cwebp) cwebp -quiet -q 80 "$f" -o "$o/$b.webp" ;;
+      avifenc) avifenc -j 1 --min 0 --max 63 -a end-usage=q -a cq-level=25 "$f" "$o/$b.avif" >/dev/null 2>&1 \
+                 || avifenc -j 1 "$f" "$o/$b.avif" >/dev/null ;;
+      heif-enc) heif-enc -q 70 -o "$o/$b.heic" "$f" >/dev/null ;;
+      cjxl) cjxl -q 90 "$f" "$o/$b.jxl" --quiet >/dev/null 2>&1 || cjxl -q 90 "$f" "$o/$b.jxl" >/dev/null 2>&1 ;;
+      vips-webp) vips webpsave "$f" "$o/$b.webp" --Q 80 ;;
+      vips-avif) vips heifsave "$f" "$o/$b.avif" --Q 60 --compression av1 ;;
+      vips-jxl) vips jxlsave "$f" "$o/$b.jxl" --Q 90 ;;
+      vips-copy) vips copy "$f" "$o/$b.v" ;;
+    esac
+  done
+}
+export -f encode_all
+export OUT
+
+printf '%-22s %-6s %10s %10s %12s\n' tool size cpu_s/photo saver_s bytes/photo
+for size in 1600 full; do
+  resize=13; [ "$size" = full ] && resize=0
+  base=""
+  for fmt in ppm 14 15 16 17; do
+    code=$fmt; [ "$fmt" = ppm ] && code=12
+    o="$OUT/kelbrin-$fmt-$size"
+    project "$OUT/job.kbpj" "$code" "$resize" "$o"
+    samples=()
+    for r in $(seq "$ROUNDS"); do
+      rm -rf "$o"; mkdir -p "$o"
+      samples+=("$(cpu "$KELBRIN" --process "$OUT/job.kbpj" --quiet)")
+    done
+    s=$(perPhoto "$(median "${samples[@]}")")
+    [ "$fmt" = ppm ] && base=$s
+    saver=$(awk -v a="$s" -v b="$base" 'BEGIN { printf "%.3f", a - b }')
+    name=kelbrin-$fmt
+    case $fmt in 14) name=kelbrin-webp ;; 15) name=kelbrin-avif ;; 16) name=kelbrin-heic ;; 17) name=kelbrin-jxl ;; esac
+    printf '%-22s %-6s %10s %10s %12s\n' "$name" "$size" "$s" "$saver" "$(bytes "$o"/*)"
+  done
+  for tool in vips-copy cwebp vips-webp avifenc vips-avif heif-enc cjxl vips-jxl; do
+    command -v "${tool%%-*}" >/dev/null || continue
+    [ "$size" = full ] && [ "$tool" = heif-enc ] && continue # minutes per photo at its default preset
+    samples=()
+    for r in $(seq "$ROUNDS"); do samples+=("$(cpu bash -c "encode_all $tool $size")"); done
+    printf '%-22s %-6s %10s %10s %12s\n' "$tool" "$size" "$(perPhoto "$(median "${samples[@]}")")" - "$(bytes "$OUT"/tool/*)"
+  done
+done
