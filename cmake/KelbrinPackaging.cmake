@@ -1,6 +1,7 @@
 # What a Linux desktop expects of an installed application beyond the
 # executable and the files src/CMakeLists.txt installs: a manual page, bash
-# completion, AppStream data and icons in the hicolor sizes.
+# completion, AppStream data and icons in the hicolor sizes; and the Debian
+# package CPack makes of the whole install (`cpack -G DEB` in the build folder).
 
 set(KELBRIN_DATA ${PROJECT_SOURCE_DIR}/data)
 
@@ -45,3 +46,32 @@ add_custom_target(kelbrin_icons ALL DEPENDS ${KELBRIN_ICON_PNGS})
 install(FILES ${KELBRIN_DATA}/org.example.kelbrin.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${KELBRIN_DATA}/kelbrin.bash-completion
         DESTINATION share/bash-completion/completions RENAME kelbrin)
+
+# --- the Debian package
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelbrin)
+set(CPACK_PACKAGE_VENDOR "The Kelbrin developers")
+set(CPACK_PACKAGE_CONTACT "The Kelbrin developers <packages@kelbrin.example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://kelbrin.example.org/")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch photo processor")
+# the package's long description, in lines of under 80 columns
+set(CPACK_PACKAGE_DESCRIPTION [[
+Kelbrin collects photos, applies an ordered chain of filters to each and
+writes the results in a chosen format, folder and naming scheme, with
+overwrite prompts, progress, cancel and a status per photo.
+
+The job is saved as a .kbpj project file, which kelbrin --process runs
+without a window.]])
+# CPack's DEB generator stages the install through DESTDIR, so the install
+# step leaves the desktop's caches to the package manager's triggers.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: what dpkg-shlibdeps finds the executable linked against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so invisible to dpkg-shlibdeps: the EMF reader, the
+# ImageMagick coders for IFF/LBM and WMF, and the default watermark font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libemf2svg1, libmagickcore-6.q16-6-extra, fonts-liberation2")
+include(CPack)
