@@ -16,6 +16,8 @@ PACKAGES=(
   libvips-tools imagemagick netpbm libtiff-tools openexr poppler-utils libopenjp2-tools
   libimage-exiftool-perl webp libheif-examples libjxl-tools
   xvfb xauth
+  # the package test: building the .deb, checking its desktop entry, AppStream data and manual page
+  dpkg-dev desktop-file-utils appstream shared-mime-info man-db
 )
 
 missing=()

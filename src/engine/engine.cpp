@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <dlfcn.h>
 #include <gmodule.h>
 #include <vips/vips8>
 
@@ -22,12 +23,22 @@ std::atomic<std::uint64_t> g_pixelLimit { kDefaultPixelLimit };
 std::string g_policyFolder;
 std::once_flag g_modulesOnce;
 
-// Where libvips keeps its format modules: its library folder, fixed when it
-// was built, and a folder named after its major and minor version.
+// Where libvips keeps its format modules: a folder named after its major and
+// minor version beside the libvips library this process runs with, so that an
+// installed program finds them wherever that library is; the library folder
+// libvips had when we were built if that cannot be told.
 std::string moduleFolder()
 {
-    return std::string(KELBRIN_VIPS_LIBDIR) + "/vips-modules-" + std::to_string(vips_version(0))
-        + "." + std::to_string(vips_version(1));
+    const std::string name
+        = "vips-modules-" + std::to_string(vips_version(0)) + "." + std::to_string(vips_version(1));
+    Dl_info library {};
+    if (dladdr(reinterpret_cast<void*>(&vips_version), &library) != 0 && library.dli_fname) {
+        std::error_code ec;
+        const fs::path folder = fs::canonical(library.dli_fname, ec).parent_path() / name;
+        if (!ec && fs::is_directory(folder, ec))
+            return folder.string();
+    }
+    return std::string(KELBRIN_VIPS_LIBDIR) + "/" + name;
 }
 
 fs::path executableFolder(const char* argv0)
