@@ -37,6 +37,9 @@ for f in "${files[@]}"; do
   b=$(basename "$f" .jpg)
   vips copy "$f" "$OUT/ppm-full/$b.ppm"
   vips thumbnail "$f" "$OUT/ppm-1600/$b.ppm" 1600 --height 100000
+  # avifenc reads no PPM
+  vips copy "$OUT/ppm-full/$b.ppm" "$OUT/ppm-full/$b.png[compression=1]"
+  vips copy "$OUT/ppm-1600/$b.ppm" "$OUT/ppm-1600/$b.png[compression=1]"
 done
 
 # project: the photos, no filter, one format, resized (13) or not (0)
@@ -61,9 +64,8 @@ project() { # file format resize out
 
 # CPU seconds (user + sys) of a command on one core
 cpu() {
-  local t
-  t=$( { /usr/bin/time -f '%U %S' taskset -c 0 "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f", a[1] + a[2] }'
+  /usr/bin/time -o "$OUT/time.txt" -f '%U %S' taskset -c 0 "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f", $1 + $2 }' "$OUT/time.txt"
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 perPhoto() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.3f", s / n }'; }
@@ -77,8 +79,7 @@ encode_all() { # tool size
     b=$(basename "$f" .ppm)
     case $tool in
       cwebp) cwebp -quiet -q 80 "$f" -o "$o/$b.webp" ;;
-      avifenc) avifenc -j 1 --min 0 --max 63 -a end-usage=q -a cq-level=25 "$f" "$o/$b.avif" >/dev/null 2>&1 \
-                 || avifenc -j 1 "$f" "$o/$b.avif" >/dev/null ;;
+      avifenc) avifenc -j 1 "${f%.ppm}.png" "$o/$b.avif" >/dev/null ;;
       heif-enc) heif-enc -q 70 -o "$o/$b.heic" "$f" >/dev/null ;;
       cjxl) cjxl -q 90 "$f" "$o/$b.jxl" --quiet >/dev/null 2>&1 || cjxl -q 90 "$f" "$o/$b.jxl" >/dev/null 2>&1 ;;
       vips-webp) vips webpsave "$f" "$o/$b.webp" --Q 80 ;;
@@ -113,7 +114,8 @@ for size in 1600 full; do
   done
   for tool in vips-copy cwebp vips-webp avifenc vips-avif heif-enc cjxl vips-jxl; do
     command -v "${tool%%-*}" >/dev/null || continue
-    [ "$size" = full ] && [ "$tool" = heif-enc ] && continue # minutes per photo at its default preset
+    # a minute and more per photo at their default speed
+    [ "$size" = full ] && case $tool in heif-enc | vips-avif | avifenc) true ;; *) false ;; esac && continue
     samples=()
     for r in $(seq "$ROUNDS"); do samples+=("$(cpu bash -c "encode_all $tool $size")"); done
     printf '%-22s %-6s %10s %10s %12s\n' "$tool" "$size" "$(perPhoto "$(median "${samples[@]}")")" - "$(bytes "$OUT"/tool/*)"

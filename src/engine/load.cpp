@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <emf2svg.h>
+#include <libexif/exif-data.h>
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -667,6 +669,14 @@ Result<vips::VImage> loadRaw(const std::string& path, const LoadOptions& o, Docu
         const bool turned = raw->imgdata.sizes.flip & 4;
         info->width = turned ? h : w;
         info->height = turned ? w : h;
+        info->camera = raw->imgdata.idata.model;
+        if (const std::time_t stamp = raw->imgdata.other.timestamp; stamp > 0) {
+            std::tm local {};
+            char text[32];
+            if (localtime_r(&stamp, &local)
+                && std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local))
+                info->taken = text;
+        }
         return vips::VImage();
     }
     if (int rc = raw->unpack(); rc != LIBRAW_SUCCESS)
@@ -822,6 +832,34 @@ Result<Image> load(const std::string& named, const LoadOptions& options)
 
 namespace kelbrin::engine {
 
+// The ASCII value of an EXIF entry, without its terminating zeros.
+std::string exifText(ExifContent* content, ExifTag tag)
+{
+    ExifEntry* e = content ? exif_content_get_entry(content, tag) : nullptr;
+    if (!e || !e->data || e->format != EXIF_FORMAT_ASCII)
+        return {};
+    std::string text(reinterpret_cast<const char*>(e->data), e->size);
+    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+    return text;
+}
+
+// The date taken and the camera model of a photo's EXIF.
+void exifFacts(const vips::VImage& x, DocumentInfo& info)
+{
+    if (x.get_typeof("exif-data") == 0)
+        return;
+    size_t size = 0;
+    const void* data = x.get_blob("exif-data", &size);
+    ExifData* exif = data && size > 6 ? exif_data_new_from_data(
+                         static_cast<const unsigned char*>(data), static_cast<unsigned int>(size))
+                                      : nullptr;
+    if (!exif)
+        return;
+    info.taken = exifText(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
+    info.camera = exifText(exif->ifd[EXIF_IFD_0], EXIF_TAG_MODEL);
+    exif_data_unref(exif);
+}
+
 Result<DocumentInfo> inspect(const std::string& named)
 {
     const std::string name = displayName(named);
@@ -884,6 +922,7 @@ Result<DocumentInfo> inspect(const std::string& named)
             vips::VImage x = *r;
             if (countsPages(d->loader) && x.get_typeof("n-pages") != 0)
                 info.pages = std::max(1, x.get_int("n-pages"));
+            exifFacts(x, info);
             const bool turned = x.get_typeof("orientation") != 0 && x.get_int("orientation") >= 5
                 && x.get_int("orientation") <= 8;
             info.width = turned ? x.height() : x.width();

@@ -59,6 +59,11 @@ struct DocumentInfo {
     int height = 0;
     // The loader that will decode the file ("jpegload", "libraw", "emf", ...).
     std::string decoder;
+    // When the photo was taken ("YYYY:MM:DD HH:MM:SS", EXIF DateTimeOriginal
+    // or a camera raw's time stamp) and the camera model, as the file says;
+    // empty when it does not.
+    std::string taken;
+    std::string camera;
     // The document-information texts of a PDF, empty for other files.
     std::string title;
     std::string author;

@@ -6,12 +6,14 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "support/guitestsupport.h"
+#include "support/imagefixtures.h"
 #include "support/scripteddialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -455,16 +458,21 @@ private Q_SLOTS:
         QVERIFY(name->isEnabled());
         name->setText(QStringLiteral("Trip"));
         QCOMPARE(preview->text(), QStringLiteral("Trip(03).jpg"));
+        // the name the run gives the photo: tokens expanded, its counter value
         name->setText(QStringLiteral("[OriginalName]_[Counter]"));
-        QCOMPARE(preview->text(), QStringLiteral("[OriginalName]_[Counter].jpg"));
+        QCOMPARE(preview->text(), QStringLiteral("IMG_7_03.jpg"));
         child<QCheckBox>(&w, "chkCases")->click();
         child<QComboBox>(&w, "cboCases")->setCurrentIndex(1);
-        QCOMPARE(preview->text(), QStringLiteral("[ORIGINALNAME]_[COUNTER].JPG"));
+        QCOMPARE(preview->text(), QStringLiteral("IMG_7_03.JPG"));
         child<QComboBox>(&w, "cboCases")->setCurrentIndex(0);
-        QCOMPARE(preview->text(), QStringLiteral("[originalname]_[counter].jpg"));
+        QCOMPARE(preview->text(), QStringLiteral("img_7_03.jpg"));
 
         child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(6);
+        QCOMPARE(preview->text(), QStringLiteral("img_7_03.png"));
+        // with no photo to show, the text as typed
+        w.setPreviewPhoto(QString(), 0);
         QCOMPARE(preview->text(), QStringLiteral("[originalname]_[counter].png"));
+        w.setPreviewPhoto(QStringLiteral("/Pics/IMG_7.JPG"), 3);
 
         // back to the original name: the custom text and the case option go
         child<QComboBox>(&w, "cboRename")->setCurrentIndex(0);
@@ -732,6 +740,109 @@ private Q_SLOTS:
             QVERIFY(child<QCheckBox>(&w, control("chk", "Lossless").constData())->isChecked());
         QVERIFY(!w.isModified());
         QVERIFY(answers.failures().isEmpty());
+    }
+
+    // The fit modes: the Height box is enabled only where the mode reads it,
+    // "Maintain aspect ratio" only for "Width decides"; both new values go to
+    // the project file's Extras section.
+    void fitModeEnablesWhatItReads()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        w.ShowOutputPage();
+        auto* fit = child<QComboBox>(&w, "cboFitMode");
+        auto* height = child<QLineEdit>(&w, "txtCustomHeight");
+        auto* aspect = child<QCheckBox>(&w, "chkAspectRatio");
+        QCOMPARE(fit->count(), 5);
+        QCOMPARE(fit->itemText(4), QStringLiteral("Fill width × height and crop the centre"));
+        QVERIFY(!fit->isEnabled()); // "Original Size"
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        QVERIFY(fit->isEnabled() && height->isEnabled() && aspect->isEnabled());
+        aspect->click(); // the width decides alone
+        QVERIFY(!height->isEnabled());
+        const bool reads[] = { false, true, false, false, true };
+        for (int mode = 0; mode < 5; ++mode) {
+            fit->setCurrentIndex(mode);
+            QCOMPARE(height->isEnabled(), reads[mode]);
+            QCOMPARE(aspect->isEnabled(), mode == 0);
+        }
+        child<QCheckBox>(&w, "chkShrinkOnly")->click();
+        QVERIFY(w.jobSettings().chkShrinkOnly);
+        QCOMPARE(w.jobSettings().cboFitMode, 4);
+
+        const QString path = m_dir.filePath(QStringLiteral("fit.kbpj"));
+        answers.answerSaveFile(path);
+        QVERIFY(w.SaveProjectAs());
+        QVERIFY(test::readFile(path).endsWith("cboFitMode=4\r\nchkShrinkOnly=1\r\n"));
+        answers.answerButton(QMessageBox::Yes);
+        w.NewProject();
+        QCOMPARE(fit->currentIndex(), 0);
+        answers.answerFile(path);
+        w.OpenProject();
+        QCOMPARE(fit->currentIndex(), 4);
+        QVERIFY(child<QCheckBox>(&w, "chkShrinkOnly")->isChecked());
+        QVERIFY(height->isEnabled());
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    // "Preview names..." lists every photo and page with the name the run
+    // gives it, and marks names that collide or would replace a photo.
+    void previewNamesMarksCollisions()
+    {
+        QTemporaryDir photos;
+        QDir().mkpath(photos.filePath(QStringLiteral("a")));
+        QDir().mkpath(photos.filePath(QStringLiteral("b")));
+        const QString one = photos.filePath(QStringLiteral("a/beach.jpg"));
+        const QString two = photos.filePath(QStringLiteral("b/beach.png"));
+        const QString three = photos.filePath(QStringLiteral("b/dunes.jpg"));
+        for (const QString& p : { one, two, three })
+            QVERIFY(test::writeWithVips(test::makePicture(60, 40), p));
+        gui::MainWindow w(options());
+        w.show();
+        for (const QString& p : { one, two, three })
+            w.AddRecord(QFileInfo(p).completeBaseName(), QFileInfo(p).suffix().toUpper(),
+                QStringLiteral("0 %"), p);
+        w.UpdatePhotoPreviewCombo();
+        w.ShowOutputPage();
+        // all three beside their sources, as JPEG
+        child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
+        QVERIFY(w.jobSettings().chkOutputSourceFolder);
+
+        child<QPushButton>(&w, "cmdPreviewNames")->click();
+        auto* dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        auto* list = child<QTreeWidget>(dialog, "lvPreviewNames");
+        QCOMPARE(list->topLevelItemCount(), 3);
+        const auto row = [&](int i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            return QStringList { QFileInfo(item->text(0)).fileName(),
+                QFileInfo(item->text(2)).fileName(), item->text(3) };
+        };
+        // beach.jpg would be written over itself; b/beach.png gives
+        // b/beach.jpg, which no other photo takes; dunes.jpg replaces itself
+        QCOMPARE(row(0),
+            (QStringList { "beach.jpg", "beach.jpg", "would replace a photo of the list" }));
+        QCOMPARE(row(1), (QStringList { "beach.png", "beach.jpg", "" }));
+        QCOMPARE(row(2),
+            (QStringList { "dunes.jpg", "dunes.jpg", "would replace a photo of the list" }));
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.findChild<QDialog*>(QStringLiteral("frmPreviewNames")));
+
+        // into one folder, renamed to PNG: the two beaches collide
+        child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(6);
+        child<QPushButton>(&w, "cmdPreviewNames")->click();
+        dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
+        QVERIFY(dialog);
+        list = child<QTreeWidget>(dialog, "lvPreviewNames");
+        QCOMPARE(row(0), (QStringList { "beach.jpg", "beach.png", "same name as another photo" }));
+        QCOMPARE(row(1), (QStringList { "beach.png", "beach.png", "same name as another photo" }));
+        QCOMPARE(row(2), (QStringList { "dunes.jpg", "dunes.png", "" }));
+        QVERIFY(child<QLabel>(dialog, "lblPreviewNamesSummary")->text().contains("2 marked"));
+        dialog->close();
     }
 
     void aProjectRestoresTheControls()

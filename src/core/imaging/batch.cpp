@@ -25,6 +25,7 @@ void BatchSetup::fill(RunServices& services) const
 {
     services.workers = enginePageWorkers();
     services.pageCounter = enginePageCounter();
+    services.photoDetails = enginePhotoDetails();
     services.workerCount = m_workers;
 }
 

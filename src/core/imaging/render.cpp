@@ -208,6 +208,12 @@ Result<PhotoFacts> inspectPhoto(const QString& path)
     PhotoFacts facts;
     facts.pages = std::max(1, info->pages);
     facts.size = QSize(info->width, info->height);
+    facts.camera = QString::fromStdString(info->camera).trimmed();
+    // "0000:00:00 00:00:00", blanks or text: no date
+    const QDateTime taken = QDateTime::fromString(
+        QString::fromStdString(info->taken).trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (taken.isValid())
+        facts.taken = taken;
     return facts;
 }
 

@@ -13,6 +13,7 @@
 #include "core/filters/filterentry.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelbrin::engine {
 class Image;
@@ -129,6 +131,8 @@ Result<Rendering> render(const Photo& photo, const QList<FilterEntry>& chain,
 struct PhotoFacts {
     int pages = 1; // of a TIFF or PDF, frames of a GIF
     QSize size; // of the first page, upright
+    std::optional<QDateTime> taken; // EXIF DateTimeOriginal (a raw's time stamp), when valid
+    QString camera; // the camera model
 };
 Result<PhotoFacts> inspectPhoto(const QString& path);
 

@@ -85,6 +85,8 @@ const SettingSpec kTable[] = {
     {"Extras", "sldHEICQuality", E::Slider, &J::sldHEICQuality, "70", 1, 100},
     {"Extras", "sldJXLQuality", E::Slider, &J::sldJXLQuality, "90", 1, 100},
     {"Extras", "chkJXLLossless", E::Check, &J::chkJXLLossless, "0"},
+    {"Extras", "cboFitMode", E::Index, &J::cboFitMode, "0", 0, 4},
+    {"Extras", "chkShrinkOnly", E::Check, &J::chkShrinkOnly, "0"},
 };
 // clang-format on
 

@@ -81,6 +81,8 @@ struct JobSettings {
     int sldHEICQuality = 0;
     int sldJXLQuality = 0;
     bool chkJXLLossless = false;
+    int cboFitMode = 0; // FitMode (outputsize.h)
+    bool chkShrinkOnly = false;
 
     // The values of a new project (the New command), with the given default
     // output folder.

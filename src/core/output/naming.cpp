@@ -1,8 +1,10 @@
 #include "core/output/naming.h"
 
 #include "core/app/numbers.h"
+#include "core/output/outputsize.h"
 #include "core/photos/photopaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kelbrin {
@@ -18,6 +20,26 @@ std::optional<QDateTime> sourceTime(const NamingInput& input)
         return std::nullopt;
     return info.lastModified();
 }
+
+// The photo's facts, read once per name and only when a token asks.
+class LazyFacts {
+public:
+    explicit LazyFacts(const NamingInput& input)
+        : m_input(input)
+    {
+    }
+    const PhotoDetails& get()
+    {
+        if (!m_facts)
+            m_facts
+                = m_input.photoDetails ? m_input.photoDetails(m_input.sourcePath) : PhotoDetails {};
+        return *m_facts;
+    }
+
+private:
+    const NamingInput& m_input;
+    std::optional<PhotoDetails> m_facts;
+};
 
 QString padded(long long value, int width)
 {
@@ -95,6 +117,42 @@ QString getCustomExtension(const QString& photoFile)
     return dot < 0 ? QString() : photoFile.mid(dot + 1).trimmed();
 }
 
+namespace {
+
+QString dateText(const JobSettings& settings, const QDateTime& when)
+{
+    static const char* const kPatterns[]
+        = { "dd-MM-yyyy", "MM-dd-yyyy", "dd.MM.yyyy", "MM.dd.yyyy" };
+    if (settings.cboFormat < 0 || settings.cboFormat > 3)
+        return QString();
+    return when.date().toString(QLatin1String(kPatterns[settings.cboFormat]));
+}
+
+QString timeText(const QDateTime& when)
+{
+    return when.time().toString(QStringLiteral("HH-mm-ss"));
+}
+
+// When the photo was taken: its EXIF date, else the file's.
+std::optional<QDateTime> takenTime(const NamingInput& input, LazyFacts& facts)
+{
+    if (const std::optional<QDateTime>& taken = facts.get().taken; taken && taken->isValid())
+        return taken;
+    return sourceTime(input);
+}
+
+// The output size of the photo, from its own size; "0" when that is unknown.
+QString outputSide(const JobSettings& settings, LazyFacts& facts, bool width)
+{
+    const PhotoDetails& f = facts.get();
+    if (f.width <= 0 || f.height <= 0)
+        return QStringLiteral("0");
+    const SaveSizing size = outputSize(settings, f.width, f.height);
+    return QString::number(width ? size.width : size.height);
+}
+
+} // namespace
+
 std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input)
 {
     QDateTime when = input.now;
@@ -104,11 +162,7 @@ std::optional<QString> DateTokenText(const JobSettings& settings, const NamingIn
             return std::nullopt;
         when = *t;
     }
-    static const char* const kPatterns[]
-        = { "dd-MM-yyyy", "MM-dd-yyyy", "dd.MM.yyyy", "MM.dd.yyyy" };
-    if (settings.cboFormat < 0 || settings.cboFormat > 3)
-        return QString();
-    return when.date().toString(QLatin1String(kPatterns[settings.cboFormat]));
+    return dateText(settings, when);
 }
 
 std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input)
@@ -120,7 +174,31 @@ std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingIn
             return std::nullopt;
         when = *t;
     }
-    return when.time().toString(QStringLiteral("HH-mm-ss"));
+    return timeText(when);
+}
+
+const QStringList& nameTokens()
+{
+    static const QStringList tokens { QStringLiteral("[OriginalName]"),
+        QStringLiteral("[Extension]"), QStringLiteral("[Counter]"), QStringLiteral("[Date]"),
+        QStringLiteral("[Time]"), QStringLiteral("[TakenDate]"), QStringLiteral("[TakenTime]"),
+        QStringLiteral("[Camera]"), QStringLiteral("[Folder]"), QStringLiteral("[Width]"),
+        QStringLiteral("[Height]") };
+    return tokens;
+}
+
+QString fileNamePart(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const bool unsafe
+            = c.unicode() < 0x20 || c == QChar(0x7f) || QStringView(u"/\\:*?\"<>|").contains(c);
+        out += unsafe ? QLatin1Char('_') : c;
+    }
+    out = out.simplified();
+    if (out.size() > 64)
+        out.truncate(64);
+    return out.trimmed();
 }
 
 std::optional<QString> BuildCustomName(const JobSettings& settings, const NamingInput& input)
@@ -129,11 +207,31 @@ std::optional<QString> BuildCustomName(const JobSettings& settings, const Naming
     QString expanded;
     if (text.size() > 5) {
         static const QLatin1String kDate("[Date]"), kTime("[Time]"), kCounter("[Counter]"),
-            kExtension("[Extension]"), kOriginal("[OriginalName]");
+            kExtension("[Extension]"), kOriginal("[OriginalName]"), kTakenDate("[TakenDate]"),
+            kTakenTime("[TakenTime]"), kCamera("[Camera]"), kFolder("[Folder]"), kWidth("[Width]"),
+            kHeight("[Height]");
+        LazyFacts facts(input);
         qsizetype i = 0;
         while (i < text.size()) {
             const QStringView rest = QStringView(text).mid(i);
-            if (rest.startsWith(kDate)) {
+            if (rest.startsWith(kTakenDate) || rest.startsWith(kTakenTime)) {
+                const bool date = rest.startsWith(kTakenDate);
+                const std::optional<QDateTime> taken = takenTime(input, facts);
+                if (!taken)
+                    return std::nullopt;
+                expanded += date ? dateText(settings, *taken) : timeText(*taken);
+                i += date ? kTakenDate.size() : kTakenTime.size();
+            } else if (rest.startsWith(kCamera)) {
+                expanded += fileNamePart(facts.get().camera);
+                i += kCamera.size();
+            } else if (rest.startsWith(kFolder)) {
+                expanded += fileNamePart(QFileInfo(input.sourcePath).absoluteDir().dirName());
+                i += kFolder.size();
+            } else if (rest.startsWith(kWidth) || rest.startsWith(kHeight)) {
+                const bool width = rest.startsWith(kWidth);
+                expanded += outputSide(settings, facts, width);
+                i += width ? kWidth.size() : kHeight.size();
+            } else if (rest.startsWith(kDate)) {
                 const auto date = DateTokenText(settings, input);
                 if (!date)
                     return std::nullopt;

@@ -30,6 +30,16 @@ QString CounterTokenText(const JobSettings& settings, int photoCounter);
 // The source's own extension without its dot, as written; "" without a dot.
 QString getCustomExtension(const QString& photoFile);
 
+// What the photo itself tells for [TakenDate], [TakenTime], [Camera], [Width]
+// and [Height], read from its header (no decoding).
+struct PhotoDetails {
+    std::optional<QDateTime> taken; // EXIF DateTimeOriginal, when valid
+    QString camera; // EXIF model, as written
+    int width = 0; // of its first page, upright; 0 when unknown
+    int height = 0;
+};
+using PhotoDetailsReader = std::function<PhotoDetails(const QString& path)>;
+
 // What a name is built from, besides the settings.
 struct NamingInput {
     QString sourcePath;
@@ -40,12 +50,22 @@ struct NamingInput {
     // The source file's last-modified time; nothing when it cannot be read.
     // Defaults to the file system's answer.
     std::function<std::optional<QDateTime>(const QString&)> modifiedTime;
+    // Read only when a token needs it; without one the photo tells nothing
+    // (its date is the file's, its camera and size are unknown).
+    PhotoDetailsReader photoDetails;
 };
 
 // The [Date] and [Time] values; nothing when the photo's own date is asked
 // for and the file cannot be read.
 std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input);
 std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input);
+
+// The tokens of custom names, as the token menu offers them.
+const QStringList& nameTokens();
+
+// A text from the photo (a camera model, a folder name) made fit for a file
+// name: no separators or control characters, at most 64 characters.
+QString fileNamePart(const QString& text);
 
 // The file name with its extension in Custom Name mode; nothing when a token
 // needs the date of a source file that has vanished. Path separators in the

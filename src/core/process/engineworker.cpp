@@ -5,6 +5,8 @@
 #include "core/output/outputformat.h"
 #include "core/process/progress.h"
 #include "engine/convert.h"
+#include "engine/effects/geometry.h"
+#include "engine/engine.h"
 #include "engine/load.h"
 #include "engine/metadata.h"
 #include "engine/multipage.h"
@@ -169,6 +171,22 @@ void copyModificationTime(const QString& source, const QString& output)
         file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
+// A size the resize settings give that no photo can have (a sliver photo's
+// short edge made 1600 pixels, say): the photo fails with the size named.
+Outcome sizeWithinLimit(const SaveSizing& size)
+{
+    const auto w = static_cast<std::uint64_t>(size.crops() ? size.scaledWidth : size.width);
+    const auto h = static_cast<std::uint64_t>(size.crops() ? size.scaledHeight : size.height);
+    const std::uint64_t limit = engine::pixelLimit();
+    if (limit == 0 || w * h <= limit)
+        return {};
+    return Outcome::failure(
+        QStringLiteral("the output size %1 x %2 is larger than the limit of %3 megapixels")
+            .arg(w)
+            .arg(h)
+            .arg(static_cast<double>(limit) / 1e6, 0, 'f', 0));
+}
+
 bool isFormat(const JobSettings& s, OutputFormat format)
 {
     const OutputFormatInfo* info = findOutputFormat(s.cboPhotoFormat);
@@ -207,7 +225,8 @@ public:
                 m_fullWidth = photo.width();
                 m_fullHeight = photo.height();
                 const SaveSizing size = outputSize(m_settings, photo.width(), photo.height());
-                return QSize(size.width, size.height);
+                return size.crops() ? QSize(size.scaledWidth, size.scaledHeight)
+                                    : QSize(size.width, size.height);
             };
         const Result<imaging::Photo> opened = imaging::openPhoto(source, options);
         if (!opened)
@@ -246,12 +265,24 @@ public:
         double dpiX = engine::horizontalResolution(image);
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
-            if (size.width != image.width() || size.height != image.height()) {
-                const engine::Result<Image> resized
-                    = engine::resize(image, size.width, size.height);
+            if (const Outcome fits = sizeWithinLimit(size); !fits)
+                return fits;
+            const int scaledW = size.crops() ? size.scaledWidth : size.width;
+            const int scaledH = size.crops() ? size.scaledHeight : size.height;
+            if (scaledW != image.width() || scaledH != image.height()) {
+                const engine::Result<Image> resized = engine::resize(image, scaledW, scaledH);
                 if (!resized)
                     return failed(resized.error());
                 image = *resized;
+            }
+            if (size.crops()) {
+                // fill and crop: the centre of the filled box
+                const engine::Result<Image> cut
+                    = engine::cropImage(image, (image.width() - size.width) / 2,
+                        (image.height() - size.height) / 2, size.width, size.height);
+                if (!cut)
+                    return failed(cut.error());
+                image = *cut;
             }
             dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
         }
@@ -351,37 +382,6 @@ private:
 
 } // namespace
 
-SaveSizing outputSize(const JobSettings& s, int W, int H)
-{
-    SaveSizing size { W, H, false };
-    if (s.cboResize == 0 || W <= 0 || H <= 0)
-        return size;
-    size.resize = true;
-    int w = 0;
-    int h = 0;
-    if (s.rbPercent) {
-        w = static_cast<int>(
-            roundHalfToEven(truncatedNumber(s.txtCustomWidth).value_or(0) / 100.0 * W));
-        h = static_cast<int>(
-            roundHalfToEven(truncatedNumber(s.txtCustomHeight).value_or(0) / 100.0 * H));
-    } else {
-        w = truncatedNumber(s.txtCustomWidth).value_or(0);
-        h = truncatedNumber(s.txtCustomHeight).value_or(0);
-    }
-    // a size below 1 (an emptied box, "00") is taken as 1
-    w = std::max(1, w);
-    h = std::max(1, h);
-    if (s.chkAspectRatio) {
-        // to the target height keeping the proportions, then to the target
-        // width keeping them: the width decides
-        const int widthAtHeight = std::max(1, static_cast<int>(std::lround(double(W) * h / H)));
-        h = std::max(1, static_cast<int>(std::lround(double(h) * w / widthAtHeight)));
-    }
-    size.width = w;
-    size.height = h;
-    return size;
-}
-
 bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)
 {
     // Filters see the photo's own pixels; only a plain resize may start from
@@ -394,6 +394,21 @@ bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)
 PageWorkerFactory enginePageWorkers()
 {
     return [] { return std::make_unique<EngineWorker>(); };
+}
+
+PhotoDetailsReader enginePhotoDetails()
+{
+    return [](const QString& path) {
+        PhotoDetails details;
+        const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(path);
+        if (!facts)
+            return details;
+        details.taken = facts->taken;
+        details.camera = facts->camera;
+        details.width = facts->size.width();
+        details.height = facts->size.height();
+        return details;
+    };
 }
 
 PageCounter enginePageCounter()

@@ -195,6 +195,7 @@ struct ProcessingRun::State {
         in.photoIndex = task.row + 1;
         in.photoCounter = task.row + 1;
         in.now = services.now ? services.now() : QDateTime::currentDateTime();
+        in.photoDetails = services.photoDetails;
         OutputPath out = outputPathFor(job.settings, in, task.singleDocument);
         if (out.ok())
             out.path = applyCaseOption(job.settings, out.path);
@@ -647,6 +648,56 @@ void ProcessingRun::State::work()
         }
         handOver(processPhoto(*worker, std::move(task)));
     }
+}
+
+std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
+    const Job& job, const RunServices& services)
+{
+    State s;
+    s.job = job;
+    s.services = services;
+    const int total = static_cast<int>(job.photos.size());
+    s.pageCounts.assign(static_cast<std::size_t>(total), 0);
+
+    std::vector<PlannedOutput> lines;
+    QHash<QString, int> rowOf; // output -> the first photo that gets it
+    QSet<QString> collided;
+    QSet<QString> sources; // the photos of the list, as files
+    for (const PhotoEntry& photo : job.photos) {
+        const QFileInfo info(withoutLeadingBlanks(photo.path));
+        sources.insert(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    }
+    for (int row = 0; row < total; ++row) {
+        const PhotoTask task = s.taskFor(row);
+        const bool multi = task.pageCount >= 2;
+        for (int page = multi ? 1 : 0; page <= (multi ? task.pageCount : 0); ++page) {
+            PlannedOutput line;
+            line.row = row;
+            line.source = task.source;
+            line.page = page;
+            const OutputPath out = s.outputOf(task, page);
+            if (!out.ok()) {
+                line.problem = out.error;
+                lines.push_back(line);
+                break;
+            }
+            line.output = out.path;
+            const QFileInfo info(out.path);
+            line.exists = info.exists();
+            line.replacesSource = sources.contains(
+                line.exists ? info.canonicalFilePath() : info.absoluteFilePath());
+            // the pages of one document share their name by design
+            const auto first = rowOf.constFind(out.path);
+            if (first == rowOf.constEnd())
+                rowOf.insert(out.path, row);
+            else if (*first != row || !task.singleDocument)
+                collided.insert(out.path);
+            lines.push_back(line);
+        }
+    }
+    for (PlannedOutput& line : lines)
+        line.collides = !line.output.isEmpty() && collided.contains(line.output);
+    return lines;
 }
 
 RunSummary ProcessingRun::PhotoProcessingNow()

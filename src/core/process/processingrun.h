@@ -25,6 +25,7 @@
 // to their own thread. cancel() may be called from any thread.
 #include "core/app/job.h"
 #include "core/app/result.h"
+#include "core/output/naming.h"
 #include "core/process/overwrite.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kelbrin {
 
@@ -149,6 +151,9 @@ struct RunServices {
     int workerCount = 2;
     // the clock for [Date] and [Time]; default: now
     std::function<QDateTime()> now;
+    // what a photo's header tells for [TakenDate], [Camera], [Width] ...;
+    // default: nothing (the file's date, no camera, size unknown)
+    PhotoDetailsReader photoDetails;
 };
 
 class ProcessingRun {
@@ -170,6 +175,21 @@ public:
     // (a second Ctrl+C).
     void stopNow();
     bool cancelRequested() const;
+
+    // What a run of the job would write, decided as the run decides names
+    // (same counters, pages, tokens and case option), without asking or
+    // writing anything.
+    struct PlannedOutput {
+        int row = 0; // the photo's place in the list, from 0
+        QString source;
+        int page = 0; // 0 for a single-page photo
+        QString output; // empty when the name cannot be built
+        QString problem; // why it cannot be built
+        bool collides = false; // another photo or page of the job gets the same name
+        bool replacesSource = false; // the output is a photo of the list itself
+        bool exists = false; // a file of that name is there already
+    };
+    static std::vector<PlannedOutput> plan(const Job& job, const RunServices& services);
 
 private:
     struct State;

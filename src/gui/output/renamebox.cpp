@@ -2,7 +2,9 @@
 
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
+#include "core/process/engineworker.h"
 #include "gui/app/mainwindow.h"
+#include "gui/output/namepreview.h"
 #include "gui/output/tokenwindows.h"
 #include "gui/output/widgetmaking.h"
 
@@ -11,6 +13,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
@@ -63,8 +66,13 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     grid->addWidget(m_caseList, 2, 1, 1, 2);
     grid->addWidget(make::label("lblOutputname", "Output name:", this), 3, 0);
     grid->addWidget(m_preview, 3, 1, 1, 2);
+    m_previewNames
+        = make::named(new QPushButton(QStringLiteral("Preview names..."), this), "cmdPreviewNames");
+    m_previewNames->setToolTip(
+        QStringLiteral("The name every photo and page will get, with collisions marked"));
+    grid->addWidget(m_previewNames, 4, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
 
     m_menu = make::named(new QMenu(this), "mnuRename");
     const struct {
@@ -78,6 +86,12 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         { "mnuCounter", "Counter", "[Counter]", m_counter },
         { "mnuDate", "Date", "[Date]", m_date },
         { "mnuTime", "Time", "[Time]", m_time },
+        { "mnuTakenDate", "Date Taken", "[TakenDate]", m_date },
+        { "mnuTakenTime", "Time Taken", "[TakenTime]", nullptr },
+        { "mnuCamera", "Camera Model", "[Camera]", nullptr },
+        { "mnuFolder", "Folder Name", "[Folder]", nullptr },
+        { "mnuWidth", "Output Width", "[Width]", nullptr },
+        { "mnuHeight", "Output Height", "[Height]", nullptr },
     };
     for (const auto& entry : entries) {
         QAction* action
@@ -119,6 +133,7 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         updatePreview();
     });
     connect(m_add, &QToolButton::clicked, this, &RenameBox::showTokenMenu);
+    connect(m_previewNames, &QPushButton::clicked, this, &RenameBox::showNamePreview);
     connect(m_binding.window(), &MainWindow::previewPhotoChanged, this,
         &RenameBox::UpdateRenamePreview);
 }
@@ -173,6 +188,17 @@ void RenameBox::UpdateRenamePreview(const QString& path, int position)
     QString shown;
     if (s.cboRename == 0) {
         shown = (photo.isEmpty() ? QString() : FilePart(photo, 1)) + ext;
+    } else if (!photo.isEmpty()) {
+        // the name the run will give this photo: tokens expanded, the counter
+        // at the photo's place
+        NamingInput in;
+        in.sourcePath = photo;
+        in.photoIndex = in.photoCounter = std::max(1, position);
+        in.now = QDateTime::currentDateTime();
+        in.photoDetails = [this](const QString& p) { return detailsOf(p); };
+        const OutputPath out = outputPathFor(s, in, false);
+        shown = out.ok() ? applyCaseOption(s, out.path).mid(GetOutputPath(out.path).size())
+                         : out.error;
     } else {
         shown = s.txtCustomName + checkOriginalNameAndCounter(s.txtCustomName, position) + ext;
         if (s.chkCases)
@@ -180,6 +206,27 @@ void RenameBox::UpdateRenamePreview(const QString& path, int position)
     }
     m_preview->setText(shown);
     m_preview->setToolTip(shown);
+}
+
+PhotoDetails RenameBox::detailsOf(const QString& path)
+{
+    // the header is read once per photo shown, not at every key typed
+    if (path != m_detailsPath) {
+        m_details = enginePhotoDetails()(path);
+        m_detailsPath = path;
+    }
+    return m_details;
+}
+
+void RenameBox::showNamePreview()
+{
+    RunServices services;
+    services.pageCounter = enginePageCounter();
+    services.photoDetails = enginePhotoDetails();
+    auto* dialog = new NamePreviewDialog(m_binding.window()->currentJob(), services, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
 }
 
 } // namespace kelbrin::gui

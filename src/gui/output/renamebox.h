@@ -1,6 +1,7 @@
 #pragma once
 // gbRename: the original name or a custom name with tokens, the case option,
 // the token menu and the preview of the name the chosen preview photo gets.
+#include "core/output/naming.h"
 #include "gui/output/jobbinding.h"
 
 #include <QGroupBox>
@@ -11,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QToolButton;
 
 namespace kelbrin::gui {
@@ -37,6 +39,8 @@ public:
 private:
     void showTokenMenu();
     void appendToken(const QString& token);
+    void showNamePreview();
+    PhotoDetails detailsOf(const QString& path);
 
     JobBinding m_binding;
     bool m_updating = false;
@@ -50,6 +54,9 @@ private:
     QCheckBox* m_cases = nullptr;
     QComboBox* m_caseList = nullptr;
     QLabel* m_preview = nullptr;
+    QPushButton* m_previewNames = nullptr;
+    QString m_detailsPath; // the photo whose header m_details holds
+    PhotoDetails m_details;
     QMenu* m_menu = nullptr;
     QList<QAction*> m_tokens;
 };

@@ -1,5 +1,7 @@
 #include "gui/output/resizebox.h"
 
+#include "core/output/outputsize.h"
+
 #include "gui/output/digitedit.h"
 #include "gui/output/widgetmaking.h"
 
@@ -38,8 +40,17 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     m_height = new DigitSpin("txtCustomHeight", "cmdHeightUp", "cmdHeightDown", this);
     m_dpi = new DigitSpin("txtDPI", "cmdDPIUp", "cmdDPIDown", this);
     m_aspect = make::check("chkAspectRatio", "Maintain aspect ratio", this);
+    m_fit = make::list("cboFitMode",
+        { QStringLiteral("Width decides"), QStringLiteral("Fit inside width × height"),
+            QStringLiteral("Long edge"), QStringLiteral("Short edge"),
+            QStringLiteral("Fill width × height and crop the centre") },
+        this);
+    m_fit->setToolTip(QStringLiteral("How the size boxes fit the photo: portrait and landscape "
+                                     "photos alike with every mode but \"Width decides\""));
+    m_shrink = make::check("chkShrinkOnly", "Only shrink, never enlarge", this);
     QLabel* width = make::label("lblWidth", "Width:", this);
     QLabel* height = make::label("lblHeight", "Height:", this);
+    m_heightLabel = height;
     QLabel* dpi = make::label("lblDPI", "DPI:", this);
     for (DigitSpin* spin : { m_width, m_height, m_dpi })
         spin->edit()->setMaximumWidth(70);
@@ -56,13 +67,18 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     grid->addWidget(height, 2, 2);
     grid->addWidget(m_height, 2, 3);
     grid->addWidget(m_aspect, 3, 0, 1, 4);
-    grid->addWidget(dpi, 4, 0);
-    grid->addWidget(m_dpi, 4, 1);
+    QLabel* fit = make::label("lblFitMode", "Fit:", this);
+    grid->addWidget(fit, 4, 0);
+    grid->addWidget(m_fit, 4, 1, 1, 3);
+    grid->addWidget(m_shrink, 5, 0, 1, 4);
+    grid->addWidget(dpi, 6, 0);
+    grid->addWidget(m_dpi, 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(7, 1);
 
-    m_inputs = { m_pixel, m_percent, width, m_width, height, m_height, m_aspect, dpi, m_dpi };
+    m_inputs = { m_pixel, m_percent, width, m_width, height, m_height, m_aspect, fit, m_fit,
+        m_shrink, dpi, m_dpi };
 
     connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_updating || index < 0)
@@ -83,6 +99,18 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
         if (m_updating)
             return;
         m_binding.applyChecked("chkAspectRatio", on);
+        refresh();
+    });
+    connect(m_fit, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_binding.apply("cboFitMode", index);
+        refresh();
+    });
+    connect(m_shrink, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_binding.applyChecked("chkShrinkOnly", on);
     });
     connectBox(Box::Width, m_width);
     connectBox(Box::Height, m_height);
@@ -179,8 +207,15 @@ void ResizeBox::refresh()
     m_height->edit()->showText(s.txtCustomHeight);
     m_dpi->edit()->showText(s.txtDPI);
     m_aspect->setChecked(s.chkAspectRatio);
+    m_fit->setCurrentIndex(s.cboFitMode);
+    m_shrink->setChecked(s.chkShrinkOnly);
     for (QWidget* input : m_inputs)
         input->setEnabled(s.resizeInputsEnabled());
+    // the Height box where the mode reads it; the other modes keep the ratio
+    // of their own
+    for (QWidget* w : std::initializer_list<QWidget*> { m_heightLabel, m_height })
+        w->setEnabled(s.resizeInputsEnabled() && heightBoxRead(s));
+    m_aspect->setEnabled(s.resizeInputsEnabled() && s.cboFitMode == 0);
 }
 
 } // namespace kelbrin::gui

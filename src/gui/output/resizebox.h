@@ -1,6 +1,7 @@
 #pragma once
 // gbResize: keep the original size, a size in pixels or percent, or a preset;
-// the aspect-ratio option and the resolution. The size boxes guard their own
+// the aspect-ratio option, how the size boxes fit the photo, "only shrink" and
+// the resolution. The size boxes guard their own
 // values: digits only, clamped to their ranges, an emptied box gets its last
 // value back when the focus leaves it.
 #include "gui/output/jobbinding.h"
@@ -42,6 +43,9 @@ private:
     DigitSpin* m_height = nullptr;
     DigitSpin* m_dpi = nullptr;
     QCheckBox* m_aspect = nullptr;
+    QComboBox* m_fit = nullptr;
+    QCheckBox* m_shrink = nullptr;
+    QLabel* m_heightLabel = nullptr;
     QList<QWidget*> m_inputs; // everything but the list, enabled together
 };
 

@@ -70,6 +70,8 @@ JobSettings everySettingChanged()
     s.sldHEICQuality = 88;
     s.sldJXLQuality = 100;
     s.chkJXLLossless = true;
+    s.cboFitMode = 4;
+    s.chkShrinkOnly = true;
     return s;
 }
 
@@ -146,7 +148,8 @@ private Q_SLOTS:
               "rbPNG24=True\r\nrbPNG32=False\r\nsldPDFQuality=75\r\nlblPDFQualityValue="
               "75\r\nchkPDFSingle=0\r\n"
               "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
-              "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\n";
+              "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
+              "chkShrinkOnly=0\r\n";
         QCOMPARE(*projectFileText(job), expected);
     }
 
