@@ -2,26 +2,33 @@
 
 #include "core/app/appinfo.h"
 #include "core/imaging/batch.h"
+#include "core/imaging/render.h"
 #include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
+#include "core/process/engineworker.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
 #include <QTextStream>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,6 +42,7 @@ namespace {
 const char* const kUsage
     = "Usage: kelbrin [PROJECT.kbpj]\n"
       "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
+      "                       [--shard K/N] [--report FILE] [--plan]\n"
       "       kelbrin --help | --version\n"
       "\n"
       "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
@@ -64,6 +72,27 @@ const char* const kUsage
       "                      An output that is its own source photo is replaced\n"
       "                      only with \"yes-all\"; otherwise it is kept (\"skip:\n"
       "                      output is the source photo\").\n"
+      "  --shard K/N         process share K (0 .. N-1) of the photos: every Nth\n"
+      "                      photo from the Kth. N shards, at once or one after\n"
+      "                      another, on one machine or many sharing the output\n"
+      "                      folder, write the files one run of the whole project\n"
+      "                      writes (names, counters, pages). Where photos share an\n"
+      "                      output name, only the one whose file the whole run\n"
+      "                      would leave is written; the others are skipped\n"
+      "                      (\"another photo of the list writes this name\").\n"
+      "                      \"env/N\" takes K from JOB_COMPLETION_INDEX,\n"
+      "                      SLURM_ARRAY_TASK_ID (minus SLURM_ARRAY_TASK_MIN) or\n"
+      "                      AWS_BATCH_JOB_ARRAY_INDEX. A project that prompts\n"
+      "                      before replacing needs --overwrite=yes-all or\n"
+      "                      skip-all with --shard.\n"
+      "  --report FILE       write one JSON object per photo or page to FILE as it\n"
+      "                      finishes (source, page, output, status saved, skipped\n"
+      "                      or failed, reason, width, height, bytes, seconds).\n"
+      "  --plan              decide every output name and write nothing: one line\n"
+      "                      per photo or page, \"<source> -> <output>\", with\n"
+      "                      \"[same name as another photo]\", \"[would replace a\n"
+      "                      photo of the list]\" or \"[would replace an existing\n"
+      "                      file]\" where it applies.\n"
       "  --quiet             no progress on standard error; the last line, the\n"
       "                      counts, goes to standard error.\n"
       "  --no-splash         start the window without the splash screen.\n"
@@ -79,8 +108,60 @@ enum class OverwriteMode { Ask, YesAll, SkipAll };
 struct Options {
     QString project;
     OverwriteMode overwrite = OverwriteMode::Ask;
+    bool overwriteGiven = false;
     bool quiet = false;
+    bool plan = false;
+    QString report;
+    int shard = 0; // K of --shard K/N
+    int shards = 0; // N; 0 without --shard
 };
+
+// K/N or env/N of --shard; a message when it is not one.
+Result<std::pair<int, int>> parseShard(const QString& text)
+{
+    const auto bad = [&](const QString& why) {
+        return Result<std::pair<int, int>>::failure(
+            QStringLiteral("--shard %1: %2").arg(text, why));
+    };
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return bad(QStringLiteral("expected K/N or env/N"));
+    bool ok = false;
+    const int n = text.mid(slash + 1).toInt(&ok);
+    if (!ok || n < 1)
+        return bad(QStringLiteral("N must be a whole number of at least 1"));
+    const QString left = text.left(slash);
+    int k = 0;
+    if (left == QLatin1String("env")) {
+        QString from;
+        if (qEnvironmentVariableIsSet("JOB_COMPLETION_INDEX")) {
+            k = qEnvironmentVariable("JOB_COMPLETION_INDEX").toInt(&ok);
+            from = QStringLiteral("JOB_COMPLETION_INDEX");
+        } else if (qEnvironmentVariableIsSet("SLURM_ARRAY_TASK_ID")) {
+            k = qEnvironmentVariable("SLURM_ARRAY_TASK_ID").toInt(&ok);
+            bool minOk = true;
+            if (qEnvironmentVariableIsSet("SLURM_ARRAY_TASK_MIN"))
+                k -= qEnvironmentVariable("SLURM_ARRAY_TASK_MIN").toInt(&minOk);
+            ok = ok && minOk;
+            from = QStringLiteral("SLURM_ARRAY_TASK_ID");
+        } else if (qEnvironmentVariableIsSet("AWS_BATCH_JOB_ARRAY_INDEX")) {
+            k = qEnvironmentVariable("AWS_BATCH_JOB_ARRAY_INDEX").toInt(&ok);
+            from = QStringLiteral("AWS_BATCH_JOB_ARRAY_INDEX");
+        } else {
+            return bad(QStringLiteral("none of JOB_COMPLETION_INDEX, SLURM_ARRAY_TASK_ID, "
+                                      "AWS_BATCH_JOB_ARRAY_INDEX is set"));
+        }
+        if (!ok)
+            return bad(from + QStringLiteral(" is not a whole number"));
+    } else {
+        k = left.toInt(&ok);
+        if (!ok)
+            return bad(QStringLiteral("K must be a whole number"));
+    }
+    if (k < 0 || k >= n)
+        return bad(QStringLiteral("K must be from 0 to %1").arg(n - 1));
+    return std::pair { k, n };
+}
 
 bool is(const char* arg, const char* name)
 {
@@ -244,6 +325,91 @@ private:
     int m_lastDone = -1;
 };
 
+// --report: one JSON object per photo or page, written and flushed as each is
+// published, so that a shard killed mid-run leaves whole lines.
+class ReportWriter : public RunObserver {
+public:
+    ReportWriter(RunObserver& next, QFile& file)
+        : m_next(next)
+        , m_file(file)
+    {
+    }
+
+    void photoStarted(int row, const QString& source) override { m_next.photoStarted(row, source); }
+    void statusText(const QString& text) override { m_next.statusText(text); }
+    void rowStatus(int row, const QString& status, const QString& reason) override
+    {
+        m_next.rowStatus(row, status, reason);
+    }
+    void progress(int done, int total) override { m_next.progress(done, total); }
+    void finished(const RunSummary& summary) override { m_next.finished(summary); }
+
+    void pageDone(const PageResult& r) override
+    {
+        m_next.pageDone(r);
+        QJsonObject line;
+        line.insert(QStringLiteral("source"), r.source);
+        line.insert(QStringLiteral("page"), r.page);
+        line.insert(QStringLiteral("output"), r.outputPath);
+        const QString status = r.status == QLatin1String("skip") ? QStringLiteral("skipped")
+            : r.status == QLatin1String("fail")                  ? QStringLiteral("failed")
+                                                                 : QStringLiteral("saved");
+        line.insert(QStringLiteral("status"), status);
+        line.insert(QStringLiteral("reason"), r.reason);
+        int width = 0;
+        int height = 0;
+        qint64 bytes = 0;
+        if (status == QLatin1String("saved")) {
+            bytes = QFileInfo(r.outputPath).size();
+            if (const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(r.outputPath)) {
+                width = facts->size.width();
+                height = facts->size.height();
+            }
+        }
+        line.insert(QStringLiteral("width"), width);
+        line.insert(QStringLiteral("height"), height);
+        line.insert(QStringLiteral("bytes"), bytes);
+        line.insert(QStringLiteral("seconds"), std::round(r.seconds * 1000) / 1000);
+        const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+        QMutexLocker lock(&m_mutex);
+        m_file.write(text);
+        m_file.flush();
+    }
+
+private:
+    RunObserver& m_next;
+    QFile& m_file;
+    QMutex m_mutex;
+};
+
+// --plan: every output name, decided as the run decides, nothing written.
+int printPlan(const Job& job, const RunServices& services)
+{
+    int problems = 0;
+    for (const ProcessingRun::PlannedOutput& line : ProcessingRun::plan(job, services)) {
+        if (services.ownsRow && !services.ownsRow(line.row))
+            continue;
+        QString text = line.source;
+        if (line.page > 0)
+            text += QStringLiteral(" (page %1)").arg(line.page);
+        if (!line.problem.isEmpty()) {
+            ++problems;
+            std::cout << (text + QStringLiteral(": fail: ") + line.problem).toStdString() << "\n";
+            continue;
+        }
+        text += QStringLiteral(" -> ") + line.output;
+        if (line.collides)
+            text += QStringLiteral(" [same name as another photo]");
+        if (line.replacesSource)
+            text += QStringLiteral(" [would replace a photo of the list]");
+        else if (line.exists)
+            text += QStringLiteral(" [would replace an existing file]");
+        std::cout << text.toStdString() << "\n";
+    }
+    std::cout << std::flush;
+    return problems == 0 ? 0 : 1;
+}
+
 int usageError(const QString& message)
 {
     std::cerr << "kelbrin: " << message.toStdString() << "\n"
@@ -286,21 +452,47 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
     }
-    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
-        std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
-        return 1;
+    if (options.shards > 0 && job.settings.chkOverwrite && !options.overwriteGiven) {
+        std::cerr << "kelbrin: the project prompts before replacing files, which a shard cannot "
+                     "ask: give --overwrite=yes-all or --overwrite=skip-all\n";
+        return 2;
     }
 
     QMutex outputMutex;
     TerminalResolver resolver(options.overwrite, outputMutex);
-    ConsoleObserver observer(options.quiet, outputMutex);
+    ConsoleObserver console(options.quiet, outputMutex);
     const imaging::BatchSetup batch;
     RunServices services;
     batch.fill(services);
     if (wrapWorkers)
         services.workers = wrapWorkers(services.workers);
     services.resolver = &resolver;
-    services.observer = &observer;
+    services.observer = &console;
+    if (options.shards > 0) {
+        const int k = options.shard;
+        const int n = options.shards;
+        services.ownsRow = [k, n](int row) { return row % n == k; };
+        services.keepsExisting
+            = job.settings.chkOverwrite && options.overwrite == OverwriteMode::SkipAll;
+    }
+    if (options.plan)
+        return printPlan(job, services);
+
+    QFile report(options.report);
+    std::optional<ReportWriter> reporter;
+    if (!options.report.isEmpty()) {
+        if (!report.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::cerr << "kelbrin: the report " << options.report.toStdString()
+                      << " cannot be written: " << report.errorString().toStdString() << "\n";
+            return 2;
+        }
+        reporter.emplace(console, report);
+        services.observer = &*reporter;
+    }
+    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
+        std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
+        return 1;
+    }
 
     ProcessingRun run(job, services);
     signals.attach(&run);
@@ -361,8 +553,26 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
                 options.overwrite = OverwriteMode::SkipAll;
             else
                 return usageError(QStringLiteral("unknown --overwrite mode \"%1\"").arg(mode));
+            options.overwriteGiven = true;
         } else if (a == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (a == QLatin1String("--plan")) {
+            options.plan = true;
+        } else if (a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="))) {
+            if (a == QLatin1String("--report") && i + 1 >= args.size())
+                return usageError(QStringLiteral("--report needs a file"));
+            options.report = a == QLatin1String("--report") ? args[++i] : a.mid(9);
+            if (options.report.isEmpty())
+                return usageError(QStringLiteral("--report needs a file"));
+        } else if (a == QLatin1String("--shard") || a.startsWith(QLatin1String("--shard="))) {
+            if (a == QLatin1String("--shard") && i + 1 >= args.size())
+                return usageError(QStringLiteral("--shard needs K/N"));
+            const Result<std::pair<int, int>> shard
+                = parseShard(a == QLatin1String("--shard") ? args[++i] : a.mid(8));
+            if (!shard)
+                return usageError(shard.reason());
+            options.shard = shard->first;
+            options.shards = shard->second;
         } else if (a == QLatin1String("--no-splash")) {
             // a window option; harmless here
         } else {

@@ -11,12 +11,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <memory>
 #include <tuple>
 
 using namespace kelbrin;
@@ -249,6 +253,115 @@ private Q_SLOTS:
         expected.removeDuplicates();
         expected.sort();
         QCOMPARE(QDir(back).entryList(QDir::Files), expected);
+    }
+
+    // Three shards, at once and one after another, write what one run writes,
+    // byte for byte: counter names, a multi-page TIFF, two photos sharing an
+    // output name (the later one's file stays) and a damaged photo. --plan
+    // writes nothing; each shard's report has a valid line per photo or page.
+    void shardsWriteWhatOneRunWrites()
+    {
+        QDir().mkpath(path(QStringLiteral("shards/x")));
+        QStringList photos;
+        for (int i = 1; i <= 5; ++i) {
+            photos << path(QStringLiteral("shards/p%1.png").arg(i));
+            QVERIFY(test::writeWithVips(test::makePicture(60 + i, 40), photos.back()));
+        }
+        const QString twin = path(QStringLiteral("shards/x/p1.png"));
+        QVERIFY(test::writeWithVips(test::makePicture(90, 30), twin));
+        const QStringList list { photos[0], photos[1], twin, path("src/doc.tif"), photos[2],
+            path("src/damaged.jpg"), photos[3], photos[4] };
+
+        const QString out = path(QStringLiteral("shards-out"));
+        const auto contents = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QString& name : QDir(out).entryList(QDir::Files))
+                files.insert(name, test::readFile(out + QLatin1Char('/') + name));
+            return files;
+        };
+        for (const bool counters : { false, true }) {
+            Job job = jobFor(list, out);
+            job.settings.chkOverwrite = false;
+            if (counters) {
+                job.settings.cboRename = 1;
+                job.settings.txtCustomName = QStringLiteral("[Counter]_[OriginalName]");
+            }
+            const QString project = this->project(job, QStringLiteral("shards.kbpj"));
+
+            QDir(out).removeRecursively();
+            const RunResult plan = runKelbrin({ "--process", project, "--plan" });
+            QCOMPARE(plan.exitCode, 0);
+            QVERIFY(!QFileInfo::exists(out));
+            QCOMPARE(plan.out.count(QStringLiteral(" -> ")), 10);
+            if (!counters)
+                QCOMPARE(plan.out.count(QStringLiteral("[same name as another photo]")), 2);
+
+            QCOMPARE(
+                runKelbrin({ "--process", project, "--quiet" }).exitCode, 1); // the damaged one
+            const QMap<QString, QByteArray> single = contents();
+            QCOMPARE(single.size(), counters ? 9 : 8);
+
+            // at once
+            QDir(out).removeRecursively();
+            std::vector<std::unique_ptr<QProcess>> running;
+            QStringList reports;
+            for (int k = 0; k < 3; ++k) {
+                reports << path(QStringLiteral("report-%1-%2.jsonl").arg(counters).arg(k));
+                QFile::remove(reports.back());
+                auto p = std::make_unique<QProcess>();
+                p->start(qEnvironmentVariable("KELBRIN_EXE"),
+                    { "--process", project, "--quiet", "--shard", QStringLiteral("%1/3").arg(k),
+                        "--report", reports.back() });
+                running.push_back(std::move(p));
+            }
+            for (auto& p : running)
+                QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(contents(), single);
+            int lines = 0;
+            for (const QString& report : reports) {
+                for (const QByteArray& line : test::readFile(report).split('\n')) {
+                    if (line.isEmpty())
+                        continue;
+                    ++lines;
+                    QJsonParseError error;
+                    const QJsonObject row = QJsonDocument::fromJson(line, &error).object();
+                    QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+                    const QString status = row.value("status").toString();
+                    QVERIFY2(QStringList({ "saved", "skipped", "failed" }).contains(status),
+                        line.constData());
+                    if (status == QLatin1String("saved")) {
+                        QVERIFY(row.value("width").toInt() > 0 && row.value("bytes").toInt() > 0);
+                        QVERIFY(
+                            single.contains(QFileInfo(row.value("output").toString()).fileName()));
+                    }
+                }
+            }
+            QCOMPARE(lines, 10); // 7 photos and 3 pages
+
+            // one after another, in another order
+            QDir(out).removeRecursively();
+            for (const char* k : { "2/3", "0/3", "1/3" })
+                runKelbrin({ "--process", project, "--quiet", "--shard", k });
+            QCOMPARE(contents(), single);
+        }
+
+        // what a shard cannot do
+        Job asking = jobFor({ photos[0] }, out);
+        asking.settings.chkOverwrite = true;
+        const QString askingProject = project(asking, QStringLiteral("asking.kbpj"));
+        QCOMPARE(runKelbrin({ "--process", askingProject, "--shard", "0/2" }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--process", askingProject, "--shard", "0/2", "--overwrite=skip-all",
+                                "--plan" })
+                     .exitCode,
+            0);
+        for (const char* bad : { "3/3", "-1/2", "1/0", "a/b", "env/4" }) {
+            const RunResult r = runKelbrin({ "--process", askingProject, "--shard", bad });
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("--shard ")), qPrintable(r.err));
+        }
+        const RunResult noFolder = runKelbrin({ "--process", askingProject, "--overwrite=yes-all",
+            "--report", path(QStringLiteral("no-such-folder/report.jsonl")) });
+        QCOMPARE(noFolder.exitCode, 2);
     }
 
     void formatsLoadedPartWayThroughARun()

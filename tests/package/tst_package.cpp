@@ -346,8 +346,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("words"); // the last one is being completed
         QTest::addColumn<QStringList>("replies");
-        const QStringList options
-            = { "--help", "--no-splash", "--overwrite=", "--process", "--quiet", "--version" };
+        const QStringList options = { "--help", "--no-splash", "--overwrite=", "--plan",
+            "--process", "--quiet", "--report", "--shard", "--version" };
         const QStringList projects = { "B.KBPJ", "album", "job.kbpj" };
         QTest::newRow("options") << QStringList { "kelbrin", "--" } << options;
         QTest::newRow("one option")
@@ -365,6 +365,8 @@ private Q_SLOTS:
             << QStringList { "kelbrin", "--overwrite", "=", "s" } << QStringList { "skip-all" };
         QTest::newRow("mode in one word")
             << QStringList { "kelbrin", "--overwrite=y" } << QStringList { "--overwrite=yes-all" };
+        QTest::newRow("nothing after --shard")
+            << QStringList { "kelbrin", "--process", "job.kbpj", "--shard", "" } << QStringList {};
         QTest::newRow("nothing after --version")
             << QStringList { "kelbrin", "--version", "" } << QStringList {};
     }

@@ -54,6 +54,11 @@ QString keptSourceReason()
     return QStringLiteral("output is the source photo");
 }
 
+QString sharedNameReason()
+{
+    return QStringLiteral("another photo of the list writes this name");
+}
+
 OverwriteDecision OverwriteState::decide(bool promptOn, bool exists, const QString& outputPath,
     OverwriteResolver& resolver, bool isSource)
 {

@@ -27,6 +27,9 @@ enum class SourceReplacement { Replace, Skip, Cancel };
 QString sourceReplacementQuestion(int photos);
 // The reason of a source photo kept: "output is the source photo".
 QString keptSourceReason();
+// The reason a shard gives for a photo whose output name a photo of another
+// shard writes: "another photo of the list writes this name".
+QString sharedNameReason();
 
 // Answers the question for one existing output file. The window answers on
 // the GUI thread while the run waits; the command line answers from its

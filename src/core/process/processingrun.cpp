@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,7 @@ struct PhotoDone {
     QString documentStaged; // a single document's temporary file
     QString documentPath;
     bool abandoned = false; // stopped by Cancel before it was finished
+    double seconds = 0; // with its worker
 };
 
 // A new empty file beside `outputPath`, under a short name of the run's own.
@@ -162,6 +164,26 @@ struct ProcessingRun::State {
             services.observer->statusText(text);
     }
 
+    // The first photo from `row` on that this run processes (a shard skips
+    // the others).
+    int ownedFrom(int row) const
+    {
+        const int total = static_cast<int>(job.photos.size());
+        while (row < total && services.ownsRow && !services.ownsRow(row))
+            ++row;
+        return row;
+    }
+    int ownedTotal() const
+    {
+        const int total = static_cast<int>(job.photos.size());
+        if (!services.ownsRow)
+            return total;
+        int owned = 0;
+        for (int row = 0; row < total; ++row)
+            owned += services.ownsRow(row) ? 1 : 0;
+        return owned;
+    }
+
     // a photo taken up after Cancel that is not the photo in hand
     bool abandoned(int row) const { return cancel && row != handRow; }
 
@@ -217,6 +239,7 @@ struct ProcessingRun::State {
     void decide();
     void work();
     PhotoDone processPhoto(PageWorker& worker, PhotoTask task);
+    PhotoDone processPhotoPages(PageWorker& worker, PhotoTask task);
     void handOver(PhotoDone done);
     void publish(PhotoDone& done);
     void discard(PhotoDone& done);
@@ -321,7 +344,23 @@ void ProcessingRun::State::decide()
     OverwriteState overwrite;
     const int total = static_cast<int>(job.photos.size());
 
+    // a shard: the outputs of the whole list, for the names that photos share
+    QHash<QString, int> keeper; // output -> the photo whose file the whole run leaves
+    if (services.ownsRow) {
+        for (const PlannedOutput& line : plan(job, services)) {
+            if (!line.collides)
+                continue;
+            const auto it = keeper.find(line.output);
+            if (it == keeper.end())
+                keeper.insert(line.output, line.row);
+            else if (!services.keepsExisting)
+                *it = line.row; // a later photo replaces the file
+        }
+    }
+
     for (int i = 0; i < total && !cancel; ++i) {
+        if (services.ownsRow && !services.ownsRow(i))
+            continue;
         PhotoTask task = taskFor(i);
         const bool multi = task.pageCount >= 2;
 
@@ -339,6 +378,14 @@ void ProcessingRun::State::decide()
                 break;
             }
             p.outputPath = out.path;
+            if (const auto kept = keeper.constFind(p.outputPath);
+                kept != keeper.constEnd() && *kept != i) {
+                // another photo of the list leaves its file under this name
+                p.skip = true;
+                p.skipReason = sharedNameReason();
+                task.pages.push_back(p);
+                continue;
+            }
             // temporary files that runs killed before they could remove them
             // left in this output's folder
             if (const QString folder = QFileInfo(p.outputPath).absolutePath();
@@ -413,6 +460,15 @@ void ProcessingRun::State::decide()
 }
 
 PhotoDone ProcessingRun::State::processPhoto(PageWorker& worker, PhotoTask task)
+{
+    const auto started = std::chrono::steady_clock::now();
+    PhotoDone done = processPhotoPages(worker, std::move(task));
+    done.seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return done;
+}
+
+PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask task)
 {
     PhotoDone done;
     if (RunObserver* o = services.observer)
@@ -568,8 +624,8 @@ void ProcessingRun::State::publish(PhotoDone& done)
         }
         if (RunObserver* o = services.observer) {
             o->rowStatus(task.row, page.status, page.reason);
-            o->pageDone(
-                { task.row, task.source, page.page, page.status, page.reason, page.outputPath });
+            o->pageDone({ task.row, task.source, page.page, page.status, page.reason,
+                page.outputPath, done.seconds });
         }
     }
 }
@@ -602,8 +658,9 @@ void ProcessingRun::State::handOver(PhotoDone done)
     if (publishing)
         return;
     publishing = true;
-    const int total = static_cast<int>(job.photos.size());
+    const int total = ownedTotal();
     for (;;) {
+        nextRow = ownedFrom(nextRow);
         auto it = waiting.find(nextRow);
         if (it == waiting.end() || abandoned(nextRow))
             break;
@@ -705,9 +762,10 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     State& s = *d;
     const int total = static_cast<int>(s.job.photos.size());
     s.pageCounts.assign(static_cast<std::size_t>(total), 0);
+    s.nextRow = s.ownedFrom(0);
     s.runStart = std::time(nullptr);
     if (s.services.observer)
-        s.services.observer->progress(0, total);
+        s.services.observer->progress(0, s.ownedTotal());
 
     s.askAboutSources();
     const int workerCount = std::max(1, std::min(s.services.workerCount, std::max(1, total)));

@@ -99,6 +99,7 @@ struct PageResult {
     QString status; // "100 %", "skip" or "fail"
     QString reason; // why it failed or was skipped, when known
     QString outputPath; // the file written, or the one kept by a skip
+    double seconds = 0; // the photo's time with its worker, opening to saving
 };
 
 struct RunSummary {
@@ -154,6 +155,13 @@ struct RunServices {
     // what a photo's header tells for [TakenDate], [Camera], [Width] ...;
     // default: nothing (the file's date, no camera, size unknown)
     PhotoDetailsReader photoDetails;
+    // A share of the list (a shard): only the photos it owns are processed,
+    // named and counted as in a run of the whole list. Where photos of the
+    // list share an output name, only the photo whose file the whole run
+    // would leave is written: the last one, or the first when existing files
+    // are kept (skip-all). Default: every photo.
+    std::function<bool(int row)> ownsRow;
+    bool keepsExisting = false; // the overwrite answer is skip-all
 };
 
 class ProcessingRun {
