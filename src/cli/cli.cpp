@@ -11,6 +11,7 @@
 #include "core/project/projectfile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,10 +19,12 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QString>
 #include <QTextStream>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +45,7 @@ namespace {
 const char* const kUsage
     = "Usage: kelbrin [PROJECT.kbpj]\n"
       "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
-      "                       [--shard K/N] [--report FILE] [--plan]\n"
+      "                       [--shard K/N] [--report FILE] [--resume FILE] [--plan]\n"
       "       kelbrin --help | --version\n"
       "\n"
       "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
@@ -57,7 +60,10 @@ const char* const kUsage
       "                      source read \"<source> (page 2/3): ...\"), in list\n"
       "                      order; the last line counts them (\"Completed: 7 saved,\n"
       "                      1 skipped, 2 failed.\"). Progress goes to standard\n"
-      "                      error. Ctrl+C or SIGTERM cancels after the photo in\n"
+      "                      error. When standard output is a terminal, one line\n"
+      "                      redraws itself instead (a bar, photos done, photos\n"
+      "                      per second, time left); skips and failures keep a\n"
+      "                      line of their own. Ctrl+C or SIGTERM cancels after the photo in\n"
       "                      hand; nothing of later photos is written; a second\n"
       "                      one stops the photo in hand as well. Opening the\n"
       "                      output folder and the notify sound are not done in\n"
@@ -88,6 +94,11 @@ const char* const kUsage
       "  --report FILE       write one JSON object per photo or page to FILE as it\n"
       "                      finishes (source, page, output, status saved, skipped\n"
       "                      or failed, reason, width, height, bytes, seconds).\n"
+      "  --resume FILE       a report of an earlier run of this project (it may be\n"
+      "                      the --report file): photos and pages it says were\n"
+      "                      saved, whose files are still there, are not done\n"
+      "                      again (\"100 %: saved by an earlier run\"). A FILE\n"
+      "                      that does not exist yet resumes nothing.\n"
       "  --plan              decide every output name and write nothing: one line\n"
       "                      per photo or page, \"<source> -> <output>\", with\n"
       "                      \"[same name as another photo]\", \"[would replace a\n"
@@ -101,9 +112,15 @@ const char* const kUsage
       "\n"
       "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
       "failed, the run was aborted or cancelled, or the output folder cannot be\n"
-      "made; 2 for a bad command line or a project that cannot be read.\n";
+      "made; 2 for a bad command line or a project that cannot be read; 75 when an\n"
+      "output could not be written for a reason that may pass (a full disk or\n"
+      "quota, an I/O error): trying again later may succeed.\n";
 
 enum class OverwriteMode { Ask, YesAll, SkipAll };
+
+// The exit status of a run whose outputs could not all be written for a
+// reason that may pass: sysexits' EX_TEMPFAIL.
+constexpr int kTemporaryFailure = 75;
 
 struct Options {
     QString project;
@@ -112,6 +129,7 @@ struct Options {
     bool quiet = false;
     bool plan = false;
     QString report;
+    QString resume;
     int shard = 0; // K of --shard K/N
     int shards = 0; // N; 0 without --shard
 };
@@ -282,11 +300,17 @@ private:
     QMutex& m_mutex;
 };
 
+// Plain lines for logs and pipes: one per photo or page on standard output,
+// the progress on standard error. On a terminal (and not --quiet) one line
+// that redraws itself instead: a bar, photos done of all, photos per second
+// and the time left; skips and failures still get a line of their own.
 class ConsoleObserver : public RunObserver {
 public:
     ConsoleObserver(bool quiet, QMutex& outputMutex)
         : m_quiet(quiet)
+        , m_bar(!quiet && isatty(STDOUT_FILENO))
         , m_mutex(outputMutex)
+        , m_start(std::chrono::steady_clock::now())
     {
     }
 
@@ -299,7 +323,14 @@ public:
         if (!r.reason.isEmpty())
             line += QStringLiteral(": ") + r.reason;
         QMutexLocker lock(&m_mutex);
-        std::cout << line.toStdString() << std::endl;
+        if (!m_bar) {
+            std::cout << line.toStdString() << std::endl;
+            return;
+        }
+        if (r.status != QLatin1String("100 %")) {
+            std::cout << "\r\033[K" << line.toStdString() << "\n";
+            drawBar();
+        }
     }
 
     void progress(int done, int total) override
@@ -308,6 +339,11 @@ public:
         if (m_quiet || total == 0 || done == m_lastDone)
             return;
         m_lastDone = done;
+        m_total = total;
+        if (m_bar) {
+            drawBar();
+            return;
+        }
         std::cerr << kelbrin::progressCountText(done, total).toStdString() << "  "
                   << kelbrin::progressPercentText(done, total).toStdString() << std::endl;
     }
@@ -316,22 +352,49 @@ public:
     void finished(const RunSummary& summary) override
     {
         QMutexLocker lock(&m_mutex);
+        if (m_bar)
+            std::cout << "\r\033[K";
         (m_quiet ? std::cerr : std::cout) << runOutcomeText(summary).toStdString() << std::endl;
     }
 
 private:
+    void drawBar()
+    {
+        const int done = std::max(0, m_lastDone);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        const double rate = seconds > 0 ? done / seconds : 0;
+        constexpr int kWidth = 30;
+        const int filled = m_total > 0 ? kWidth * done / m_total : 0;
+        std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#')
+            + std::string(static_cast<std::size_t>(kWidth - filled), '-') + "]";
+        char text[160];
+        if (done > 0 && rate > 0) {
+            const long left = std::lround((m_total - done) / rate);
+            std::snprintf(text, sizeof text, " %d/%d  %.1f photos/s  %ld:%02ld left", done, m_total,
+                rate, left / 60, left % 60);
+        } else {
+            std::snprintf(text, sizeof text, " %d/%d", done, m_total);
+        }
+        std::cout << "\r\033[K" << bar << text << std::flush;
+    }
+
     bool m_quiet;
+    bool m_bar;
     QMutex& m_mutex;
     int m_lastDone = -1;
+    int m_total = 0;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 // --report: one JSON object per photo or page, written and flushed as each is
 // published, so that a shard killed mid-run leaves whole lines.
 class ReportWriter : public RunObserver {
 public:
-    ReportWriter(RunObserver& next, QFile& file)
+    ReportWriter(RunObserver& next, QFile& file, QString project)
         : m_next(next)
         , m_file(file)
+        , m_project(std::move(project))
     {
     }
 
@@ -348,6 +411,7 @@ public:
     {
         m_next.pageDone(r);
         QJsonObject line;
+        line.insert(QStringLiteral("project"), m_project);
         line.insert(QStringLiteral("source"), r.source);
         line.insert(QStringLiteral("page"), r.page);
         line.insert(QStringLiteral("output"), r.outputPath);
@@ -379,8 +443,69 @@ public:
 private:
     RunObserver& m_next;
     QFile& m_file;
+    QString m_project;
     QMutex m_mutex;
 };
+
+// What identifies a project in a report: the project's settings, chain and
+// photos, as a short hash.
+QString projectFingerprint(const Job& job)
+{
+    const Result<QByteArray> text = projectFileText(job);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text ? *text : QByteArray(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
+}
+
+// --resume: the photos and pages an earlier report of this project says were
+// saved and whose files are still there. A report of another project, or a
+// file that is not one, is refused with the line at fault.
+using DoneSet = QSet<QString>;
+QString doneKey(const QString& source, int page, const QString& output)
+{
+    return source + QLatin1Char('\n') + QString::number(page) + QLatin1Char('\n') + output;
+}
+
+Result<DoneSet> readResume(const QString& path, const QString& project)
+{
+    QFile file(path);
+    // the first attempt of a job that always names its report: nothing done yet
+    if (!file.exists())
+        return DoneSet();
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<DoneSet>::failure(
+            QStringLiteral("the resume file %1 cannot be read: %2").arg(path, file.errorString()));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    DoneSet done;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(lines[i], &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            // the last line of a run killed while writing it
+            if (i == lines.size() - 1)
+                break;
+            return Result<DoneSet>::failure(
+                QStringLiteral("the resume file %1 is not a report (line %2)")
+                    .arg(path)
+                    .arg(i + 1));
+        }
+        const QJsonObject row = doc.object();
+        if (row.value(QStringLiteral("project")).toString() != project)
+            return Result<DoneSet>::failure(
+                QStringLiteral("the resume file %1 is the report of another project (line %2)")
+                    .arg(path)
+                    .arg(i + 1));
+        const QString output = row.value(QStringLiteral("output")).toString();
+        if (row.value(QStringLiteral("status")).toString() == QLatin1String("saved")
+            && QFileInfo(output).isFile())
+            done.insert(doneKey(row.value(QStringLiteral("source")).toString(),
+                row.value(QStringLiteral("page")).toInt(), output));
+    }
+    return done;
+}
 
 // --plan: every output name, decided as the run decides, nothing written.
 int printPlan(const Job& job, const RunServices& services)
@@ -478,6 +603,19 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     if (options.plan)
         return printPlan(job, services);
 
+    const QString fingerprint = projectFingerprint(job);
+    DoneSet done;
+    if (!options.resume.isEmpty()) {
+        Result<DoneSet> read = readResume(options.resume, fingerprint);
+        if (!read) {
+            std::cerr << "kelbrin: " << read.reason().toStdString() << "\n";
+            return 2;
+        }
+        done = std::move(*read);
+        services.doneEarlier = [&done](const QString& source, int page, const QString& output) {
+            return done.contains(doneKey(source, page, output));
+        };
+    }
     QFile report(options.report);
     std::optional<ReportWriter> reporter;
     if (!options.report.isEmpty()) {
@@ -486,7 +624,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
                       << " cannot be written: " << report.errorString().toStdString() << "\n";
             return 2;
         }
-        reporter.emplace(console, report);
+        reporter.emplace(console, report, fingerprint);
         services.observer = &*reporter;
     }
     if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
@@ -498,6 +636,9 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     signals.attach(&run);
     const RunSummary summary = run.PhotoProcessingNow();
     signals.attach(nullptr);
+    // a scheduler retries what may pass (EX_TEMPFAIL), not bad photos
+    if (summary.failedToWrite > 0)
+        return kTemporaryFailure;
     return summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0 : 1;
 }
 
@@ -564,6 +705,12 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
             options.report = a == QLatin1String("--report") ? args[++i] : a.mid(9);
             if (options.report.isEmpty())
                 return usageError(QStringLiteral("--report needs a file"));
+        } else if (a == QLatin1String("--resume") || a.startsWith(QLatin1String("--resume="))) {
+            if (a == QLatin1String("--resume") && i + 1 >= args.size())
+                return usageError(QStringLiteral("--resume needs a report file"));
+            options.resume = a == QLatin1String("--resume") ? args[++i] : a.mid(9);
+            if (options.resume.isEmpty())
+                return usageError(QStringLiteral("--resume needs a report file"));
         } else if (a == QLatin1String("--shard") || a.startsWith(QLatin1String("--shard="))) {
             if (a == QLatin1String("--shard") && i + 1 >= args.size())
                 return usageError(QStringLiteral("--shard needs K/N"));

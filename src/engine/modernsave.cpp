@@ -324,10 +324,17 @@ Status writeHeif(const vips::VImage& image, const std::string& path, int quality
         heif_context_add_XMP_metadata(
             context.get(), handle.get(), xmp.data(), static_cast<int>(xmp.size()));
 
-    if (heif_error e = heif_context_write_to_file(context.get(), path.c_str());
-        e.code != heif_error_Ok)
-        return heifFailure("cannot write the file (disk full?)", e);
-    return {};
+    // into memory, then to the file with every write checked: libheif's own
+    // file writer does not report a full disk
+    std::string bytes;
+    heif_writer writer { 1, [](heif_context*, const void* data, size_t size, void* userdata) {
+                            static_cast<std::string*>(userdata)->append(
+                                static_cast<const char*>(data), size);
+                            return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+                        } };
+    if (heif_error e = heif_context_write(context.get(), &writer, &bytes); e.code != heif_error_Ok)
+        return heifFailure("the file cannot be assembled", e);
+    return internal::writeBytes(path, bytes);
 }
 
 // --- JPEG XL -----------------------------------------------------------------

@@ -364,6 +364,71 @@ private Q_SLOTS:
         QCOMPARE(noFolder.exitCode, 2);
     }
 
+    // A run that stopped part-way is resumed from its report: only what is
+    // missing is done again. A report of another project, or a file that is
+    // not a report, is refused.
+    void resumeRedoesOnlyWhatIsMissing()
+    {
+        const QString out = path(QStringLiteral("resumed"));
+        Job job
+            = jobFor({ path("src/photo.jpg"), path("src/small.png"), path("src/doc.tif") }, out);
+        job.settings.chkOverwrite = false;
+        const QString project = this->project(job, QStringLiteral("resume.kbpj"));
+        const QString report = path(QStringLiteral("resume.jsonl"));
+        QFile::remove(report);
+        QCOMPARE(runKelbrin({ "--process", project, "--quiet", "--report", report }).exitCode, 0);
+        QCOMPARE(test::readFile(report).count('\n'), 5);
+        // as a killed run leaves it: one output missing, a cut last line
+        QVERIFY(QFile::remove(out + QStringLiteral("/doc-2.jpg")));
+        QFile cut(report);
+        QVERIFY(cut.open(QIODevice::Append));
+        cut.write("{\"project\":\"");
+        cut.close();
+
+        const RunResult resumed
+            = runKelbrin({ "--process", project, "--resume", report, "--report", report });
+        QCOMPARE(resumed.exitCode, 0);
+        QCOMPARE(resumed.out.count(QStringLiteral(": 100 %: saved by an earlier run")), 4);
+        QVERIFY2(resumed.out.contains(path("src/doc.tif") + QStringLiteral(" (page 2): 100 %\n")),
+            qPrintable(resumed.out));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/doc-2.jpg")));
+
+        Job other = jobFor({ path("src/photo.jpg") }, out);
+        other.settings.chkOverwrite = false;
+        const RunResult wrong = runKelbrin({ "--process",
+            this->project(other, QStringLiteral("other.kbpj")), "--resume", report });
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY2(wrong.err.contains(QStringLiteral("another project")), qPrintable(wrong.err));
+        const QString notReport = path(QStringLiteral("not-a-report.jsonl"));
+        test::writeFile(notReport, "hello\nworld\n");
+        const RunResult bad = runKelbrin({ "--process", project, "--resume", notReport });
+        QCOMPARE(bad.exitCode, 2);
+        QVERIFY2(bad.err.contains(QStringLiteral("not a report (line 1)")), qPrintable(bad.err));
+    }
+
+    // On a terminal the run draws one line that redraws itself; a failure
+    // keeps its line.
+    void aTerminalGetsAProgressBar()
+    {
+        const QString out = path(QStringLiteral("terminal"));
+        const Job job = jobFor({ path("src/photo.jpg"), path("src/damaged.jpg") }, out);
+        const QString project = this->project(job, QStringLiteral("terminal.kbpj"));
+        QProcess script; // a pseudo-terminal for the run's standard output
+        script.start(QStringLiteral("script"),
+            { "-qec",
+                QStringLiteral("'%1' --process '%2'")
+                    .arg(qEnvironmentVariable("KELBRIN_EXE"), project),
+                "/dev/null" });
+        QVERIFY(script.waitForFinished(120000));
+        const QString shown = QString::fromUtf8(script.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("[###############---------------] 1/2")),
+            qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("damaged.jpg: fail: ")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("photo.jpg: 100 %")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Completed: 1 saved, 0 skipped, 1 failed.")),
+            qPrintable(shown));
+    }
+
     void formatsLoadedPartWayThroughARun()
     {
         // the batch starts without libvips' format modules and loads them at

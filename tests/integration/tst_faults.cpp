@@ -20,12 +20,12 @@ namespace {
 // left on the disk.
 engine::Image noise(int width, int height, int pages = 1)
 {
-    vips::VImage page = vips::VImage::gaussnoise(width, height * pages,
-        vips::VImage::option()->set("mean", 128.0)->set("sigma", 60.0));
-    vips::VImage rgb = page.bandjoin({ page.rot180(), page.flip(VIPS_DIRECTION_HORIZONTAL) })
-                           .cast(VIPS_FORMAT_UCHAR)
-                           .copy(vips::VImage::option()->set(
-                               "interpretation", VIPS_INTERPRETATION_sRGB));
+    vips::VImage page = vips::VImage::gaussnoise(
+        width, height * pages, vips::VImage::option()->set("mean", 128.0)->set("sigma", 60.0));
+    vips::VImage rgb
+        = page.bandjoin({ page.rot180(), page.flip(VIPS_DIRECTION_HORIZONTAL) })
+              .cast(VIPS_FORMAT_UCHAR)
+              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     if (pages > 1)
         rgb.set("page-height", height);
     return engine::Image(rgb);
@@ -42,8 +42,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(test::writeWithVips(noise(900, 600), m_dir.filePath(QStringLiteral("noise.png"))));
-        QVERIFY(test::writeWithVips(
-            noise(300, 200, 3), m_dir.filePath(QStringLiteral("pages.tif"))));
+        QVERIFY(
+            test::writeWithVips(noise(300, 200, 3), m_dir.filePath(QStringLiteral("pages.tif"))));
     }
 
     // A disk that fills up while the output is written: the photo fails with
@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("document");
-        for (int format = 0; format < 14; ++format)
+        for (int format = 0; format < 18; ++format)
             QTest::newRow(qPrintable(QStringLiteral("format %1").arg(format))) << format << false;
         QTest::newRow("GIF document") << 1 << true;
         QTest::newRow("PDF document") << 5 << true;
@@ -74,6 +74,9 @@ private Q_SLOTS:
         job.settings.chkOverwrite = false;
         job.settings.chkTIFFSingle = job.settings.chkPDFSingle = job.settings.chkGIFSingle
             = document;
+        // noise at the top quality, so that no format's file fits the room left
+        job.settings.sldWEBPQuality = job.settings.sldAVIFQuality = job.settings.sldHEICQuality
+            = job.settings.sldJXLQuality = 100;
         const QString source
             = m_dir.filePath(document ? QStringLiteral("pages.tif") : QStringLiteral("noise.png"));
         job.photos << PhotoEntry::fromPath(source);
@@ -90,8 +93,10 @@ private Q_SLOTS:
         p.start(qEnvironmentVariable("KELBRIN_EXE"), { "--process", project });
         QVERIFY(p.waitForFinished(120000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(out.startsWith(source) && out.contains(QStringLiteral(": fail: ")), qPrintable(out));
+        // a full disk may pass: the exit status a scheduler retries
+        QVERIFY2(p.exitCode() == 75, qPrintable(out));
+        QVERIFY2(
+            out.startsWith(source) && out.contains(QStringLiteral(": fail: ")), qPrintable(out));
         // the reason names the output, not a temporary file
         QVERIFY2(!out.contains(QStringLiteral(".kbtmp")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("100 %")), qPrintable(out));

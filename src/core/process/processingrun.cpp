@@ -43,6 +43,7 @@ struct PageTask {
     bool skip = false;
     QString skipReason; // "output is the source photo" for a kept source
     bool abortHere = false; // the answer Abort was given for this page
+    bool doneEarlier = false; // saved by an earlier run: skipped, reported saved
     QString outputPath; // final path (case option applied)
 };
 
@@ -300,6 +301,19 @@ Outcome prepareOutputFolder(const JobSettings& settings)
     return {};
 }
 
+bool failureMayPass(const QString& reason)
+{
+    // the words of the engine's savers, libc, libtiff and cairo for a write
+    // that the file system refused
+    static const char* const kPassing[] = { "disk full", "no space left", "disk quota exceeded",
+        "input/output error", "write error", "error while writing" };
+    for (const char* text : kPassing) {
+        if (reason.contains(QLatin1String(text), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool isCountedMultiPageSource(const QString& path)
 {
     const QString upper = path.toUpper();
@@ -383,6 +397,11 @@ void ProcessingRun::State::decide()
                 // another photo of the list leaves its file under this name
                 p.skip = true;
                 p.skipReason = sharedNameReason();
+                task.pages.push_back(p);
+                continue;
+            }
+            if (services.doneEarlier && services.doneEarlier(task.source, page, p.outputPath)) {
+                p.skip = p.doneEarlier = true;
                 task.pages.push_back(p);
                 continue;
             }
@@ -504,7 +523,9 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
         const PageTask& p = task.pages[k];
         PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
             task.singleDocument, [this, row = task.row] { return abandoned(row); } };
-        if (p.skip) {
+        if (p.doneEarlier) {
+            note(p, kDone, QStringLiteral("saved by an earlier run"));
+        } else if (p.skip) {
             note(p, kSkip, p.skipReason);
             status(kSkipped);
         } else if (const Outcome opened = worker.open(task.source, p.page, task.pageCount);
@@ -621,6 +642,8 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 ++summary.skipped;
             else
                 ++summary.failed;
+            if (page.status == kFail && failureMayPass(page.reason))
+                ++summary.failedToWrite;
         }
         if (RunObserver* o = services.observer) {
             o->rowStatus(task.row, page.status, page.reason);

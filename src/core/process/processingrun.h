@@ -107,6 +107,8 @@ struct RunSummary {
     int skipped = 0;
     int failed = 0;
     int photosFinished = 0; // photos published: saved, skipped or failed
+    int failedToWrite = 0; // of the failed: the output could not be written for a
+                           // reason that may pass (a full disk, an I/O error)
     bool cancelled = false; // by Cancel, or by the answer Abort
     bool aborted = false; // by the answer Abort
 };
@@ -162,6 +164,9 @@ struct RunServices {
     // are kept (skip-all). Default: every photo.
     std::function<bool(int row)> ownsRow;
     bool keepsExisting = false; // the overwrite answer is skip-all
+    // A photo or page an earlier run saved (a resumed run): reported saved
+    // ("saved by an earlier run") and not done again. Default: none.
+    std::function<bool(const QString& source, int page, const QString& output)> doneEarlier;
 };
 
 class ProcessingRun {
@@ -210,6 +215,10 @@ int CountTickedFilters(const QList<FilterEntry>& chain);
 // Creates the output folder (with its parents) when it does not exist.
 // Says why when it cannot be created.
 Outcome prepareOutputFolder(const JobSettings& settings);
+
+// Whether a failure is one that may pass when the run is tried again: the
+// output could not be written for a full disk, a full quota or an I/O error.
+bool failureMayPass(const QString& reason);
 
 // Whether a source's pages are counted: TIFF, GIF, PDF and WebP (animated:
 // its frames) by the path's ending.
