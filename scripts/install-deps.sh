@@ -14,7 +14,8 @@ PACKAGES=(
   libmagickcore-6.q16-6-extra fonts-liberation2 fonts-dejavu-core
   # tests: independent readers and fixture makers, a display for GUI runs
   libvips-tools imagemagick netpbm libtiff-tools openexr poppler-utils libopenjp2-tools
-  libimage-exiftool-perl webp libheif-examples libjxl-tools
+  libimage-exiftool-perl webp libheif-examples libjxl-tools parallel jq
+  slurmctld slurmd slurm-client munge
   xvfb xauth
   # the package test: building the .deb, checking its desktop entry, AppStream data and manual page
   dpkg-dev desktop-file-utils appstream shared-mime-info man-db

@@ -364,6 +364,36 @@ private Q_SLOTS:
         QCOMPARE(noFolder.exitCode, 2);
     }
 
+    // kill -9 mid-run: the report holds whole lines only, each valid JSON.
+    void aKilledRunLeavesWholeReportLines()
+    {
+        QStringList photos;
+        for (int i = 0; i < 12; ++i) {
+            photos << path(QStringLiteral("big-%1.png").arg(i));
+            QVERIFY(test::writeWithVips(test::makePicture(2400, 1600), photos.back()));
+        }
+        Job job = jobFor(photos, path(QStringLiteral("killed")));
+        job.settings.chkOverwrite = false;
+        const QString report = path(QStringLiteral("killed.jsonl"));
+        QFile::remove(report);
+        QProcess p;
+        p.start(qEnvironmentVariable("KELBRIN_EXE"),
+            { "--process", project(job, QStringLiteral("killed.kbpj")), "--quiet", "--report",
+                report });
+        QVERIFY(QTest::qWaitFor([&] { return test::readFile(report).contains('\n'); }, 60000));
+        p.kill();
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray text = test::readFile(report);
+        QVERIFY(text.endsWith('\n'));
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError error;
+            QJsonDocument::fromJson(line, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        }
+    }
+
     // A run that stopped part-way is resumed from its report: only what is
     // missing is done again. A report of another project, or a file that is
     // not a report, is refused.
