@@ -17,15 +17,8 @@ ROUNDS=${ROUNDS:-3}
 N=${N:-5}
 OUT=${OUT:-/tmp/kelbrin-bench-modern}
 
-need=()
-for p in time webp libavif-bin libjxl-tools libheif-examples libvips-tools; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}"
-fi
+. "$root/bench/common.sh"
+need_packages time webp libavif-bin libjxl-tools libheif-examples libvips-tools
 [ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
 "$root/scripts/build.sh" >/dev/null
 KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
@@ -44,22 +37,7 @@ done
 
 # project: the photos, no filter, one format, resized (13) or not (0)
 project() { # file format resize out
-  {
-    printf '[AddPhoto]\r\n'
-    local i=0 f
-    for f in "${files[@]}"; do printf '%dlvPhoto= %s\r\n' "$i" "$f"; i=$((i+1)); done
-    printf '%dlvPhoto=\r\n' "$i"
-    printf '[frmCounter]\r\nrb1Digit=False\r\nrb2Digit=True\r\nrb3Digit=False\r\nrbSpecify=False\r\ntxtSpecify=4\r\ntxtCounterStart=1\r\n'
-    printf '[frmDate]\r\nrbPhotoDate=False\r\nrbCurrentDate=True\r\ncboFormat=1\r\n[frmTime]\r\nrbPhotoTime=False\r\nrbCurrentTime=True\r\n'
-    printf '[Filters]\r\n0lstFilter=\r\n'
-    printf '[Rename]\r\ncboRename=0\r\ntxtCustomName=[OriginalName]\r\nchkCases=0\r\ncboCases=0\r\n'
-    printf '[Resize]\r\ncboResize=%d\r\nrbPixel=True\r\nrbPercent=False\r\ntxtCustomWidth=1600\r\ntxtCustomHeight=1200\r\nchkAspectRatio=1\r\ntxtDPI=72\r\n' "$3"
-    printf '[Output]\r\nchkOutputSourceFolder=0\r\ntxtOutputFolder=%s\r\nchkOpenFolder=0\r\nchkOverwrite=0\r\nchkAttributes=0\r\nchkNotify=0\r\n' "$4"
-    printf '[Format]\r\ncboPhotoFormat=%d\r\ncboTIFFCompression=0\r\nsldTIFFQuality=75\r\ncboTIFFColorDepth=2\r\nchkTIFFSingle=0\r\nlblTIFFQualityRate=75\r\n' "$2"
-    printf 'rbGIFNoInterlace=True\r\nrbGIFInterlace=False\r\nchkGIFSingle=0\r\nsldJPGQuality=75\r\nlblJPGValue=75\r\nrbJPG8bpp=False\r\nrbJPG24bpp=True\r\n'
-    printf 'sldJPEG2000CompressRate=16\r\nlblJPEG2000Rate=16\r\ncboEXRCompression=0\r\ncboGIFFrameInterval=4\r\nrbPNG24=True\r\nrbPNG32=False\r\n'
-    printf 'sldPDFQuality=75\r\nlblPDFQualityValue=75\r\nchkPDFSingle=0\r\n'
-  } > "$1"
+  write_project "$1" "$4" "$2" "$3" "" "" "${files[@]}"
 }
 
 # CPU seconds (user + sys) of a command on one core
