@@ -3,6 +3,8 @@
 #include "engine/save.h"
 #include "engine/vipsimage.h"
 
+#include <libexif/exif-data.h>
+
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,13 @@ private:
 // Runs a writer on an AtomicFile for `target` and commits it on success.
 // Exceptions of libvips become a failure with the message.
 template<class Writer> Status writeAtomically(const std::string& target, Writer&& writer);
+
+struct ExifDeleter {
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+// The image's EXIF parsed, a JPEG's (with its "Exif" header) or a PNG's
+// (without); nothing when it has none.
+std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image);
 
 // Writes bytes to a file (a temporary one of writeAtomically).
 Status writeBytes(const std::string& path, const std::string& bytes);

@@ -846,18 +846,11 @@ std::string exifText(ExifContent* content, ExifTag tag)
 // The date taken and the camera model of a photo's EXIF.
 void exifFacts(const vips::VImage& x, DocumentInfo& info)
 {
-    if (x.get_typeof("exif-data") == 0)
-        return;
-    size_t size = 0;
-    const void* data = x.get_blob("exif-data", &size);
-    ExifData* exif = data && size > 6 ? exif_data_new_from_data(
-                         static_cast<const unsigned char*>(data), static_cast<unsigned int>(size))
-                                      : nullptr;
+    const auto exif = internal::exifOf(x);
     if (!exif)
         return;
     info.taken = exifText(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
     info.camera = exifText(exif->ifd[EXIF_IFD_0], EXIF_TAG_MODEL);
-    exif_data_unref(exif);
 }
 
 Result<DocumentInfo> inspect(const std::string& named)

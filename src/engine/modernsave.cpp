@@ -60,10 +60,6 @@ Bytes blobOf(const vips::VImage& x, const char* field)
     return Bytes(p, p + size);
 }
 
-struct ExifDeleter {
-    void operator()(ExifData* e) const { exif_data_unref(e); }
-};
-
 void setNumber(ExifEntry* entry, ExifByteOrder order, std::uint32_t value)
 {
     if (!entry || !entry->data)
@@ -96,10 +92,9 @@ ExifEntry* entryOf(ExifContent* content, ExifTag tag)
 // carry its resolution, which these formats have no other place for.
 Bytes exifFor(const vips::VImage& x)
 {
-    const Bytes raw = blobOf(x, "exif-data");
-    std::unique_ptr<ExifData, ExifDeleter> exif(raw.empty()
-            ? exif_data_new()
-            : exif_data_new_from_data(raw.data(), static_cast<unsigned int>(raw.size())));
+    std::unique_ptr<ExifData, internal::ExifDeleter> exif = internal::exifOf(x);
+    if (!exif)
+        exif.reset(exif_data_new());
     if (!exif)
         return {};
     const ExifByteOrder order = exif_data_get_byte_order(exif.get());

@@ -306,33 +306,6 @@ Status writePage(TIFF* tif, const Image& image, const Page& page, TiffCompressio
 // placeholder EXIF (and GPS) pointer, and the sub-directories are appended to
 // the closed file with the pointers patched to them.
 
-struct ExifDeleter {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-
-std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
-{
-    if (image.get_typeof("exif-data") != VIPS_TYPE_BLOB)
-        return nullptr;
-    size_t length = 0;
-    const auto* data = static_cast<const unsigned char*>(image.get_blob("exif-data", &length));
-    if (!data || length < 8)
-        return nullptr;
-    // A JPEG's EXIF starts with the "Exif" header libexif looks for; a PNG's
-    // comes without it.
-    static const unsigned char kHeader[6] = { 'E', 'x', 'i', 'f', 0, 0 };
-    std::vector<unsigned char> block;
-    if (std::memcmp(data, kHeader, 6) != 0) {
-        block.resize(6 + length);
-        std::memcpy(block.data(), kHeader, 6);
-        std::memcpy(block.data() + 6, data, length);
-        data = block.data();
-        length = block.size();
-    }
-    return std::unique_ptr<ExifData, ExifDeleter>(
-        exif_data_new_from_data(data, static_cast<unsigned>(length)));
-}
-
 void put16(std::vector<unsigned char>& b, std::size_t at, unsigned v)
 {
     b[at] = static_cast<unsigned char>(v & 0xff);

@@ -419,6 +419,12 @@ private Q_SLOTS:
                     QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
                         qPrintable(OutputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
                         << source << carried << format << ticked;
+        // a PNG's EXIF comes without the "Exif" header: the newer formats read it too
+        QStringList withoutIptc = all;
+        withoutIptc.removeIf([](const QString& key) { return key.startsWith("IPTC:"); });
+        for (int format : { kWebp, kHeic })
+            QTest::addRow("png to %s, ticked", qPrintable(OutputExtension(format).mid(1)))
+                << png << withoutIptc << format << true;
     }
 
     void pngAndTiffSourcesKeepTheirMetadata()
