@@ -1,9 +1,9 @@
 #include "core/output/outputsize.h"
 
 #include "core/app/numbers.h"
+#include "core/process/progress.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -15,14 +15,13 @@ namespace {
 // by the pixel limit, never overflowed.
 constexpr double kLargestSide = 1 << 30;
 
-// side * num / den, rounded half to even (the default rounding of
-// nearbyint), at least 1.
+// side * num / den, rounded half to even, at least 1.
 int scaled(int side, double num, double den)
 {
     const double exact = static_cast<double>(side) * num / den;
     if (!(exact < kLargestSide))
         return static_cast<int>(kLargestSide);
-    return std::max(1, static_cast<int>(std::nearbyint(exact)));
+    return std::max(1, static_cast<int>(roundHalfToEven(exact)));
 }
 
 // A box value as typed, at least 1 (an emptied box, "00").

@@ -236,6 +236,7 @@ struct ProcessingRun::State {
         return task;
     }
 
+    std::vector<PlannedOutput> planAll();
     void askAboutSources();
     void decide();
     void work();
@@ -361,7 +362,7 @@ void ProcessingRun::State::decide()
     // a shard: the outputs of the whole list, for the names that photos share
     QHash<QString, int> keeper; // output -> the photo whose file the whole run leaves
     if (services.ownsRow) {
-        for (const PlannedOutput& line : plan(job, services)) {
+        for (const PlannedOutput& line : planAll()) {
             if (!line.collides)
                 continue;
             const auto it = keeper.find(line.output);
@@ -736,9 +737,14 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
     State s;
     s.job = job;
     s.services = services;
-    const int total = static_cast<int>(job.photos.size());
-    s.pageCounts.assign(static_cast<std::size_t>(total), 0);
+    s.pageCounts.assign(static_cast<std::size_t>(job.photos.size()), 0);
+    return s.planAll();
+}
 
+// The page counts found here stay for the run that asks (a shard).
+std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
+{
+    const int total = static_cast<int>(job.photos.size());
     std::vector<PlannedOutput> lines;
     QHash<QString, int> rowOf; // output -> the first photo that gets it
     QSet<QString> collided;
@@ -748,14 +754,14 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
         sources.insert(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
     }
     for (int row = 0; row < total; ++row) {
-        const PhotoTask task = s.taskFor(row);
+        const PhotoTask task = taskFor(row);
         const bool multi = task.pageCount >= 2;
         for (int page = multi ? 1 : 0; page <= (multi ? task.pageCount : 0); ++page) {
             PlannedOutput line;
             line.row = row;
             line.source = task.source;
             line.page = page;
-            const OutputPath out = s.outputOf(task, page);
+            const OutputPath out = outputOf(task, page);
             if (!out.ok()) {
                 line.problem = out.error;
                 lines.push_back(line);
