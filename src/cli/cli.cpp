@@ -535,6 +535,23 @@ int printPlan(const Job& job, const RunServices& services)
     return problems == 0 ? 0 : 1;
 }
 
+// An option with a value, "--name VALUE" or "--name=VALUE": whether args[i]
+// is it, with the value taken (empty when none follows).
+bool takesValue(const QStringList& args, int& i, const char* name, QString& value)
+{
+    const QString& a = args[i];
+    const QLatin1String option(name);
+    if (a == option) {
+        value = i + 1 < args.size() ? args[++i] : QString();
+        return true;
+    }
+    if (a.startsWith(option) && a.size() > option.size() && a[option.size()] == QLatin1Char('=')) {
+        value = a.mid(option.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 int usageError(const QString& message)
 {
     std::cerr << "kelbrin: " << message.toStdString() << "\n"
@@ -699,23 +716,18 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
             options.quiet = true;
         } else if (a == QLatin1String("--plan")) {
             options.plan = true;
-        } else if (a == QLatin1String("--report") || a.startsWith(QLatin1String("--report="))) {
-            if (a == QLatin1String("--report") && i + 1 >= args.size())
+        } else if (QString file; takesValue(args, i, "--report", file)) {
+            if (file.isEmpty())
                 return usageError(QStringLiteral("--report needs a file"));
-            options.report = a == QLatin1String("--report") ? args[++i] : a.mid(9);
-            if (options.report.isEmpty())
-                return usageError(QStringLiteral("--report needs a file"));
-        } else if (a == QLatin1String("--resume") || a.startsWith(QLatin1String("--resume="))) {
-            if (a == QLatin1String("--resume") && i + 1 >= args.size())
+            options.report = file;
+        } else if (QString file; takesValue(args, i, "--resume", file)) {
+            if (file.isEmpty())
                 return usageError(QStringLiteral("--resume needs a report file"));
-            options.resume = a == QLatin1String("--resume") ? args[++i] : a.mid(9);
-            if (options.resume.isEmpty())
-                return usageError(QStringLiteral("--resume needs a report file"));
-        } else if (a == QLatin1String("--shard") || a.startsWith(QLatin1String("--shard="))) {
-            if (a == QLatin1String("--shard") && i + 1 >= args.size())
+            options.resume = file;
+        } else if (QString text; takesValue(args, i, "--shard", text)) {
+            if (text.isEmpty())
                 return usageError(QStringLiteral("--shard needs K/N"));
-            const Result<std::pair<int, int>> shard
-                = parseShard(a == QLatin1String("--shard") ? args[++i] : a.mid(8));
+            const Result<std::pair<int, int>> shard = parseShard(text);
             if (!shard)
                 return usageError(shard.reason());
             options.shard = shard->first;

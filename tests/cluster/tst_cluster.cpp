@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,18 +21,6 @@
 using namespace kelbrin;
 
 namespace {
-
-QByteArray runProgram(const QString& program, const QStringList& args, int* exitCode,
-    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(300000);
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAll();
-}
 
 void stopByPidFile(const QString& pidFile)
 {
@@ -87,8 +74,8 @@ private Q_SLOTS:
         QVERIFY(WriteProjectFile(m_project, job));
 
         int code = -1;
-        runProgram(
-            qEnvironmentVariable("KELBRIN_EXE"), { "--process", m_project, "--quiet" }, &code);
+        test::run(qEnvironmentVariable("KELBRIN_EXE"), { "--process", m_project, "--quiet" }, &code,
+            true);
         QCOMPARE(code, 1); // the damaged photo
         m_single = outputs();
         QCOMPARE(m_single.size(), 9);
@@ -100,7 +87,7 @@ private Q_SLOTS:
             QSKIP("GNU parallel is not installed (scripts/install-deps.sh installs it)");
         QDir(m_out).removeRecursively();
         int code = -1;
-        const QByteArray said = runProgram(QStringLiteral("parallel"),
+        const QByteArray said = test::run(QStringLiteral("parallel"),
             { "--will-cite", qEnvironmentVariable("KELBRIN_EXE"), "--process", m_project, "--quiet",
                 "--shard", "{}/3", ":::", "0", "1", "2" },
             &code);
@@ -127,7 +114,8 @@ private Q_SLOTS:
         for (const char* sub : { "state", "spool", "munge" })
             QVERIFY(QDir().mkpath(d + QLatin1Char('/') + QLatin1String(sub)));
         int code = -1;
-        runProgram(QStringLiteral("chown"), { "munge:munge", d + QStringLiteral("/munge") }, &code);
+        test::run(
+            QStringLiteral("chown"), { "munge:munge", d + QStringLiteral("/munge") }, &code, true);
         QCOMPARE(code, 0);
         // munged runs as its own user: it must reach its folder
         for (const QString& folder : { m_dir.path(), d })
@@ -156,8 +144,8 @@ private Q_SLOTS:
                 .arg(host, socket, d)
                 .arg(QThread::idealThreadCount())
                 .toUtf8()));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SLURM_CONF"), conf);
+        // every Slurm command of this test, and the tasks, read this cluster's file
+        qputenv("SLURM_CONF", conf.toLocal8Bit());
 
         struct Daemons {
             QString d;
@@ -168,23 +156,23 @@ private Q_SLOTS:
                 stopByPidFile(d + QStringLiteral("/munge/munged.pid"));
             }
         } daemons { d };
-        const QByteArray munged = runProgram(QStringLiteral("runuser"),
+        const QByteArray munged = test::run(QStringLiteral("runuser"),
             { "-u", "munge", "--", "/usr/sbin/munged", "--socket=" + socket,
                 "--pid-file=" + d + "/munge/munged.pid", "--log-file=" + d + "/munge/munged.log",
                 "--seed-file=" + d + "/munge/seed" },
-            &code, env);
+            &code, true);
         QVERIFY2(code == 0, munged.constData());
-        QCOMPARE(runProgram(QStringLiteral("/usr/sbin/slurmctld"), { "-f", conf }, &code, env),
+        QCOMPARE(test::run(QStringLiteral("/usr/sbin/slurmctld"), { "-f", conf }, &code, true),
             QByteArray());
         QCOMPARE(code, 0);
-        QCOMPARE(runProgram(QStringLiteral("/usr/sbin/slurmd"), { "-f", conf }, &code, env),
+        QCOMPARE(test::run(QStringLiteral("/usr/sbin/slurmd"), { "-f", conf }, &code, true),
             QByteArray());
         QCOMPARE(code, 0);
         QElapsedTimer waited;
         waited.start();
         QByteArray state;
         while (waited.elapsed() < 60000) {
-            state = runProgram(QStringLiteral("sinfo"), { "-h", "-o", "%T" }, &code, env).trimmed();
+            state = test::run(QStringLiteral("sinfo"), { "-h", "-o", "%T" }, &code, true).trimmed();
             if (code == 0 && state == "idle")
                 break;
             QThread::msleep(500);
@@ -200,8 +188,8 @@ private Q_SLOTS:
                 .arg(qEnvironmentVariable("KELBRIN_EXE"), m_project, d)
                 .toUtf8()));
         QDir(m_out).removeRecursively();
-        const QByteArray submitted = runProgram(QStringLiteral("sbatch"),
-            { "--wait", "--array=0-2", "--output=" + d + "/task-%a.log", script }, &code, env);
+        const QByteArray submitted = test::run(QStringLiteral("sbatch"),
+            { "--wait", "--array=0-2", "--output=" + d + "/task-%a.log", script }, &code, true);
         // the task that met the damaged photo ends with 1, so the array does
         QVERIFY2(code == 1, submitted.constData());
         QVERIFY2(outputs() == m_single,
