@@ -583,8 +583,13 @@ private Q_SLOTS:
         QVERIFY(e.window.isPreviewBusy());
         QCOMPARE(e.window.previewRequests(), 5);
         QVERIFY(e.waitForPreview());
-        // Only the newest request reached the viewer.
-        QCOMPARE(computed.size(), 1);
+        // Only the newest request reached the viewer: its quick look on a
+        // display-size copy, then its exact result.
+        QCOMPARE(computed.size(), 2);
+        QCOMPARE(computed.first().at(0), computed.last().at(0));
+        QVERIFY(!computed.first().at(1).value<editor::EditorRendering>().exact);
+        QVERIFY(computed.last().at(1).value<editor::EditorRendering>().exact);
+        QCOMPARE(e.modified()->mark(), QStringLiteral("exact"));
         QCOMPARE(e.modified()->imageSize(), QSize(6000, 4000));
         QVERIFY(centreOf(e.modified()).red() > 120 + 30);
 

@@ -13,7 +13,9 @@
 #include "engine/vipsimage.h"
 
 #include <QSignalSpy>
+
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace kelbrin;
 
@@ -168,7 +170,33 @@ private Q_SLOTS:
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("photo page: ") + diff));
         }
 
-        // the filter editor applies one entry at a time
+        // the window's chain previewer: a quick look on a display-size copy
+        // first when there is something to apply, then the exact pixels
+        const bool twoSteps = std::any_of(
+            chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
+        {
+            gui::ChainPreviewer previewer;
+            QSignalSpy finished(&previewer, &gui::ChainPreviewer::finished);
+            previewer.request(photo, chain, box);
+            QVERIFY(QTest::qWaitFor([&] { return previewer.pending() == 0; }, 60000));
+            QCOMPARE(finished.size(), twoSteps ? 2 : 1);
+            const auto first = finished.first().at(2).value<gui::ChainPreviewResult>();
+            const auto last = finished.last().at(2).value<gui::ChainPreviewResult>();
+            QVERIFY2(first.opened, qPrintable(first.error));
+            QCOMPARE(first.exact, !twoSteps);
+            // sizes in the photo's pixels, give or take the copy's rounding
+            QVERIFY2(qAbs(first.fullSize.width() - chained.fullSize.width()) <= 3
+                    && qAbs(first.fullSize.height() - chained.fullSize.height()) <= 3,
+                qPrintable(QStringLiteral("%1 x %2")
+                               .arg(first.fullSize.width())
+                               .arg(first.fullSize.height())));
+            QVERIFY(last.exact);
+            const QString diff
+                = firstDifference(shown, last.image.convertToFormat(QImage::Format_RGB888));
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("previewer: ") + diff));
+        }
+
+        // the filter editor applies one entry at a time, in the same two steps
         if (chain.size() == 1) {
             gui::editor::EditorPreview editor;
             QSignalSpy opened(&editor, &gui::editor::EditorPreview::opened);
@@ -176,9 +204,12 @@ private Q_SLOTS:
             editor.open(photo, box);
             QVERIFY(opened.wait(60000) || opened.size() == 1);
             editor.request(chain[0].displayName, chain[0].value);
-            QVERIFY(computed.wait(60000) || computed.size() == 1);
-            const auto result = computed.first().at(1).value<gui::editor::EditorRendering>();
+            QVERIFY(QTest::qWaitFor([&] { return !editor.isBusy(); }, 60000));
+            QCOMPARE(computed.size(), 2);
+            QVERIFY(!computed.first().at(1).value<gui::editor::EditorRendering>().exact);
+            const auto result = computed.last().at(1).value<gui::editor::EditorRendering>();
             QVERIFY2(result.ok, qPrintable(result.error));
+            QVERIFY(result.exact);
             const QString diff
                 = firstDifference(shown, result.image.convertToFormat(QImage::Format_RGB888));
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("editor: ") + diff));

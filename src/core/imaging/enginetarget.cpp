@@ -12,6 +12,9 @@
 #include <QMutexLocker>
 #include <QRect>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelbrin {
 
 namespace {
@@ -110,9 +113,35 @@ void EngineTarget::take(const engine::Result<engine::Image>& result)
     m_image = *result;
 }
 
+void EngineTarget::setScale(double scaleX, double scaleY)
+{
+    m_scaleX = scaleX > 0 ? scaleX : 1;
+    m_scaleY = scaleY > 0 ? scaleY : 1;
+}
+
+int EngineTarget::scaled(int length, double scale)
+{
+    if (scale == 1 || length == 0)
+        return length;
+    // a length that was there stays at least one pixel
+    const long long s = std::llround(length * scale);
+    return int(length > 0 ? std::max(1LL, s) : std::min(-1LL, s));
+}
+
+int EngineTarget::placed(int position, double scale)
+{
+    return scale == 1 ? position : int(std::llround(position * scale));
+}
+
+int EngineTarget::unscaled(int length, double scale)
+{
+    return scale == 1 ? length : int(std::llround(length / scale));
+}
+
 void EngineTarget::limitWorkingArea(int left, int top, int width, int height)
 {
-    m_area = QRect(left, top, width, height);
+    m_area = QRect(placed(left, m_scaleX), placed(top, m_scaleY), scaled(width, m_scaleX),
+        scaled(height, m_scaleY));
 }
 
 void EngineTarget::applyBlur()
@@ -240,6 +269,15 @@ void EngineTarget::cropImage(int left, int top, int width, int height)
 {
     if (!canChange())
         return;
+    if (m_scaleX != 1 || m_scaleY != 1) {
+        // the photo's rectangle on the copy, held inside it
+        const int w = m_image.width();
+        const int h = m_image.height();
+        left = std::clamp(placed(left, m_scaleX), 0, std::max(0, w - 1));
+        top = std::clamp(placed(top, m_scaleY), 0, std::max(0, h - 1));
+        width = std::clamp(scaled(width, m_scaleX), 1, w - left);
+        height = std::clamp(scaled(height, m_scaleY), 1, h - top);
+    }
     const engine::Result<engine::Image> cropped
         = engine::cropImage(m_image, left, top, width, height);
     m_status = cropped ? 0 : 1;
@@ -262,7 +300,8 @@ void EngineTarget::rotateFlip(std::int32_t code)
 void EngineTarget::addBorder(std::int32_t width, std::uint32_t argb)
 {
     if (canChange())
-        take(engine::addBorder(m_image, width, fromArgb(argb)));
+        take(engine::addBorder(
+            m_image, scaled(width, std::min(m_scaleX, m_scaleY)), fromArgb(argb)));
 }
 
 void EngineTarget::removeBorder()
@@ -273,11 +312,15 @@ void EngineTarget::removeBorder()
 
 void EngineTarget::applyHorizontalWave(std::int32_t width, std::int32_t height)
 {
+    width = scaled(width, m_scaleX);
+    height = scaled(height, m_scaleY);
     apply([&](const engine::Image& i) { return engine::applyHorizontalWave(i, width, height); });
 }
 
 void EngineTarget::applyVerticalWave(std::int32_t width, std::int32_t height)
 {
+    width = scaled(width, m_scaleX);
+    height = scaled(height, m_scaleY);
     apply([&](const engine::Image& i) { return engine::applyVerticalWave(i, width, height); });
 }
 
@@ -300,8 +343,11 @@ void EngineTarget::drawText(const QString& text, int x, int y, int size, int sty
 {
     if (!canChange() || text.isEmpty())
         return;
-    take(engine::drawText(
-        m_image, text.toStdString(), x, y, font(family, size, style), fromArgb(argb), antiAlias));
+    // measured in the photo's pixels (measureText*), drawn on the copy
+    engine::Font f = font(family, size, style);
+    f.sizePixels *= std::min(m_scaleX, m_scaleY);
+    take(engine::drawText(m_image, text.toStdString(), placed(x, m_scaleX), placed(y, m_scaleY), f,
+        fromArgb(argb), antiAlias));
 }
 
 std::int32_t EngineTarget::loadImageFromFile(const QString& path)
@@ -323,7 +369,8 @@ void EngineTarget::drawImage(std::int32_t handle, int x, int y, int width, int h
     const std::optional<engine::Image> overlay = handles().find(handle);
     if (!overlay || !canChange())
         return;
-    take(engine::drawImage(m_image, *overlay, x, y, width, height));
+    take(engine::drawImage(m_image, *overlay, placed(x, m_scaleX), placed(y, m_scaleY),
+        scaled(width, m_scaleX), scaled(height, m_scaleY)));
 }
 
 void EngineTarget::releaseImage(std::int32_t handle)

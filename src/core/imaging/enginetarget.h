@@ -36,9 +36,14 @@ public:
     // caller drops that result anyway).
     void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
     void setImage(engine::Image image) { m_image = std::move(image); }
+    // The image is a copy of the photo made smaller by `scale` (the copy's
+    // size over the photo's, each way; a preview's display-size copy). The
+    // appliers then see the photo's own size and give positions, rectangles,
+    // widths and text sizes in its pixels; they are drawn scaled to the copy.
+    void setScale(double scaleX, double scaleY);
 
-    int imageWidth() override { return m_image.width(); }
-    int imageHeight() override { return m_image.height(); }
+    int imageWidth() override { return unscaled(m_image.width(), m_scaleX); }
+    int imageHeight() override { return unscaled(m_image.height(), m_scaleY); }
     void limitWorkingArea(int left, int top, int width, int height) override;
     void clearWorkingArea() override { m_area.reset(); }
 
@@ -93,9 +98,15 @@ private:
     void take(const engine::Result<engine::Image>& result);
     // An image to change, and no failure before.
     bool canChange() const { return !m_image.isNull() && m_failure.isEmpty(); }
+    // A length in the photo's pixels on the copy, and back.
+    static int scaled(int length, double scale);
+    static int placed(int position, double scale);
+    static int unscaled(int length, double scale);
 
     engine::Image m_image;
-    std::optional<QRect> m_area;
+    std::optional<QRect> m_area; // on the image, scaled
+    double m_scaleX = 1;
+    double m_scaleY = 1;
     std::function<bool()> m_stop;
     int m_status = 0;
     QString m_failure;

@@ -89,11 +89,12 @@ Result<Photo> openPhoto(const QString& path, const OpenOptions& options)
 }
 
 Result<Photo> applyChain(const Photo& photo, const QList<FilterEntry>& chain,
-    const FilterContext& context, const ChainControl& control)
+    const FilterContext& context, const ChainControl& control, std::pair<double, double> scale)
 {
     if (photo.isNull())
         return Result<Photo>::failure(QStringLiteral("there is no photo to filter"));
     EngineTarget target(photo.engineImage());
+    target.setScale(scale.first, scale.second);
     if (control.stop)
         target.setStopCheck(control.stop);
     EngineTarget scratch;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kelbrin::engine {
 class Image;
@@ -86,9 +87,13 @@ struct ChainControl {
 };
 
 // The ticked entries of the chain applied in order. A filter that fails
-// fails the whole photo, with the entry's name and the reason.
+// fails the whole photo, with the entry's name and the reason. A photo that
+// is a smaller copy of the real one (a preview's) gives its scale, the
+// copy's size over the photo's: the entries' positions and sizes, in the
+// photo's pixels, are then drawn scaled (EngineTarget::setScale).
 Result<Photo> applyChain(const Photo& photo, const QList<FilterEntry>& chain,
-    const FilterContext& context, const ChainControl& control = {});
+    const FilterContext& context, const ChainControl& control = {},
+    std::pair<double, double> scale = { 1.0, 1.0 });
 
 // Pixels ready for a display: red, green, blue bytes, rows one after the other,
 // alpha composed on white.
@@ -115,6 +120,9 @@ struct Rendering {
     DisplayPixels pixels;
     QSize photoSize; // the photo as opened, before the chain
     QSize fullSize; // after the chain, before fitting the display
+    // computed on the full-size photo, as the run does; false for a preview
+    // computed on a display-size copy (PreviewCache::approximate)
+    bool exact = true;
 };
 
 // Opens the photo, applies the chain, fits the display. Without a ticked

@@ -1,6 +1,6 @@
 #include "gui/editor/editorpreview.h"
 
-#include "core/imaging/render.h"
+#include "core/imaging/previewcache.h"
 #include "gui/app/workpool.h"
 #include "gui/viewer/imageconvert.h"
 
@@ -16,10 +16,10 @@ namespace kelbrin::gui::editor {
 struct EditorPreview::Session {
     QString path;
     QSize renderingSize;
-    // Set by the opening job and read by the computations after it; all of
-    // them run on the one worker thread, in order.
-    imaging::Photo photo;
-    QString openError;
+    // The photo as opened (at display size and at full size) and the last
+    // results; used by the jobs on the one worker thread, in order.
+    imaging::PreviewCache cache;
+    QString openError; // set by the opening job
     std::atomic<bool> released { false };
     std::atomic<quint64> latest { 0 };
 
@@ -51,11 +51,24 @@ EditorRendering toEditorRendering(const Result<imaging::Rendering>& rendering)
         return result;
     }
     result.fullSize = rendering->fullSize;
+    result.exact = rendering->exact;
     result.image = toQImage(rendering->pixels);
     result.ok = !result.image.isNull();
     if (!result.ok)
         result.error = QStringLiteral("The photo could not be rendered.");
     return result;
+}
+
+imaging::RenderRequest renderRequest(
+    const EditorPreview::Session& session, const QList<FilterEntry>& chain)
+{
+    imaging::RenderRequest request;
+    request.path = session.path;
+    request.page = 0; // the first page of a PDF or a multi-page file
+    request.chain = chain;
+    request.maxSize = session.renderingSize;
+    request.control.computeEachStep = true;
+    return request;
 }
 
 } // namespace
@@ -83,25 +96,32 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
     QPointer<EditorPreview> self(this);
     editorPool().start([self, session] {
         EditorRendering original;
+        FilterContext context;
+        context.sourcePath = session->path;
         if (!session->released.load()) {
-            imaging::OpenOptions options;
-            options.page = 0; // the first page of a PDF or a multi-page file
-            const Result<imaging::Photo> opened = imaging::openPhoto(session->path, options);
-            if (opened) {
-                session->photo = *opened;
-                original = toEditorRendering(
-                    imaging::render(session->photo, {}, FilterContext(), session->renderingSize));
-            } else {
-                session->openError = opened.reason();
-                original.error = opened.reason();
-            }
+            // quick, at display size: a chain with nothing to apply is exact
+            original = toEditorRendering(
+                session->cache.approximate(renderRequest(*session, {}), context));
+            if (!original.ok)
+                session->openError = original.error;
         }
-        toGui([self, session, original = std::move(original)] {
+        toGui([self, session, original] {
             if (!self)
                 return;
-            --self->m_pending;
             if (self->m_session == session && !session->released.load())
                 Q_EMIT self->opened(original);
+        });
+        if (original.ok && !session->released.load()) {
+            // the full-size photo, opened now for the first request
+            imaging::RenderRequest whole = renderRequest(*session, {});
+            whole.maxSize = QSize();
+            const Result<imaging::Rendering> opened = session->cache.exact(whole, context);
+            if (!opened)
+                session->openError = opened.reason();
+        }
+        toGui([self] {
+            if (self)
+                --self->m_pending;
         });
     });
 }
@@ -116,40 +136,56 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
     ++m_requests;
     QPointer<EditorPreview> self(this);
     editorPool().start([self, session, ticket, displayName, value] {
-        EditorRendering result;
-        bool done = false;
-        if (!session->stale(ticket) && !session->photo.isNull()) {
-            FilterContext context;
-            context.sourcePath = session->path;
-            imaging::ChainControl control;
-            control.stop = [&session, ticket] { return session->stale(ticket); };
-            control.computeEachStep = true;
-            control.pass = [&](int pass, int passes) {
-                if (session->stale(ticket))
+        // Hands a result to the GUI thread; the last one ends the request.
+        const auto deliver = [&](EditorRendering result, bool last) {
+            toGui([self, session, ticket, last, result = std::move(result)] {
+                if (!self)
                     return;
-                toGui([self, session, ticket, pass, passes] {
-                    if (self && self->m_session == session && !session->stale(ticket))
-                        Q_EMIT self->passDone(ticket, pass, passes);
-                });
-            };
-            const Result<imaging::Rendering> rendering
-                = imaging::render(session->photo, { FilterEntry { displayName, value, true } },
-                    context, session->renderingSize, control);
-            if (!session->stale(ticket)) {
-                result = toEditorRendering(rendering);
-                done = true;
-            }
-        } else if (!session->stale(ticket)) {
-            result.error = session->openError;
-            done = true; // no photo to show: an empty result
+                if (last)
+                    --self->m_pending;
+                if (self->m_session == session && !session->stale(ticket))
+                    Q_EMIT self->computed(ticket, result);
+            });
+        };
+        const auto finish = [&] {
+            toGui([self] {
+                if (self)
+                    --self->m_pending;
+            });
+        };
+        if (session->stale(ticket))
+            return finish();
+        if (!session->openError.isEmpty()) {
+            EditorRendering failed; // no photo to show: an empty result
+            failed.error = session->openError;
+            return deliver(std::move(failed), true);
         }
-        toGui([self, session, ticket, done, result = std::move(result)] {
-            if (!self)
+        FilterContext context;
+        context.sourcePath = session->path;
+        imaging::RenderRequest request
+            = renderRequest(*session, { FilterEntry { displayName, value, true } });
+        request.control.stop = [&session, ticket] { return session->stale(ticket); };
+        // the quick look at display size first; one that failed is not
+        // shown: the exact step says why
+        EditorRendering first = toEditorRendering(session->cache.approximate(request, context));
+        if (session->stale(ticket))
+            return finish();
+        if (first.ok && first.exact)
+            return deliver(std::move(first), true);
+        if (first.ok)
+            deliver(std::move(first), false);
+        request.control.pass = [&](int pass, int passes) {
+            if (session->stale(ticket))
                 return;
-            --self->m_pending;
-            if (done && self->m_session == session && !session->stale(ticket))
-                Q_EMIT self->computed(ticket, result);
-        });
+            toGui([self, session, ticket, pass, passes] {
+                if (self && self->m_session == session && !session->stale(ticket))
+                    Q_EMIT self->passDone(ticket, pass, passes);
+            });
+        };
+        EditorRendering exact = toEditorRendering(session->cache.exact(request, context));
+        if (session->stale(ticket))
+            return finish();
+        deliver(std::move(exact), true);
     });
     return ticket;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The filter editor's preview computations. The photo is opened once, at its
-// full size (the first page of a PDF), and kept in memory; each request
-// applies one filter entry to a fresh copy of it through the dispatcher the
-// processing run uses, so that sizes and placements are those of the run, and
-// then makes a rendering that fits the display. Settings never accumulate.
+// The filter editor's preview computations. The photo is opened once (the
+// first page of a PDF), at display size and at full size, and kept in
+// memory; each request applies one filter entry to a fresh copy of it
+// through the dispatcher the processing run uses, so that sizes and
+// placements are those of the run, and then makes a rendering that fits the
+// display: first on the display-size copy (a result with `exact` false),
+// then on the full-size photo. Settings never accumulate.
 //
 // The work runs off the GUI thread, one computation at a time, in the order
 // requested. A newer request supersedes the older ones: a running computation
@@ -26,6 +28,7 @@ struct EditorRendering {
     QString error; // why not
     QImage image; // RGB888, fitting the rendering size, never enlarged
     QSize fullSize; // the size of the image it shows
+    bool exact = true; // false: computed on a display-size copy, the exact one follows
 };
 
 class EditorPreview : public QObject {

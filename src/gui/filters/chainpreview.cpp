@@ -1,6 +1,6 @@
 #include "gui/filters/chainpreview.h"
 
-#include "core/imaging/render.h"
+#include "core/imaging/previewcache.h"
 #include "gui/app/workpool.h"
 #include "gui/viewer/imageconvert.h"
 
@@ -25,24 +25,10 @@ bool isSet(const std::atomic<bool>* flag)
     return flag && flag->load();
 }
 
-} // namespace
-
-ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEntry>& chain,
-    const QSize& maxSize, const std::atomic<bool>* cancel,
-    const std::function<void(int done)>& progress)
+ChainPreviewResult toPreviewResult(const Result<imaging::Rendering>& rendering,
+    const QSize& maxSize, const std::atomic<bool>* cancel)
 {
     ChainPreviewResult result;
-    imaging::RenderRequest request;
-    request.path = path;
-    request.page = 0; // the first page of a PDF or a multi-page file
-    request.chain = chain;
-    request.maxSize = maxSize;
-    request.control.stop = [cancel] { return isSet(cancel); };
-    request.control.cancel = cancel;
-    request.control.computeEachStep = true;
-    if (progress)
-        request.control.afterEntry = [&progress](int index) { progress(index + 1); };
-    const Result<imaging::Rendering> rendering = imaging::render(request);
     if (isSet(cancel))
         return result; // superseded: no result and no error
     if (!rendering) {
@@ -51,6 +37,7 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
     }
     result.photoSize = rendering->photoSize;
     result.fullSize = rendering->fullSize;
+    result.exact = rendering->exact;
     if (!maxSize.isEmpty()) {
         result.image = toQImage(rendering->pixels);
         if (result.image.isNull()) {
@@ -62,10 +49,37 @@ ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEn
     return result;
 }
 
+imaging::RenderRequest renderRequest(const QString& path, const QList<FilterEntry>& chain,
+    const QSize& maxSize, const std::atomic<bool>* cancel)
+{
+    imaging::RenderRequest request;
+    request.path = path;
+    request.page = 0; // the first page of a PDF or a multi-page file
+    request.chain = chain;
+    request.maxSize = maxSize;
+    request.control.stop = [cancel] { return isSet(cancel); };
+    request.control.cancel = cancel;
+    request.control.computeEachStep = true;
+    return request;
+}
+
+} // namespace
+
+ChainPreviewResult computeChainPreview(const QString& path, const QList<FilterEntry>& chain,
+    const QSize& maxSize, const std::atomic<bool>* cancel,
+    const std::function<void(int done)>& progress)
+{
+    imaging::RenderRequest request = renderRequest(path, chain, maxSize, cancel);
+    if (progress)
+        request.control.afterEntry = [&progress](int index) { progress(index + 1); };
+    return toPreviewResult(imaging::render(request), maxSize, cancel);
+}
+
 ChainPreviewer::ChainPreviewer(QObject* parent)
     : QObject(parent)
     , m_latest(std::make_shared<std::atomic<quint64>>(0))
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
+    , m_cache(std::make_shared<imaging::PreviewCache>())
 {
     qRegisterMetaType<ChainPreviewResult>();
 }
@@ -86,34 +100,47 @@ quint64 ChainPreviewer::request(
     QPointer<ChainPreviewer> self(this);
     std::shared_ptr<std::atomic<quint64>> latest = m_latest;
     std::shared_ptr<std::atomic<bool>> cancelled = m_cancel;
-    chainPool().start([self, latest, cancelled, ticket, path, chain, maxSize] {
-        ChainPreviewResult result;
-        if (!cancelled->load()) {
-            result = computeChainPreview(
-                path, chain, maxSize, cancelled.get(), [self, latest, ticket](int done) {
-                    if (QCoreApplication* app = QCoreApplication::instance())
-                        QMetaObject::invokeMethod(
-                            app,
-                            [self, latest, ticket, done] {
-                                if (self && latest->load() == ticket)
-                                    Q_EMIT self->progress(ticket, done);
-                            },
-                            Qt::QueuedConnection);
-                });
-        }
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, latest, ticket, path, result = std::move(result)] {
-                if (!self)
-                    return;
-                --self->m_pending;
-                if (latest->load() == ticket)
-                    Q_EMIT self->finished(ticket, path, result);
-            },
-            Qt::QueuedConnection);
+    std::shared_ptr<imaging::PreviewCache> cache = m_cache;
+    chainPool().start([self, latest, cancelled, cache, ticket, path, chain, maxSize] {
+        // Hands a result to the GUI thread; the last one ends the request.
+        const auto deliver = [&](ChainPreviewResult result, bool last) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, latest, ticket, path, last, result = std::move(result)] {
+                        if (!self)
+                            return;
+                        if (last)
+                            --self->m_pending;
+                        if (latest->load() == ticket)
+                            Q_EMIT self->finished(ticket, path, result);
+                    },
+                    Qt::QueuedConnection);
+        };
+        if (cancelled->load())
+            return deliver({}, true);
+        FilterContext context;
+        context.sourcePath = path;
+        imaging::RenderRequest request = renderRequest(path, chain, maxSize, cancelled.get());
+        // An approximate result that failed is not shown: the exact step
+        // says why (or shows the photo after all).
+        ChainPreviewResult first
+            = toPreviewResult(cache->approximate(request, context), maxSize, cancelled.get());
+        if (first.opened && first.exact)
+            return deliver(std::move(first), true);
+        if (first.opened)
+            deliver(std::move(first), false);
+        request.control.afterEntry = [self, latest, ticket](int index) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, latest, ticket, done = index + 1] {
+                        if (self && latest->load() == ticket)
+                            Q_EMIT self->progress(ticket, done);
+                    },
+                    Qt::QueuedConnection);
+        };
+        deliver(toPreviewResult(cache->exact(request, context), maxSize, cancelled.get()), true);
     });
     return ticket;
 }
@@ -122,6 +149,13 @@ void ChainPreviewer::cancel()
 {
     m_cancel->store(true);
     ++*m_latest;
+}
+
+void ChainPreviewer::forgetPhotos()
+{
+    cancel();
+    // on the pool's thread, after the computation that may still use them
+    chainPool().start([cache = m_cache] { cache->clear(); });
 }
 
 } // namespace kelbrin::gui

@@ -446,6 +446,16 @@ void FilterPage::ShowChainPreview(
 {
     if (ticket != m_pendingTicket)
         return;
+    if (!result.exact && result.opened) {
+        // The quick look, on a display-size copy; the exact one follows.
+        m_photoSize = result.photoSize;
+        m_shownPath = path;
+        applyZoomChoice();
+        m_viewer->displayImage(result.image, result.fullSize);
+        m_viewer->setMark(tr("approximate"),
+            tr("Computed on a smaller copy of the photo; the exact preview follows."));
+        return;
+    }
     m_pendingTicket = 0;
     finishProgress();
     if (!result.opened) {
@@ -459,13 +469,14 @@ void FilterPage::ShowChainPreview(
         m_shownPath = path;
         applyZoomChoice();
         m_viewer->displayImage(result.image, result.fullSize);
+        m_viewer->setMark(tr("exact"), tr("Computed on the full-size photo, as the run does."));
     }
     Q_EMIT chainPreviewShown();
 }
 
 void FilterPage::ClearChainPreview()
 {
-    m_previewer->cancel();
+    m_previewer->forgetPhotos();
     m_pendingTicket = 0;
     finishProgress();
     m_viewer->clear();

@@ -1,6 +1,7 @@
 #include "gui/viewer/imageviewer.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -30,6 +31,37 @@ ImageViewer::ImageViewer(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_mark = new QLabel(viewport());
+    m_mark->setObjectName(QStringLiteral("lblPreviewMark"));
+    m_mark->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(255, 255, 255, 200); color: #444; padding: 1px 4px; }"));
+    QFont small = m_mark->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_mark->setFont(small);
+    m_mark->hide();
+}
+
+void ImageViewer::setMark(const QString& mark, const QString& toolTip)
+{
+    m_mark->setText(mark);
+    m_mark->setToolTip(toolTip);
+    m_mark->setVisible(!mark.isEmpty());
+    placeMark();
+}
+
+QString ImageViewer::mark() const
+{
+    return m_mark->isVisibleTo(this) ? m_mark->text() : QString();
+}
+
+void ImageViewer::placeMark()
+{
+    m_mark->adjustSize();
+    const QSize area = viewport()->size();
+    m_mark->move(std::max(0, area.width() - m_mark->width() - 4),
+        std::max(0, area.height() - m_mark->height() - 4));
+    m_mark->raise();
 }
 
 void ImageViewer::displayImage(const QImage& rendering, const QSize& fullSize)
@@ -58,6 +90,7 @@ void ImageViewer::replaceRendering(const QImage& rendering)
 void ImageViewer::clear()
 {
     m_message.clear();
+    setMark(QString());
     m_image = QImage();
     m_fullSize = QSize();
     m_scaled = QPixmap();
@@ -196,6 +229,7 @@ void ImageViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    placeMark();
     if (!m_image.isNull())
         Q_EMIT zoomChanged();
 }

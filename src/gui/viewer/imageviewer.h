@@ -10,6 +10,7 @@
 // 50-megapixel photo is shown from a rendering of a few hundred kilobytes.
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 
 namespace kelbrin::gui {
@@ -32,6 +33,10 @@ public:
     // be opened or filtered).
     void showMessage(const QString& message);
     const QString& message() const { return m_message; }
+    // A small word in the viewer's lower right corner ("approximate",
+    // "exact": how the rendering shown was computed); empty hides it.
+    void setMark(const QString& mark, const QString& toolTip = QString());
+    QString mark() const;
 
     bool hasImage() const { return !m_image.isNull(); }
     const QImage& image() const { return m_image; }
@@ -66,6 +71,7 @@ protected:
 private:
     QSize drawnSize() const;
     void updateScrollBars();
+    void placeMark();
 
     QImage m_image;
     QSize m_fullSize;
@@ -73,6 +79,7 @@ private:
     int m_mode = ZoomFit;
     double m_customFactor = 1.0;
     mutable QPixmap m_scaled; // the rendering scaled to the drawn size
+    QLabel* m_mark = nullptr;
 };
 
 } // namespace kelbrin::gui

@@ -1,0 +1,119 @@
+// How quickly the windows' previews answer, on one photo, through the cache
+// the chain preview and the filter editor use: the standard chain (Sharpen 1,
+// Brightness 10, Watermark Text) fitted to an 800 x 600 preview.
+//
+//   open_ms    photo chosen -> first (approximate) preview ready
+//   change_ms  the watermark text changed -> its approximate preview ready
+//   exact_ms   photo chosen -> the full-size result ready (what the run makes)
+//   exact_change_ms  the change -> its full-size result ready
+//
+// Beside them, the time libjpeg-turbo's djpeg takes to decode the same photo
+// (to /dev/null), measured in the same run; each figure is the median of
+// ROUNDS (default 5) runs, each from a fresh cache.
+//
+//   bench_preview PHOTO [ROUNDS]
+#include "core/imaging/previewcache.h"
+#include "core/imaging/startup.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace kelbrin;
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+QList<FilterEntry> standardChain(const QString& text)
+{
+    return {
+        { QStringLiteral("Sharpen"), QStringLiteral("1"), true },
+        { QStringLiteral("Brightness"), QStringLiteral("10"), true },
+        { QStringLiteral("Watermark Text"),
+            text + QStringLiteral(";DejaVu Sans;36;False;False;16777215;1;RightBottom;0;2"), true },
+    };
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool check(const Result<imaging::Rendering>& rendering)
+{
+    if (!rendering) {
+        std::fprintf(stderr, "preview failed: %s\n", qPrintable(rendering.reason()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_preview PHOTO [ROUNDS]\n");
+        return 2;
+    }
+    if (!imaging::startEngine(argv[0]))
+        return 1;
+    const QString photo = QString::fromLocal8Bit(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+
+    FilterContext context;
+    context.sourcePath = photo;
+    std::vector<double> open, change, exact, exactChange, decode;
+    for (int round = 0; round < rounds; ++round) {
+        imaging::PreviewCache cache;
+        imaging::RenderRequest request;
+        request.path = photo;
+        request.maxSize = QSize(800, 600);
+        request.chain = standardChain(QStringLiteral("© 2026 Sample"));
+
+        QElapsedTimer timer;
+        timer.start();
+        if (!check(cache.approximate(request, context)))
+            return 1;
+        open.push_back(msSince(timer));
+        if (!check(cache.exact(request, context)))
+            return 1;
+        exact.push_back(msSince(timer));
+
+        request.chain = standardChain(QStringLiteral("© 2026 Sample Studio"));
+        timer.restart();
+        if (!check(cache.approximate(request, context)))
+            return 1;
+        change.push_back(msSince(timer));
+        timer.restart();
+        if (!check(cache.exact(request, context)))
+            return 1;
+        exactChange.push_back(msSince(timer));
+
+        if (!djpeg.isEmpty()) {
+            timer.restart();
+            QProcess::execute(
+                djpeg, { QStringLiteral("-outfile"), QStringLiteral("/dev/null"), photo });
+            decode.push_back(msSince(timer));
+        }
+    }
+    const double d = median(decode);
+    std::printf("open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f", median(open),
+        median(change), median(exact), median(exactChange));
+    if (d > 0)
+        std::printf(" djpeg_ms=%.0f open/djpeg=%.2f change/djpeg=%.2f", d, median(open) / d,
+            median(change) / d);
+    std::printf("\n");
+    return 0;
+}

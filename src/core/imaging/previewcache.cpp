@@ -1,0 +1,247 @@
+#include "core/imaging/previewcache.h"
+
+#include "core/imaging/enginetarget.h"
+#include "engine/preview.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelbrin::imaging {
+
+// What one step keeps of the photo it shows.
+struct PreviewCache::Track {
+    QString path;
+    int page = 0;
+    QSize maxSize; // the display copy's box
+    qint64 fileSize = -1;
+    QDateTime modified;
+
+    QSize photoSize; // the photo's own size, as opened
+    double scaleX = 1; // the copy's size over the photo's
+    double scaleY = 1;
+    Photo opened; // null when dropped for memory: opened again when needed
+    QList<FilterEntry> entries; // the ticked entries applied so far, in order
+    QList<Photo> after; // the result after each of them; null when dropped
+};
+
+namespace {
+
+QString stopped()
+{
+    return QStringLiteral("stopped");
+}
+
+bool anyTicked(const QList<FilterEntry>& chain)
+{
+    return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
+}
+
+qint64 bytesOf(const Photo& photo)
+{
+    if (photo.isNull())
+        return 0;
+    return qint64(photo.size().width()) * photo.size().height()
+        * std::max(1, photo.engineImage().bands());
+}
+
+bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& request, bool display,
+    const QFileInfo& file)
+{
+    return !track.photoSize.isEmpty() && track.path == request.path && track.page == request.page
+        && (!display || track.maxSize == request.maxSize) && track.fileSize == file.size()
+        && track.modified == file.lastModified();
+}
+
+Outcome openTrack(PreviewCache::Track& track, bool display)
+{
+    if (display) {
+        // decoded small where the format allows it, as the run decodes a
+        // photo it only resizes
+        const engine::Result<engine::DisplayLoad> loaded = engine::loadForDisplay(
+            track.path.toStdString(), track.page, track.maxSize.width(), track.maxSize.height());
+        if (!loaded)
+            return Outcome::failure(QString::fromStdString(loaded.error()));
+        track.opened = Photo(loaded->image);
+        track.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
+        track.scaleX = double(track.opened.size().width()) / std::max(1, loaded->fullWidth);
+        track.scaleY = double(track.opened.size().height()) / std::max(1, loaded->fullHeight);
+        return {};
+    }
+    OpenOptions options;
+    options.page = track.page;
+    const Result<Photo> opened = openPhoto(track.path, options);
+    if (!opened)
+        return Outcome::failure(opened.reason());
+    track.opened = *opened;
+    track.photoSize = opened->size();
+    return {};
+}
+
+// Keeps the full-size results within the budget: the photo as opened and the
+// earliest results go first. The result at `keep` (-1: the photo as opened),
+// the one a change of the chain's last entry starts from, stays even over
+// the budget.
+void keepWithin(PreviewCache::Track& track, qint64 budget, qsizetype keep)
+{
+    qint64 total = bytesOf(track.opened);
+    for (const Photo& p : std::as_const(track.after))
+        total += bytesOf(p);
+    if (total > budget && keep != -1) {
+        total -= bytesOf(track.opened);
+        track.opened = Photo();
+    }
+    for (qsizetype i = 0; i < track.after.size() && total > budget; ++i)
+        if (i != keep) {
+            total -= bytesOf(track.after[i]);
+            track.after[i] = Photo();
+        }
+}
+
+Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequest& request,
+    const FilterContext& context, qint64 budget)
+{
+    const ChainControl& control = request.control;
+    const auto isStopped = [&control] { return control.stop && control.stop(); };
+    if (isStopped())
+        return Result<Rendering>::failure(stopped());
+
+    const QFileInfo file(request.path);
+    if (!describesSameFile(track, request, display, file)) {
+        track = PreviewCache::Track();
+        track.path = request.path;
+        track.page = request.page;
+        track.maxSize = request.maxSize;
+        track.fileSize = file.size();
+        track.modified = file.lastModified();
+    }
+
+    QList<FilterEntry> ticked;
+    QList<int> indices; // of the ticked entries in the chain
+    for (int i = 0; i < request.chain.size(); ++i)
+        if (request.chain[i].ticked) {
+            ticked << request.chain[i];
+            indices << i;
+        }
+    qsizetype same = 0;
+    while (
+        same < ticked.size() && same < track.entries.size() && track.entries[same] == ticked[same])
+        ++same;
+    track.entries.resize(same);
+    track.after.resize(same);
+
+    // start from the latest result kept within the unchanged entries
+    qsizetype from = same;
+    while (from > 0 && track.after[from - 1].isNull())
+        --from;
+    if (from == 0 && track.opened.isNull()) {
+        const Outcome opened = openTrack(track, display);
+        if (!opened) {
+            track = PreviewCache::Track();
+            return Result<Rendering>::failure(opened.reason());
+        }
+    }
+    Photo current = from > 0 ? track.after[from - 1] : track.opened;
+
+    int reported = 0; // chain entries reported done
+    const auto reportUpTo = [&](int last) {
+        for (; reported <= last; ++reported)
+            if (control.afterEntry)
+                control.afterEntry(reported);
+    };
+    if (from > 0)
+        reportUpTo(indices[from - 1]);
+
+    for (qsizetype k = from; k < ticked.size(); ++k) {
+        if (isStopped())
+            return Result<Rendering>::failure(stopped());
+        ChainControl step;
+        step.stop = control.stop;
+        step.pass = control.pass;
+        step.computeEachStep = true; // kept in memory for the next request
+        if (control.applying)
+            step.applying
+                = [&](int, const FilterEntry& entry) { control.applying(indices[k], entry); };
+        const Result<Photo> applied = applyChain(current, { ticked[k] }, context, step,
+            display ? std::pair { track.scaleX, track.scaleY } : std::pair { 1.0, 1.0 });
+        if (isStopped()) // a result cut short is not kept
+            return Result<Rendering>::failure(stopped());
+        if (!applied)
+            return Result<Rendering>::failure(applied.reason());
+        current = *applied;
+        if (k < track.entries.size()) {
+            track.after[k] = current;
+        } else {
+            track.entries << ticked[k];
+            track.after << current;
+        }
+        if (!display)
+            keepWithin(track, budget, ticked.size() - 2);
+        reportUpTo(indices[k]);
+    }
+    reportUpTo(int(request.chain.size()) - 1);
+
+    Rendering rendering;
+    rendering.exact = !display;
+    rendering.photoSize = track.photoSize;
+    rendering.fullSize = current.size();
+    if (display)
+        rendering.fullSize = QSize(int(std::lround(current.size().width() / track.scaleX)),
+            int(std::lround(current.size().height() / track.scaleY)));
+    if (request.maxSize.isEmpty())
+        return rendering;
+    const Result<DisplayPixels> pixels = displayPixels(current, request.maxSize);
+    if (!pixels)
+        return Result<Rendering>::failure(pixels.reason());
+    rendering.pixels = *pixels;
+    return rendering;
+}
+
+} // namespace
+
+PreviewCache::PreviewCache(qint64 budget)
+    : m_display(std::make_unique<Track>())
+    , m_full(std::make_unique<Track>())
+    , m_budget(budget)
+{
+}
+
+PreviewCache::~PreviewCache() = default;
+
+Result<Rendering> PreviewCache::approximate(
+    const RenderRequest& request, const FilterContext& context)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (request.maxSize.isEmpty())
+        return run(*m_full, false, request, context, m_budget);
+    Result<Rendering> rendering = run(*m_display, true, request, context, m_budget);
+    // Nothing to apply: the display copy is what the run makes of a photo it
+    // only resizes.
+    if (rendering && !anyTicked(request.chain))
+        rendering.value().exact = true;
+    return rendering;
+}
+
+Result<Rendering> PreviewCache::exact(const RenderRequest& request, const FilterContext& context)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (!request.maxSize.isEmpty() && !anyTicked(request.chain)) {
+        Result<Rendering> rendering = run(*m_display, true, request, context, m_budget);
+        if (rendering)
+            rendering.value().exact = true;
+        return rendering;
+    }
+    return run(*m_full, false, request, context, m_budget);
+}
+
+void PreviewCache::clear()
+{
+    const QMutexLocker lock(&m_mutex);
+    *m_display = Track();
+    *m_full = Track();
+}
+
+} // namespace kelbrin::imaging

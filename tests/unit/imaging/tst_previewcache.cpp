@@ -1,0 +1,199 @@
+// Previews in two steps: a quick one on a display-size copy whose placements
+// are those of the full-size photo, and the exact one, each recomputing only
+// from the first entry that changed.
+#include "core/imaging/previewcache.h"
+#include "core/imaging/startup.h"
+#include "support/fixtureimages.h"
+#include "support/testsupport.h"
+
+#include <vips/vips8>
+
+#include <QPointF>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelbrin;
+
+namespace {
+
+// A plain photo of one grey level, written as PNG.
+bool writePlain(const QString& path, QSize size, int grey)
+{
+    try {
+        (vips::VImage::black(size.width(), size.height(), vips::VImage::option()->set("bands", 3))
+            + grey)
+            .cast(VIPS_FORMAT_UCHAR)
+            .write_to_file(path.toUtf8().constData());
+        return true;
+    } catch (const vips::VError&) {
+        return false;
+    }
+}
+
+int greyAt(const imaging::DisplayPixels& pixels, int x, int y)
+{
+    return uchar(pixels.rgb[(y * pixels.width + x) * 3 + 1]);
+}
+
+// The centre of the dark pixels, as a share of the image's width and height.
+QPointF darkCentre(const imaging::DisplayPixels& pixels)
+{
+    double x = 0, y = 0, n = 0;
+    for (int row = 0; row < pixels.height; ++row)
+        for (int col = 0; col < pixels.width; ++col)
+            if (greyAt(pixels, col, row) < 80) {
+                x += col;
+                y += row;
+                ++n;
+            }
+    return n > 0 ? QPointF(x / n / pixels.width, y / n / pixels.height) : QPointF(-1, -1);
+}
+
+} // namespace
+
+class TestPreviewCache : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // The request, and the entries the cache applied for it.
+    struct Probe {
+        imaging::RenderRequest request;
+        QList<int> applied;
+    };
+    Probe probe(const QString& path, const QList<FilterEntry>& chain)
+    {
+        Probe p;
+        p.request.path = path;
+        p.request.chain = chain;
+        p.request.maxSize = QSize(300, 300);
+        return p;
+    }
+    static Result<imaging::Rendering> run(imaging::PreviewCache& cache, Probe& p, bool exact)
+    {
+        p.applied.clear();
+        p.request.control.applying = [&p](int index, const FilterEntry&) { p.applied << index; };
+        FilterContext context;
+        context.sourcePath = p.request.path;
+        return exact ? cache.exact(p.request, context) : cache.approximate(p.request, context);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(imaging::startEngine("tst_previewcache")); }
+
+    void aChangeRecomputesFromTheChangedEntry_data()
+    {
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("approximate") << false << imaging::PreviewCache::kDefaultBudget;
+        QTest::newRow("exact") << true << imaging::PreviewCache::kDefaultBudget;
+        // nothing fits: the result before the last entry is kept all the same
+        QTest::newRow("exact, no memory to spare") << true << qint64(1);
+    }
+    void aChangeRecomputesFromTheChangedEntry()
+    {
+        QFETCH(bool, exact);
+        QFETCH(qint64, budget);
+        const QString path = m_dir.filePath(QStringLiteral("steps.jpg"));
+        QVERIFY(test::writeTestImage(path, QSize(1200, 800)));
+        const auto text = [](const char* words) {
+            return FilterEntry { QStringLiteral("Watermark Text"),
+                QLatin1String(words)
+                    + QStringLiteral(";DejaVu Sans;36;False;False;0;1;RightBottom"),
+                true };
+        };
+        QList<FilterEntry> chain = { { "Sharpen", "1", true }, { "Brightness", "10", true },
+            text("first"), { "Negative", "0", false } };
+        imaging::PreviewCache cache(budget);
+        Probe p = probe(path, chain);
+        QVERIFY(run(cache, p, exact));
+        QCOMPARE(p.applied, QList<int>({ 0, 1, 2 }));
+
+        p.request.chain[2] = text("second");
+        const Result<imaging::Rendering> changed = run(cache, p, exact);
+        QVERIFY(changed);
+        QCOMPARE(p.applied, QList<int>({ 2 }));
+        QCOMPARE(changed->exact, exact);
+        if (exact) { // the same pixels as a preview computed from scratch
+            const Result<imaging::Rendering> whole = imaging::render(p.request);
+            QVERIFY(whole);
+            QCOMPARE(changed->pixels.rgb, whole->pixels.rgb);
+        }
+
+        p.request.chain[3].ticked = true; // an entry added at the end
+        QVERIFY(run(cache, p, exact));
+        // the result after the old last entry was not kept without memory to spare
+        QCOMPARE(p.applied, budget > 1 ? QList<int>({ 3 }) : QList<int>({ 2, 3 }));
+        p.request.chain[1].value = QStringLiteral("20"); // an early one changed
+        QVERIFY(run(cache, p, exact));
+        // (without memory to spare the photo as opened was let go: opened again)
+        QCOMPARE(p.applied, budget > 1 ? QList<int>({ 1, 2, 3 }) : QList<int>({ 0, 1, 2, 3 }));
+        p.request.chain[0].ticked = false; // the first one unticked
+        QVERIFY(run(cache, p, exact));
+        QCOMPARE(p.applied, QList<int>({ 1, 2, 3 }));
+        QVERIFY(run(cache, p, exact)); // nothing changed
+        QCOMPARE(p.applied, budget > 1 ? QList<int>() : QList<int>({ 3 }));
+    }
+
+    void aRewrittenPhotoIsOpenedAgain()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("rewritten.png"));
+        QVERIFY(writePlain(path, QSize(400, 300), 255));
+        imaging::PreviewCache cache;
+        Probe p = probe(path, { { "Brightness", "0", true } });
+        Result<imaging::Rendering> shown = run(cache, p, true);
+        QVERIFY(shown);
+        QCOMPARE(greyAt(shown->pixels, 10, 10), 255);
+
+        QTest::qWait(20); // a later modification time, whatever the file system's resolution
+        QVERIFY(writePlain(path, QSize(500, 300), 0));
+        for (bool exact : { false, true }) {
+            shown = run(cache, p, exact);
+            QVERIFY(shown);
+            QCOMPARE(shown->photoSize, QSize(500, 300));
+            QCOMPARE(greyAt(shown->pixels, 10, 10), 0);
+        }
+    }
+
+    void theQuickLookPlacesAsTheFullPhotoDoes_data()
+    {
+        QTest::addColumn<QList<FilterEntry>>("chain");
+        QTest::addColumn<QSize>("fullSize");
+        QTest::newRow("text in a corner") << QList<FilterEntry> {
+            { "Watermark Text", "MMMM;DejaVu Sans;150;True;False;0;1;RightBottom", true }
+        } << QSize(3000, 2000);
+        QTest::newRow("crop, border, then text") << QList<FilterEntry> {
+            { "Crop", "600;400;1200;800", true }, { "Add Border", "60;0", true },
+            { "Watermark Text", "MM;DejaVu Sans;90;True;False;0;1;LeftTop", true }
+        } << QSize(1300, 900); // a border is 50 pixels at most
+    }
+    void theQuickLookPlacesAsTheFullPhotoDoes()
+    {
+        QFETCH(QList<FilterEntry>, chain);
+        QFETCH(QSize, fullSize);
+        const QString path = m_dir.filePath(QStringLiteral("placed.png"));
+        QVERIFY(writePlain(path, QSize(3000, 2000), 255));
+        imaging::PreviewCache cache;
+        Probe p = probe(path, chain);
+        const Result<imaging::Rendering> quick = run(cache, p, false);
+        const Result<imaging::Rendering> exact = run(cache, p, true);
+        QVERIFY2(quick, qPrintable(quick.reason()));
+        QVERIFY2(exact, qPrintable(exact.reason()));
+        QVERIFY(!quick->exact);
+        QCOMPARE(exact->fullSize, fullSize);
+        QVERIFY(qAbs(quick->fullSize.width() - fullSize.width()) <= 8);
+        QVERIFY(qAbs(quick->fullSize.height() - fullSize.height()) <= 8);
+        // the dark pixels (text, border) sit where the full-size photo has them
+        const QPointF a = darkCentre(quick->pixels);
+        const QPointF b = darkCentre(exact->pixels);
+        QVERIFY2(qAbs(a.x() - b.x()) < 0.03 && qAbs(a.y() - b.y()) < 0.03,
+            qPrintable(QStringLiteral("quick %1,%2 exact %3,%4")
+                           .arg(a.x())
+                           .arg(a.y())
+                           .arg(b.x())
+                           .arg(b.y())));
+    }
+};
+
+KELBRIN_TEST_MAIN(TestPreviewCache)
+#include "tst_previewcache.moc"
