@@ -528,7 +528,7 @@ int jpegShrinkFor(const LoadOptions& o, int width, int height)
     // never a scale that leaves no pixel (libvips aborts on one)
     const int needWidth = std::max(1, asked);
     const int needHeight = std::max(1, askedHeight);
-    int shrink = 4;
+    int shrink = o.jpegShrinkLimit >= 8 ? 8 : 4;
     while (shrink > 1 && (width / shrink < needWidth || height / shrink < needHeight))
         shrink /= 2;
     return shrink;

@@ -47,6 +47,9 @@ struct LoadOptions {
     // size (libjpeg's DCT scaling, much faster than decoding every pixel)
     // when that still gives at least the size needed; other formats ignore it.
     std::function<std::pair<int, int>(int width, int height)> sizeNeeded;
+    // The largest of those scales' divisors: 8 allows 1/8 too (each 8 x 8
+    // block of the JPEG becomes one pixel; for a quick first look).
+    int jpegShrinkLimit = 4;
 };
 
 Result<Image> load(const std::string& path, const LoadOptions& options = {});

@@ -61,16 +61,20 @@ Result<RgbRows> rgbRows(const Image& image)
     }
 }
 
-Result<DisplayLoad> loadForDisplay(const std::string& path, int page, int maxWidth, int maxHeight)
+Result<DisplayLoad> loadForDisplay(
+    const std::string& path, int page, int maxWidth, int maxHeight, bool quick)
 {
     DisplayLoad result;
     LoadOptions options;
     options.page = std::max(0, page);
+    if (quick)
+        options.jpegShrinkLimit = 8;
     if (maxWidth > 0 && maxHeight > 0)
         options.sizeNeeded = [&](int width, int height) {
             result.fullWidth = width;
             result.fullHeight = height;
-            return fitInside(width, height, maxWidth, maxHeight);
+            const auto [w, h] = fitInside(width, height, maxWidth, maxHeight);
+            return quick ? std::pair { (w + 1) / 2, (h + 1) / 2 } : std::pair { w, h };
         };
     const Result<Image> loaded = load(path, options);
     if (!loaded)

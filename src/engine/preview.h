@@ -38,6 +38,10 @@ struct DisplayLoad {
     int fullWidth = 0;
     int fullHeight = 0;
 };
-Result<DisplayLoad> loadForDisplay(const std::string& path, int page, int maxWidth, int maxHeight);
+// A quick look (`quick`) may come out smaller than the box, down to half its
+// size, where that lets a JPEG be decoded at 1/8 of its own size: it is
+// never enlarged to fill the box.
+Result<DisplayLoad> loadForDisplay(
+    const std::string& path, int page, int maxWidth, int maxHeight, bool quick = false);
 
 } // namespace kelbrin::engine

@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         RecordingWindow window(options());
         QCOMPARE(window.objectName(), QStringLiteral("frmMain"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Kelbrin Pro"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("[*]Kelbrin Pro"));
         QCOMPARE(window.minimumSize(), QSize(800, 563));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -203,11 +203,17 @@ private Q_SLOTS:
 
     void dropOnTheGrid()
     {
+        // a dropped folder adds its photos as Add Folder does: no
+        // subfolders, no hidden files, photos only
         QTemporaryDir folder;
         kelbrin::test::writeFile(folder.filePath("inner.jpg"), "x");
+        kelbrin::test::writeFile(folder.filePath(".hidden.jpg"), "x");
+        kelbrin::test::writeFile(folder.filePath("notes.txt"), "x");
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+        kelbrin::test::writeFile(folder.filePath("sub/deeper.jpg"), "x");
         const QList<QUrl> urls = {
             QUrl::fromLocalFile(file("drop1.jpg")),
-            QUrl::fromLocalFile(folder.path()), // folders are not opened
+            QUrl::fromLocalFile(folder.path()),
             QUrl::fromLocalFile(file("dropzero.jpg", 0)),
             QUrl::fromLocalFile(file("drop.doc")),
             QUrl::fromLocalFile(file("DROP2.TIFF")),
@@ -230,18 +236,20 @@ private Q_SLOTS:
         QMimeData files;
         files.setUrls(urls);
         drop(&files);
-        QCOMPARE(names(window), (QStringList { "drop1.jpg", "DROP2.tiff", "IMG_0042.heic" }));
-        QCOMPARE(total(window), QStringLiteral("Total: 3"));
+        QCOMPARE(names(window),
+            (QStringList { "drop1.jpg", "inner.jpg", "DROP2.tiff", "IMG_0042.heic" }));
+        QCOMPARE(total(window), QStringLiteral("Total: 4"));
         QVERIFY(window.isModified());
 
-        // A drop that brings no photo (a folder only) still marks the project
-        // modified and runs the follow-up.
+        // A drop that brings no photo (an empty folder) still marks the
+        // project modified and runs the follow-up.
         window.setModified(false);
         QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
         QMimeData onlyFolder;
-        onlyFolder.setUrls({ QUrl::fromLocalFile(folder.path()) });
+        onlyFolder.setUrls({ QUrl::fromLocalFile(folder.filePath(QStringLiteral("sub/none"))) });
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub/none")));
         drop(&onlyFolder);
-        QCOMPARE(window.photoModel()->rowCount(), 3);
+        QCOMPARE(window.photoModel()->rowCount(), 4);
         QVERIFY(window.isModified());
         QCOMPARE(changed.size(), 1);
     }

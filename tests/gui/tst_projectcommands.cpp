@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace kelbrin;
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(w.jobSettings(),
             JobSettings::newProjectDefaults(gui::MainWindow::defaultOutputFolder()));
         QVERIFY(!w.isModified());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("[*]Kelbrin Pro"));
         QVERIFY(answers.failures().isEmpty());
     }
 
@@ -84,13 +86,14 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("trip.kbpj"));
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(w.projectPath(), path);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - trip.kbpj"));
+        QCOMPARE(w.windowTitle(), QString::fromUtf8("trip.kbpj[*] — Kelbrin Pro"));
         QVERIFY(!w.isModified());
 
         // Save on a named project: no dialog, same caption
         w.setModified(true);
+        QVERIFY(w.isWindowModified()); // the title's mark
         QVERIFY(w.SaveProject());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - trip.kbpj"));
+        QCOMPARE(w.windowTitle(), QString::fromUtf8("trip.kbpj[*] — Kelbrin Pro"));
 
         answers.answerButton(QMessageBox::Yes);
         w.NewProject();
@@ -139,6 +142,101 @@ private Q_SLOTS:
         QVERIFY(answers.questions().last().text.contains(QStringLiteral("could not be written")));
     }
 
+    // From an empty job, Ctrl+O opens a project through the loading window;
+    // the keyboard must work at once, without a click into the window.
+    void keyboardWorksRightAfterOpen()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow source(options());
+        fill(source);
+        const QString path = m_dir.filePath(QStringLiteral("keys.kbpj"));
+        QVERIFY(kelbrin::WriteProjectFile(path, source.currentJob()));
+
+        struct Window : gui::MainWindow {
+            using MainWindow::MainWindow;
+            int runs = 0;
+            void ProcessPhotos() override { ++runs; }
+        } w(options());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus, "no widget has the keyboard");
+            QTest::keyClick(focus, Qt::Key(key), modifiers);
+        };
+        answers.answerFile(path);
+        press(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.photoModel()->rowCount(), 1);
+        // (activation comes through the event loop, before any next key)
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lvPhoto"));
+        press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(w.currentStep(), 2);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lstFilter"));
+        press(Qt::Key_F5, Qt::NoModifier);
+        QCOMPARE(w.runs, 1);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
+    // Each kind of dialog starts where that kind was last chosen, also in
+    // the next run of the application (a new window reads what the last
+    // one remembered).
+    void dialogsStartInTheFolderLastUsed()
+    {
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            + QStringLiteral("/kelbrin.conf"));
+        const auto folder = [this](const char* name) {
+            const QString path = m_dir.filePath(QLatin1String(name));
+            QDir().mkpath(path);
+            return path;
+        };
+        const QString photos = folder("remembered/photos");
+        const QString more = folder("remembered/more photos");
+        const QString output = folder("remembered/output");
+        const QString projects = folder("remembered/projects");
+        const QString project = projects + QStringLiteral("/kept.kbpj");
+        {
+            gui::MainWindow source(options());
+            fill(source);
+            QVERIFY(kelbrin::WriteProjectFile(project, source.currentJob()));
+        }
+        test::writeTestImage(photos + QStringLiteral("/a.png"), QSize(20, 20));
+
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        {
+            gui::MainWindow first(options());
+            answers.answerFiles({ photos + QStringLiteral("/a.png") });
+            first.AddPhotosByDialog();
+            answers.answerFolder(more); // Add Folder: a photo folder too
+            first.AddFolder();
+            answers.answerFolder(output);
+            first.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
+            first.setModified(false); // no question about unsaved work
+            answers.answerFile(project);
+            first.OpenProject();
+        }
+        gui::MainWindow next(options());
+        answers.answerFiles({});
+        next.AddPhotosByDialog();
+        answers.answerFolder(QString());
+        next.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
+        next.setModified(false);
+        answers.answerFile(QString());
+        next.OpenProject();
+        answers.answerSaveFile(QString());
+        next.SaveProjectAs();
+        const QList<ScriptedDialogs::Question>& asked = answers.questions();
+        QCOMPARE(asked.size(), 8);
+        QCOMPARE(asked[1].text, photos); // Add Folder after Add Photos
+        QCOMPARE(asked[4].text, more); // Add Photos, next run
+        QCOMPARE(asked[5].text, output); // the output folder's Browse
+        QCOMPARE(asked[6].text, projects); // Open Project
+        QCOMPARE(asked[7].text, projects); // Save As of an untitled project
+        QVERIFY(answers.failures().isEmpty());
+    }
+
     void commandLine()
     {
         ScriptedDialogs answers;
@@ -151,12 +249,12 @@ private Q_SLOTS:
         gui::MainWindow w(options());
         w.OpenProjectFromCommandLine(QStringLiteral("\"") + path + QStringLiteral("\""));
         QCOMPARE(w.photoModel()->rowCount(), 1);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kelbrin Pro - with blank.KBPJ"));
+        QCOMPARE(w.windowTitle(), QString::fromUtf8("with blank.KBPJ[*] — Kelbrin Pro"));
         QVERIFY(!w.isModified());
 
         gui::MainWindow ignored(options());
         ignored.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("notes.txt")));
-        QCOMPARE(ignored.windowTitle(), QStringLiteral("Kelbrin Pro"));
+        QCOMPARE(ignored.windowTitle(), QStringLiteral("[*]Kelbrin Pro"));
 
         // a project that is gone: the reader's messages, and the caption names it
         gui::MainWindow missing(options());
@@ -165,7 +263,7 @@ private Q_SLOTS:
         missing.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("gone.kbpj")));
         QCOMPARE(answers.questions().size(), 3);
         QCOMPARE(answers.questions().first().title, QStringLiteral("INI file not found"));
-        QCOMPARE(missing.windowTitle(), QStringLiteral("Kelbrin Pro - gone.kbpj"));
+        QCOMPARE(missing.windowTitle(), QString::fromUtf8("gone.kbpj[*] — Kelbrin Pro"));
     }
 
     void commandLineRules_data()

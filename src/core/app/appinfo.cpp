@@ -6,9 +6,13 @@ namespace kelbrin {
 
 QString windowCaption(const QString& projectPath)
 {
+    // The project first, where a task bar that cuts the title still shows
+    // it; ending with the product's name, so the platform does not add it
+    // once more. [*] is where the window shows its unsaved-changes mark.
     if (projectPath.isEmpty() || projectPath == QLatin1String(kUntitledProject))
-        return QString::fromLatin1(kProductName);
-    return QString::fromLatin1(kProductName) + QStringLiteral(" - ") + GetFileName(projectPath);
+        return QStringLiteral("[*]") + QString::fromLatin1(kProductName);
+    return GetFileName(projectPath) + QStringLiteral("[*] \u2014 ")
+        + QString::fromLatin1(kProductName);
 }
 
-}  // namespace kelbrin
+} // namespace kelbrin

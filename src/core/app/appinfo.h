@@ -7,7 +7,9 @@ inline constexpr const char* kProductName = "Kelbrin Pro";
 inline constexpr const char* kProjectExtension = ".kbpj";
 inline constexpr const char* kUntitledProject = "Untitled.kbpj";
 
-// "Kelbrin Pro", or "Kelbrin Pro - name.kbpj" once the project has a file.
+// The main window's title: "Kelbrin Pro", or "name.kbpj — Kelbrin Pro" once
+// the project has a file; "[*]" marks where unsaved changes show (Qt's
+// window-modified mark).
 QString windowCaption(const QString& projectPath);
 
 }  // namespace kelbrin

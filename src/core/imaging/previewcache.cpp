@@ -59,8 +59,8 @@ bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& re
 Outcome openTrack(PreviewCache::Track& track, bool display)
 {
     if (display) {
-        // decoded small where the format allows it, as the run decodes a
-        // photo it only resizes
+        // decoded small where the format allows it (a JPEG down to 1/8 of
+        // its size, even a little short of the box)
         const engine::Result<engine::DisplayLoad> loaded = engine::loadForDisplay(
             track.path.toStdString(), track.page, track.maxSize.width(), track.maxSize.height());
         if (!loaded)
@@ -214,26 +214,21 @@ PreviewCache::~PreviewCache() = default;
 Result<Rendering> PreviewCache::approximate(
     const RenderRequest& request, const FilterContext& context)
 {
+    // Nothing to apply: the photo decoded for the display is what the run
+    // makes of a photo it only resizes, exact at once.
+    if (!anyTicked(request.chain))
+        return render(request);
     const QMutexLocker lock(&m_mutex);
     if (request.maxSize.isEmpty())
         return run(*m_full, false, request, context, m_budget);
-    Result<Rendering> rendering = run(*m_display, true, request, context, m_budget);
-    // Nothing to apply: the display copy is what the run makes of a photo it
-    // only resizes.
-    if (rendering && !anyTicked(request.chain))
-        rendering.value().exact = true;
-    return rendering;
+    return run(*m_display, true, request, context, m_budget);
 }
 
 Result<Rendering> PreviewCache::exact(const RenderRequest& request, const FilterContext& context)
 {
+    if (!anyTicked(request.chain) && !request.maxSize.isEmpty())
+        return render(request);
     const QMutexLocker lock(&m_mutex);
-    if (!request.maxSize.isEmpty() && !anyTicked(request.chain)) {
-        Result<Rendering> rendering = run(*m_display, true, request, context, m_budget);
-        if (rendering)
-            rendering.value().exact = true;
-        return rendering;
-    }
     return run(*m_full, false, request, context, m_budget);
 }
 

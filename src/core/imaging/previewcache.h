@@ -3,8 +3,10 @@
 // the user changes it:
 //
 //  - approximate(): the chain on a display-size copy of the photo (decoded
-//    small where the format allows, as the run decodes a photo it only
-//    resizes). Positions, sizes, border widths and text sizes are given in
+//    small where the format allows: a JPEG down to 1/8 of its size, even a
+//    little short of the display). A chain with nothing ticked is exact at
+//    once: the photo decoded for the display is what the run makes of a
+//    photo it only resizes. Positions, sizes, border widths and text sizes are given in
 //    the photo's own pixels and drawn scaled to the copy, so placements match
 //    the run; effects that work on neighbouring pixels reach further on the
 //    copy. Quick: shown first.

@@ -9,6 +9,7 @@
 #include "gui/app/aboutdialog.h"
 #include "gui/app/artwork.h"
 #include "gui/app/commandids.h"
+#include "gui/app/lastfolders.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photodetails.h"
 #include "gui/photos/photolistmodel.h"
@@ -379,6 +380,10 @@ void MainWindow::ExecuteCommand(int id)
     // A pressed button or a ticked entry always shows the step really current,
     // whatever the command did.
     syncStepMarks();
+    // A command that showed a dialog gives the keyboard back to the page.
+    if (id == ID_NEW || id == ID_OPEN || id == ID_SAVE || id == ID_SAVE_AS || id == ID_PROCESS
+        || id == ID_PROCESS_TOOLBAR)
+        focusCurrentPage();
 }
 
 // --- wizard pages -------------------------------------------------------------------
@@ -418,10 +423,21 @@ void MainWindow::showStep(int step)
     }
     pages[step - 1]->show();
     // The keyboard goes to the page, not to the button just pressed.
-    if (step == 1)
-        ui->lvPhoto->setFocus(Qt::OtherFocusReason);
-    else
-        pages[step - 1]->setFocus(Qt::OtherFocusReason);
+    focusCurrentPage();
+}
+
+void MainWindow::focusCurrentPage()
+{
+    // After a dialog or the loading window the window manager may leave no
+    // window active, and the window's shortcuts would wait for a click.
+    if (isVisible())
+        activateWindow();
+    QWidget* pages[] = { ui->lvPhoto, ui->gbFilters, ui->gbOutput };
+    QWidget* page = pages[std::clamp(m_step, 1, 3) - 1];
+    if (m_step == 2)
+        if (auto* chain = page->findChild<QWidget*>(QStringLiteral("lstFilter")))
+            page = chain;
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::syncStepMarks()
@@ -641,13 +657,11 @@ void MainWindow::AddPhotosByDialog()
     setModified(true);
     // The dialog opens where photos were last taken from, at first in the
     // user's pictures folder.
-    if (m_lastPhotoFolder.isEmpty())
-        m_lastPhotoFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QStringList files = dialogs().openFileNames(
-        this, tr("Select Photo(s)"), m_lastPhotoFolder, toQtNameFilters(photoDialogFilter()));
+    const QStringList files = dialogs().openFileNames(this, tr("Select Photo(s)"),
+        lastFolder(FolderKind::Photos), toQtNameFilters(photoDialogFilter()));
     if (files.isEmpty())
         return;
-    m_lastPhotoFolder = QFileInfo(files.first()).absolutePath();
+    rememberFolder(FolderKind::Photos, files.first());
     addPhotoPaths(files);
     afterPhotosAdded();
 }
@@ -655,35 +669,59 @@ void MainWindow::AddPhotosByDialog()
 void MainWindow::AddFolder()
 {
     setModified(true);
-    const QString folder = BrowseForFolder(this, tr("Select folder"));
+    const QString folder
+        = BrowseForFolder(this, tr("Select folder"), lastFolder(FolderKind::Photos));
     if (folder.isEmpty())
         return;
+    rememberFolder(FolderKind::Photos, folder);
     if (!AddPhotosFromFolder(folder))
         return;
     afterPhotosAdded();
 }
 
-bool MainWindow::AddPhotosFromFolder(const QString& folder)
+namespace {
+
+// The photos of a folder as Add Folder takes them: files only, no
+// subfolders; without QDir::Hidden and QDir::System, names starting with
+// "." and special files are left out. Nothing when the folder has no file.
+std::optional<QStringList> photosInFolder(const QString& folder)
 {
     const QDir dir(folder);
-    // Files only, no subfolders; without QDir::Hidden and QDir::System, names
-    // starting with "." and special files are left out.
     const QStringList names
         = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     if (names.isEmpty())
-        return false;
+        return std::nullopt;
     QStringList paths;
     paths.reserve(names.size());
     for (const QString& name : names) {
         if (IsSupportedPhoto(name))
             paths.append(dir.filePath(name));
     }
-    addPhotoPaths(paths);
+    return paths;
+}
+
+} // namespace
+
+bool MainWindow::AddPhotosFromFolder(const QString& folder)
+{
+    const std::optional<QStringList> paths = photosInFolder(folder);
+    if (!paths)
+        return false;
+    addPhotoPaths(*paths);
     return true;
 }
 
-void MainWindow::AddDroppedFiles(const QStringList& paths)
+void MainWindow::AddDroppedFiles(const QStringList& dropped)
 {
+    // A dropped folder adds its photos as Add Folder does, in one batch with
+    // the files dropped beside it.
+    QStringList paths;
+    for (const QString& path : dropped) {
+        if (QFileInfo(path).isDir())
+            paths << photosInFolder(path).value_or(QStringList());
+        else
+            paths << path;
+    }
     addPhotoPaths(paths);
     setModified(true);
     afterPhotosAdded();
@@ -908,6 +946,7 @@ void MainWindow::setModified(bool modified)
     if (m_modified == modified)
         return;
     m_modified = modified;
+    setWindowModified(modified);
     Q_EMIT modifiedChanged(modified);
 }
 

@@ -78,6 +78,9 @@ public:
     void ShowProcessStep();
     // 1, 2 or 3 for the page shown; 4 while the process step is marked.
     int currentStep() const { return m_step; }
+    // Makes the window active and gives the keyboard to the current page's
+    // main control (the photo list, the filter chain, the output page).
+    void focusCurrentPage();
     void OpenHelpFile();
     void OpenOutputFolder();
     // The help page "help.html" of the application's data.
@@ -244,7 +247,6 @@ private:
     QAction* m_zoomFullAspect = nullptr;
 
     QString m_programFolder;
-    QString m_lastPhotoFolder;
     QString m_logFolder;
     bool m_vista = false;
     int m_step = 1;

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace kelbrin::gui {
@@ -101,7 +102,9 @@ QString QtDialogs::saveFileName(
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(nameFilters);
-    if (!fileName.isEmpty())
+    if (QFileInfo(fileName).isDir())
+        dialog.setDirectory(fileName);
+    else if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -122,9 +125,9 @@ std::optional<QColor> QtDialogs::colour(
     return chosen;
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title)
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    return dialogs().folder(owner, title, QDir::homePath());
+    return dialogs().folder(owner, title, startFolder.isEmpty() ? QDir::homePath() : startFolder);
 }
 
 } // namespace kelbrin::gui

@@ -107,6 +107,6 @@ namespace kelbrin::gui {
 
 // The folder chooser of the photo page and the output folder page: owned by
 // `owner`, starting at the home folder; the chosen folder or "" when cancelled.
-QString BrowseForFolder(QWidget* owner, const QString& title);
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 
 } // namespace kelbrin::gui

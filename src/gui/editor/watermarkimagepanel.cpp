@@ -1,6 +1,7 @@
 #include "gui/editor/watermarkimagepanel.h"
 
 #include "core/photos/photopaths.h"
+#include "gui/app/lastfolders.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/editor/croppanel.h"
 #include "gui/editor/editorinputs.h"
@@ -73,9 +74,10 @@ QString WatermarkImagePanel::file() const
 void WatermarkImagePanel::browse()
 {
     const QString chosen = dialogs().openFileName(window(), QStringLiteral("Select Photo(s)"),
-        QString(), toQtNameFilters(watermarkDialogFilter()));
+        lastFolder(FolderKind::WatermarkImages), toQtNameFilters(watermarkDialogFilter()));
     if (chosen.isEmpty())
         return;
+    rememberFolder(FolderKind::WatermarkImages, chosen);
     if (IsWatermarkImageFile(chosen) && QFileInfo(chosen).size() > 0)
         m_file->setText(chosen);
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #include "gui/output/folderbox.h"
 
 #include "core/output/folderpermission.h"
+#include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/output/widgetmaking.h"
@@ -54,9 +55,11 @@ void FolderBox::browse()
 {
     MainWindow* window = m_binding.window();
     m_binding.markModified();
-    const QString chosen = BrowseForFolder(window, QStringLiteral("Select folder"));
+    const QString chosen
+        = BrowseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
     if (!chosen.isEmpty()) {
         if (CanWriteToFolder(chosen)) {
+            rememberFolder(FolderKind::Output, chosen);
             m_folder->setText(QDir::toNativeSeparators(chosen));
             return;
         }

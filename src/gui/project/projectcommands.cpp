@@ -4,6 +4,7 @@
 #include "core/ini/mdini.h"
 #include "core/photos/photopaths.h"
 #include "core/project/projectfile.h"
+#include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photolistmodel.h"
@@ -62,10 +63,15 @@ bool MainWindow::WriteProjectFile(const QString& path)
 
 bool MainWindow::SaveProjectAs()
 {
+    // a named project is offered under its own name, an untitled one in the
+    // folder projects were last kept in
+    const bool named = m_projectPath != QLatin1String(kUntitledProject);
+    const QString offered = named ? m_projectPath : lastFolder(FolderKind::Projects);
     const QString chosen = withExtension(
-        dialogs().saveFileName(this, QStringLiteral("Save Project"), QString(), { kFilter }));
+        dialogs().saveFileName(this, QStringLiteral("Save Project"), offered, { kFilter }));
     if (chosen.isEmpty())
         return false;
+    rememberFolder(FolderKind::Projects, chosen);
     if (!WriteProjectFile(chosen))
         return false; // not renamed after a file it could not write
     setProjectPath(chosen);
@@ -87,10 +93,11 @@ void MainWindow::OpenProject()
         if (answer == QMessageBox::Yes && !SaveProject())
             return;
     }
-    const QString chosen
-        = dialogs().openFileName(this, QStringLiteral("Open Project"), QString(), { kFilter });
+    const QString chosen = dialogs().openFileName(
+        this, QStringLiteral("Open Project"), lastFolder(FolderKind::Projects), { kFilter });
     if (chosen.isEmpty())
         return;
+    rememberFolder(FolderKind::Projects, chosen);
     setProjectPath(chosen);
     readProjectFile(chosen);
     setModified(false);
