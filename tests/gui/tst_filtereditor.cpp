@@ -463,6 +463,25 @@ private Q_SLOTS:
         QCOMPARE(f.window.chain(),
             QList<FilterEntry>({ { "Blur", "5", true }, { "Sepia", "0", false } }));
         QVERIFY(f.waitForChainPreview());
+
+        // A double-click on an entry edits it; Return presses OK wherever
+        // the keyboard is in the editor.
+        list->setCurrentRow(1);
+        MainFixture::whenEditorOpens([&](editor::FilterEditorWindow* w) {
+            caption = w->windowTitle();
+            auto* count = w->findChild<QSlider*>(QStringLiteral("sldGeneral"));
+            count->setFocus();
+            count->setValue(6);
+            QTest::keyClick(count, Qt::Key_Return);
+        });
+        // (a widget's double-click comes after the press of its first click)
+        const QPoint onEntry = list->visualItemRect(list->item(0)).center() + QPoint(20, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onEntry);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onEntry);
+        QCOMPARE(caption, QStringLiteral("Edit Blur"));
+        QCOMPARE(f.window.chain(),
+            QList<FilterEntry>({ { "Blur", "6", true }, { "Sepia", "0", false } }));
+        QVERIFY(f.waitForChainPreview());
     }
 
     void editorFollowsTheChainPreviewZoom()

@@ -309,6 +309,18 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root.filePath("a")));
         QVERIFY(catcher.urls.isEmpty());
         QDesktopServices::unsetUrlHandler("file");
+
+        // No application opens folders (the test platform has none): a
+        // message names the folder instead of nothing visible happening.
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerButton(QMessageBox::Ok);
+        window.findChild<QLineEdit*>("txtOutputFolder")->setText(folder);
+        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        QCOMPARE(answers.questions().size(), 1);
+        QVERIFY(answers.questions().first().text.startsWith(
+            QStringLiteral("No file manager is installed")));
+        QVERIFY(answers.questions().first().text.endsWith(folder));
     }
 
     void helpOpensTheHelpPage()
@@ -317,9 +329,16 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         QTemporaryDir program;
         {
+            // no help page: a message says so, nothing opens
+            ScriptedDialogs answers;
+            gui::ScopedDialogs seam(&answers);
+            answers.answerButton(QMessageBox::Ok);
             RecordingWindow window(gui::MainWindow::Options { program.path() });
-            window.ExecuteCommand(gui::ID_HELP); // no help page: nothing happens
+            window.ExecuteCommand(gui::ID_HELP);
             QVERIFY(catcher.urls.isEmpty());
+            QCOMPARE(answers.questions().size(), 1);
+            QCOMPARE(answers.questions().first().text,
+                QStringLiteral("The help pages are not installed."));
         }
         QVERIFY(kelbrin::test::writeFile(program.filePath("help.html"), "<html></html>"));
         RecordingWindow window(gui::MainWindow::Options { program.path() });

@@ -74,7 +74,11 @@ private Q_SLOTS:
         gui::ProcessWindow window(job, options);
         QCOMPARE(window.windowTitle(), QStringLiteral("Processing..."));
         QSignalSpy progress(&window, &gui::ProcessWindow::progressShown);
-        QCOMPARE(text(window, "lbImage"), QStringLiteral("Processing Image: "));
+        // what the run will do shows before it starts, never placeholder counts
+        QCOMPARE(text(window, "lbImage"), QStringLiteral("Processing Image: a.png"));
+        QCOMPARE(text(window, "lblTotalProcess"), QStringLiteral("0 / 3"));
+        QCOMPARE(text(window, "lblTotalFilter"), QStringLiteral("Total Filters: 1"));
+        QCOMPARE(text(window, "lblOutput"), QStringLiteral("Output Folder: ") + out);
         QSignalSpy rows(&window, &gui::ProcessWindow::rowStatusChanged);
         QSignalSpy actions(&window, &gui::ProcessWindow::completionAction);
         QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);

@@ -21,7 +21,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,7 +36,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
-#include <QUrl>
 
 namespace kelbrin::gui {
 
@@ -458,9 +456,12 @@ void MainWindow::syncStepMarks()
 void MainWindow::OpenHelpFile()
 {
     const QString path = helpFilePath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        dialogs().message(this, QMessageBox::Information, QStringLiteral("Help"),
+            QStringLiteral("The help pages are not installed."), QMessageBox::Ok, QMessageBox::Ok);
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    openWithDesktop(this, DesktopOpen::WebPage, path);
 }
 
 QString MainWindow::dataFilePath(const QString& relativePath) const
@@ -493,7 +494,7 @@ void MainWindow::OpenOutputFolder()
     // means the folder was mistyped.
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+    openWithDesktop(this, DesktopOpen::Folder, QFileInfo(folder).absoluteFilePath());
 }
 
 void MainWindow::ShowAbout()

@@ -4,10 +4,12 @@
 #include "gui/process/overwritedialog.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QUrl>
 
 namespace kelbrin::gui {
 
@@ -123,6 +125,22 @@ std::optional<QColor> QtDialogs::colour(
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+bool openWithDesktop(QWidget* parent, DesktopOpen what, const QString& path)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    const bool folder = what == DesktopOpen::Folder;
+    dialogs().message(parent, QMessageBox::Information,
+        folder ? QStringLiteral("Open output folder") : QStringLiteral("Help"),
+        (folder ? QStringLiteral("No file manager is installed to open the folder with. The "
+                                 "folder is:\n\n")
+                : QStringLiteral("No web browser is installed to show the help with. The help "
+                                 "page is:\n\n"))
+            + QDir::toNativeSeparators(path),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return false;
 }
 
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)

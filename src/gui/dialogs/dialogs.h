@@ -109,4 +109,13 @@ namespace kelbrin::gui {
 // `owner`, starting at the home folder; the chosen folder or "" when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 
+// What openWithDesktop() opens: it names the application the desktop lacks.
+enum class DesktopOpen { Folder, WebPage };
+
+// Opens the folder or page with the desktop's application for it. When the
+// desktop has none (no file manager, browser or opener installed), says so
+// in a message naming the path, so the user can open it by hand. True when
+// it was opened.
+bool openWithDesktop(QWidget* parent, DesktopOpen what, const QString& path);
+
 } // namespace kelbrin::gui

@@ -149,6 +149,7 @@ void FilterEditorWindow::buildWindow()
     m_progress->setSizePolicy(keepPlace);
     m_progress->hide();
     m_ok = makeButton("cmdOK", QStringLiteral("OK"), this);
+    m_ok->setDefault(true); // Return presses OK wherever the keyboard is; Esc cancels
     m_cancel = makeButton("cmdCancel", QStringLiteral("Cancel"), this);
     buttons->addWidget(m_reset);
     buttons->addSpacing(12);

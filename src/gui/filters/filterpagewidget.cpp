@@ -114,6 +114,10 @@ void FilterPage::buildControls()
 
     connect(m_add, &QPushButton::clicked, this, [this] { showFilterMenu(QCursor::pos()); });
     connect(m_edit, &QPushButton::clicked, this, &FilterPage::editSelectedFilter);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        m_list->setCurrentItem(item);
+        editSelectedFilter();
+    });
     connect(m_remove, &QPushButton::clicked, this, &FilterPage::removeSelectedFilterCommand);
     connect(m_list, &QListWidget::itemChanged, this, &FilterPage::onItemChanged);
     connect(m_photos, &QComboBox::currentIndexChanged, this, &FilterPage::onPreviewPhotoChanged);

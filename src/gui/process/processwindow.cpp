@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,7 +19,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kelbrin::gui {
@@ -138,7 +136,7 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     m_percentage = new QLabel(QStringLiteral("0 %"), this);
     m_percentage->setObjectName(QStringLiteral("lblPercentage"));
     m_percentage->setAlignment(Qt::AlignCenter);
-    m_totalProcess = new QLabel(QStringLiteral("1 / 1"), this);
+    m_totalProcess = new QLabel(this);
     m_totalProcess->setObjectName(QStringLiteral("lblTotalProcess"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -157,6 +155,12 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &ProcessWindow::startRun);
 
     resize(464, 234); // 6960 x 3510 twips
+
+    // What the run will do shows from the first moment, before it starts.
+    const int photos = static_cast<int>(m_job.photos.size());
+    m_totalProcess->setText(progressCountText(0, photos));
+    if (photos > 0)
+        onPhotoStarted(0, m_job.photos.first().path);
 }
 
 ProcessWindow::~ProcessWindow()
@@ -277,7 +281,7 @@ SourceReplacement ProcessWindow::askReplaceSources(int photos)
 void ProcessWindow::openFolder(const QString& folder)
 {
     QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    openWithDesktop(this, DesktopOpen::Folder, folder);
     Q_EMIT completionAction(QStringLiteral("open ") + folder);
 }
 
