@@ -1058,13 +1058,22 @@ private Q_SLOTS:
         e.type("txtCropWidth", QStringLiteral("150"));
         QVERIFY(e.waitForPreview());
         // The preview fits the rectangle into the photo (a left edge that
-        // pushes it out goes back to 0); the boxes keep their numbers.
+        // pushes it out goes back to 0); the boxes keep their numbers, and
+        // the panel says which rectangle is used.
         QCOMPARE(e.modified()->imageSize(), QSize(150, 120));
+        QCOMPARE(e.child<QLabel>("lblCropApplied")->text(),
+            QStringLiteral("Applied to this photo: left 0, top 0, 150 x 120 (the rectangle is "
+                           "held inside the photo)"));
         for (int i = 0; i < 20; ++i)
             e.child<QToolButton>("cmdCropWidthUp")->click();
         QCOMPARE(e.edit("txtCropWidth")->text(), QStringLiteral("170"));
         QVERIFY(e.waitForPreview());
         QCOMPARE(e.modified()->imageSize(), QSize(160, 120));
+        QVERIFY(e.child<QLabel>("lblCropApplied")->text().contains(QStringLiteral("whole photo")));
+        e.type("txtCropWidth", QStringLiteral("100")); // inside the photo: no note
+        QVERIFY(e.child<QLabel>("lblCropApplied")->text().isEmpty());
+        e.type("txtCropWidth", QStringLiteral("170"));
+        QVERIFY(e.waitForPreview());
         QCOMPARE(e.ok(), QStringLiteral("40;0;170;120"));
     }
 

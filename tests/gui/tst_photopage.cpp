@@ -254,6 +254,31 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
+    void statusReasonsReadAlike_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("engine") << "the disk is full."
+                                << "The disk is full";
+        QTest::newRow("loader") << "Cannot open \"a.jpg\": damaged"
+                                << "Cannot open \"a.jpg\": damaged";
+        QTest::newRow("filter") << "Blur: out of memory"
+                                << "Blur: out of memory";
+        QTest::newRow("skip") << "another photo of the list writes this name"
+                              << "Another photo of the list writes this name";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void statusReasonsReadAlike()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        gui::PhotoListModel model;
+        model.append(kelbrin::PhotoEntry::fromPath(file("reason.jpg")));
+        model.setStatus(0, QStringLiteral("fail"), reason);
+        QCOMPARE(model.entry(0).statusReason, shown);
+    }
+
     void removing_data()
     {
         QTest::addColumn<int>("rows");

@@ -1,9 +1,11 @@
 #include "gui/editor/croppanel.h"
 
+#include "core/filters/appliers.h"
 #include "gui/output/digitedit.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <cmath>
@@ -56,7 +58,12 @@ CropPanel::CropPanel(QWidget* parent)
         grid->addWidget(box.spin, box.row, box.column + 1, Qt::AlignLeft);
     }
     grid->addWidget(m_size, 2, 0, 1, 6);
-    grid->setRowStretch(3, 1);
+    m_applied = new QLabel(this);
+    m_applied->setObjectName(QStringLiteral("lblCropApplied"));
+    m_applied->setAlignment(Qt::AlignCenter);
+    m_applied->setWordWrap(true);
+    grid->addWidget(m_applied, 3, 0, 1, 6);
+    grid->setRowStretch(4, 1);
 
     // The design texts, shown until a photo gives its size.
     m_left->edit()->setText(QStringLiteral("0"));
@@ -68,6 +75,39 @@ CropPanel::CropPanel(QWidget* parent)
     connectBox(Box::Top, m_top);
     connectBox(Box::Width, m_width);
     connectBox(Box::Height, m_height);
+    for (DigitSpin* spin : { m_left, m_top, m_width, m_height })
+        connect(spin->edit(), &QLineEdit::textChanged, this, &CropPanel::showApplied);
+}
+
+void CropPanel::showApplied()
+{
+    // The rectangle the filter really cuts from this photo, when the boxes
+    // reach past it (the filter holds it inside the photo).
+    QString text;
+    if (!m_photoSize.isEmpty()) {
+        const double left = boxValue(m_left->edit()->text());
+        const double top = boxValue(m_top->edit()->text());
+        const double width = boxValue(m_width->edit()->text());
+        const double height = boxValue(m_height->edit()->text());
+        const QRect whole(QPoint(0, 0), m_photoSize);
+        const QRect used
+            = cropRectangle(left, top, width, height, m_photoSize.width(), m_photoSize.height())
+                  .value_or(whole);
+        const QRect asked(int(std::floor(left)), int(std::floor(top)), int(std::floor(width)),
+            int(std::floor(height)));
+        if (used != asked)
+            text = used == whole
+                ? QStringLiteral("Applied to this photo: the whole photo (the rectangle reaches "
+                                 "past it)")
+                : QStringLiteral("Applied to this photo: left %1, top %2, %3 x %4 (the rectangle "
+                                 "is held inside the photo)")
+                      .arg(used.left())
+                      .arg(used.top())
+                      .arg(used.width())
+                      .arg(used.height());
+    }
+    m_applied->setText(text);
+    m_applied->setVisible(!text.isEmpty());
 }
 
 void CropPanel::connectBox(Box box, DigitSpin* spin)
@@ -210,6 +250,7 @@ void CropPanel::preparePhoto(const QSize& size, bool editMode)
         m_width->edit()->setText(strLastCropWidth);
         m_height->edit()->setText(strLastCropHeight);
     }
+    showApplied();
     // An entry edited without a photo keeps its rectangle all the same: OK
     // must not store the design values over it.
     if (editMode) {

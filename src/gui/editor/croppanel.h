@@ -52,6 +52,7 @@ private:
     DigitEdit* edit(Box box) const;
     QString& remembered(Box box);
     void connectBox(Box box, DigitSpin* spin);
+    void showApplied();
     void textChanged(Box box);
     void focusLeft(Box box);
     void stepUp(Box box);
@@ -63,6 +64,7 @@ private:
     DigitSpin* m_width;
     DigitSpin* m_height;
     QLabel* m_size;
+    QLabel* m_applied; // the rectangle used, when the boxes reach past the photo
     QSize m_photoSize;
 };
 

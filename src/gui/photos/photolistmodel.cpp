@@ -131,12 +131,25 @@ void PhotoListModel::clear()
     endResetModel();
 }
 
+QString PhotoListModel::reasonText(const QString& reason)
+{
+    // The run's reasons come from many places ("Cannot open ...", "Blur:
+    // ...", "the disk is full"); the Status cell shows each as a sentence:
+    // a capital first, no closing full stop.
+    QString text = reason.trimmed();
+    if (text.endsWith(u'.') && !text.endsWith(QLatin1String("...")))
+        text.chop(1);
+    if (!text.isEmpty() && text.front().isLower())
+        text.front() = text.front().toUpper();
+    return text;
+}
+
 void PhotoListModel::setStatus(int row, const QString& status, const QString& reason)
 {
     if (row < 0 || row >= m_entries.size())
         return;
     m_entries[row].status = status;
-    m_entries[row].statusReason = reason;
+    m_entries[row].statusReason = reasonText(reason);
     const QModelIndex cell = index(row, ColStatus);
     Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole, Qt::ToolTipRole });
 }

@@ -35,8 +35,12 @@ public:
 
     const PhotoEntry& entry(int row) const { return m_entries.at(row); }
     const QList<PhotoEntry>& entries() const { return m_entries; }
-    // The processing run writes "100 %", "skip" or "fail" here.
+    // The processing run writes "100 %", "skip" or "fail" here; the reason
+    // is kept as reasonText() words it.
     void setStatus(int row, const QString& status, const QString& reason = {});
+    // A run's reason as the Status cell shows it: a sentence with a capital
+    // first and no closing full stop, whatever part of the run gave it.
+    static QString reasonText(const QString& reason);
     // Empties every Status cell: a run starts with a clean column, so each
     // status shown belongs to the last run.
     void clearStatuses();
