@@ -124,6 +124,51 @@ private Q_SLOTS:
         save(&window, QStringLiteral("filter-page.png"));
     }
 
+    // The three pages from the smallest window to full screen, to look at
+    // how the controls share the room.
+    void pagesAtEverySize()
+    {
+        QTemporaryDir scratch;
+        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
+                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (photos.isEmpty()) {
+            const QString path = scratch.filePath(QStringLiteral("harbour_at_dusk_2026.jpg"));
+            QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
+            photos << path;
+        }
+        kelbrin::test::ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow window;
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.chain() = { { "Brightness", "15", true }, { "Sepia", "0", true } };
+        window.refreshChainList();
+        answers.answerFiles(photos);
+        window.AddPhotosByDialog();
+        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("lvPhoto"));
+        grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QDir().mkpath(QDir(m_folder).filePath(QStringLiteral("sizes")));
+        auto* page = window.findChild<gui::FilterPage*>();
+        for (const QSize size : { QSize(800, 563), QSize(1280, 800), QSize(1920, 1080) }) {
+            window.resize(size);
+            const QString suffix
+                = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+            window.ShowPhotoPage();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isPreviewLoading(), 20000);
+            QTest::qWait(100);
+            save(&window, QStringLiteral("sizes/photos") + suffix);
+            window.ShowFilterPage();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
+            QTest::qWait(100);
+            save(&window, QStringLiteral("sizes/filters") + suffix);
+            window.ShowOutputPage();
+            QTest::qWait(100);
+            save(&window, QStringLiteral("sizes/output") + suffix);
+        }
+    }
+
     void aboutAndSplash()
     {
         gui::AboutDialog about;

@@ -5,6 +5,7 @@
 #include "gui/app/artwork.h"
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
+#include "gui/filters/elidingcombo.h"
 #include "gui/photos/photolistmodel.h"
 #include "gui/viewer/imageviewer.h"
 
@@ -100,7 +101,7 @@ void FilterPage::buildControls()
     auto* chooser = new QHBoxLayout;
     m_previous = makeButton(m_previewBox, "cmdPreviewLeft", QString(),
         QStringLiteral("Previous Photo"), artIcon(Art::Previous));
-    m_photos = new QComboBox(m_previewBox);
+    m_photos = new ElidingComboBox(m_previewBox);
     m_photos->setObjectName(QStringLiteral("cboPhotoPreview"));
     m_photos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_photos->setMinimumContentsLength(20);

@@ -66,6 +66,9 @@ DigitSpin::DigitSpin(
         arrows->addWidget(button);
     }
     row->addLayout(arrows);
+    // Room the box is given beyond its own width goes after the arrows, so
+    // that they stay next to it at every window size.
+    row->addStretch(1);
     // The arrows go grey with the box.
     setFocusProxy(m_edit);
 }

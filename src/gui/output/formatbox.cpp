@@ -30,7 +30,10 @@ QGroupBox* panel(const char* name, QWidget* parent)
     box->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 4, 0, 0);
-    // the room to the right stays empty rather than stretching the controls
+    // sliders (column 1) grow with the window up to their maximum width; the
+    // rest of the room stays empty at the right rather than stretching the
+    // other controls
+    grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
     return box;
 }
@@ -272,6 +275,7 @@ QSlider* FormatBox::makeSlider(const char* name, int min, int max, QLabel* value
     slider->setSingleStep(1);
     slider->setPageStep(5);
     slider->setMinimumWidth(260);
+    slider->setMaximumWidth(720);
     return slider;
 }
 

@@ -56,7 +56,7 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
         spin->edit()->setMaximumWidth(70);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(m_size, 0, 0, 1, 4);
+    grid->addWidget(m_size, 0, 0, 1, 5);
     auto* unitRow = new QHBoxLayout;
     unitRow->addWidget(m_pixel);
     unitRow->addWidget(m_percent);
@@ -69,12 +69,13 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     grid->addWidget(m_aspect, 3, 0, 1, 4);
     QLabel* fit = make::label("lblFitMode", "Fit:", this);
     grid->addWidget(fit, 4, 0);
-    grid->addWidget(m_fit, 4, 1, 1, 3);
+    grid->addWidget(m_fit, 4, 1, 1, 4);
     grid->addWidget(m_shrink, 5, 0, 1, 4);
     grid->addWidget(dpi, 6, 0);
     grid->addWidget(m_dpi, 6, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    // Width and Height sit side by side with their arrows; the room beyond
+    // them stays empty at the right.
+    grid->setColumnStretch(4, 1);
     grid->setRowStretch(7, 1);
 
     m_inputs = { m_pixel, m_percent, width, m_width, height, m_height, m_aspect, fit, m_fit,
