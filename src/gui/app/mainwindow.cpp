@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,13 +588,6 @@ void MainWindow::setupPhotoPage()
     connect(ui->GdViewer1, &ImageViewer::rightClicked, this,
         [this](const QPoint& pos) { popUp(m_zoomMenu, pos); });
 
-    // The preview column grows with the window (a third of the room, up to
-    // a limit), so that the details need not wrap in a large window.
-    ui->PhotoSide->setMaximumWidth(480);
-    if (auto* grid = qobject_cast<QGridLayout*>(ui->PhotoSide->parentWidget()->layout())) {
-        grid->setColumnStretch(0, 2);
-        grid->setColumnStretch(1, 1);
-    }
     // Long names and dates wrap instead of running out of the box.
     for (QLabel* label :
         { ui->lblName, ui->lblFormat, ui->lblSize, ui->lblDimension, ui->lblLastModified })
