@@ -1,5 +1,6 @@
 // Runs the built executable's batch mode on projects written by the project
 // writer, with photos made at test time.
+#include "core/output/outputformat.h"
 #include "core/project/projectfile.h"
 #include "engine/load.h"
 #include "engine/multipage.h"
@@ -362,6 +363,38 @@ private Q_SLOTS:
         const RunResult noFolder = runKelbrin({ "--process", askingProject, "--overwrite=yes-all",
             "--report", path(QStringLiteral("no-such-folder/report.jsonl")) });
         QCOMPARE(noFolder.exitCode, 2);
+    }
+
+    // The report's width and height are those of the file written: a resized
+    // photo at its new size, an icon at the size its saver shrank it to.
+    void reportGivesTheSizeOfTheFileWritten_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("resize");
+        QTest::newRow("JPEG resized") << static_cast<int>(OutputFormat::Jpg) << 13;
+        QTest::newRow("PNG at its own size") << static_cast<int>(OutputFormat::Png) << 0;
+        QTest::newRow("icon shrunk by its saver") << static_cast<int>(OutputFormat::Ico) << 13;
+    }
+    void reportGivesTheSizeOfTheFileWritten()
+    {
+        QFETCH(int, format);
+        QFETCH(int, resize);
+        const QString out = path(QStringLiteral("sizes-out"));
+        QDir(out).removeRecursively();
+        Job job = jobFor({ path("src/photo.jpg") }, out);
+        job.settings.cboPhotoFormat = format;
+        job.settings.cboResize = resize;
+        const QString report = path(QStringLiteral("sizes.jsonl"));
+        QFile::remove(report);
+        QCOMPARE(runKelbrin({ "--process", project(job, QStringLiteral("sizes.kbpj")), "--quiet",
+                                "--report", report })
+                     .exitCode,
+            0);
+        const QJsonObject row = QJsonDocument::fromJson(test::readFile(report).trimmed()).object();
+        const QString output = row.value("output").toString();
+        QCOMPARE(row.value("status").toString(), QStringLiteral("saved"));
+        QCOMPARE(row.value("width").toInt(), test::vipsField(output, "width").toInt());
+        QCOMPARE(row.value("height").toInt(), test::vipsField(output, "height").toInt());
     }
 
     // kill -9 mid-run: the report holds whole lines only, each valid JSON.
