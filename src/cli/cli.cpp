@@ -567,8 +567,8 @@ int usageError(const QString& message)
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
     SignalCanceller signals;
-    // a batch of JPEGs never needs the engine's format modules: they are
-    // loaded by the first photo of another kind
+    // a batch of JPEGs and PNGs never needs the engine's format modules: they
+    // are loaded by the first photo of another kind
     if (const Outcome started = imaging::startEngine("kelbrin", true); !started) {
         std::cerr << "kelbrin: the imaging engine could not start: "
                   << started.reason().toStdString() << "\n";

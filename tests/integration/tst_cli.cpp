@@ -495,20 +495,22 @@ private Q_SLOTS:
     void formatsLoadedPartWayThroughARun()
     {
         // the batch starts without libvips' format modules and loads them at
-        // the first photo that is not a JPEG (the PDF reader, ImageMagick's
-        // BMP reader), while the other worker goes on with JPEGs
+        // the first photo that is neither a JPEG nor a PNG (the PDF reader,
+        // ImageMagick's BMP reader), while the other worker goes on
         const QString bmp = path(QStringLiteral("src/picture.bmp"));
         QVERIFY(engine::saveBmp(test::makePicture(90, 60), bmp.toStdString()).ok());
         const QString later = path(QStringLiteral("src/later.jpg"));
         QVERIFY(test::writeWithVips(test::makePicture(80, 60), later));
         const QString out = path(QStringLiteral("mixed"));
-        const Job job = jobFor({ path("src/photo.jpg"), path("src/doc.pdf"), bmp, later }, out);
+        const Job job = jobFor(
+            { path("src/photo.jpg"), path("src/small.png"), path("src/doc.pdf"), bmp, later }, out);
         const RunResult r = runKelbrin({ "--process", project(job, "mixed.kbpj") });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 6); // two JPEGs, three pages, a BMP
+        // two JPEGs, a PNG, three pages, a BMP
+        QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 7);
         QCOMPARE(QDir(out).entryList(QDir::Files),
-            (QStringList {
-                "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg", "picture.jpg" }));
+            (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg",
+                "picture.jpg", "small.jpg" }));
     }
 
     void customNamesWithEveryToken()
