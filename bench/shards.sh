@@ -13,7 +13,9 @@
 # The ratio to the one run is then what splitting the list costs: a process
 # start-up per shard, every shard deciding the names of the whole list, and
 # shards of unequal work finishing apart. Each run must write all 48 files.
-# Prints wall seconds (median of ROUNDS) and the ratio to one run.
+# Prints wall seconds and the CPU seconds of all its processes (medians of
+# ROUNDS), each with its ratio to one run. The CPU figure is the work a split
+# adds whatever else the machine is doing; the wall figure needs a quiet one.
 #
 # Usage: bench/shards.sh             (ROUNDS=3 CORPUS=/tmp/corpus)
 set -euo pipefail
@@ -43,9 +45,20 @@ shard() { # K N CORES
   taskset -c "$3" "$KELBRIN" --process "$project" --quiet --shard "$1/$2" >/dev/null 2>&1 || true
 }
 
-run() { # shards
-  local n=$1 start end k c per
+# CPU="USER SYSTEM" of this shell's finished children. Called in the shell
+# that waits for them: a subshell of its own would count none.
+cpu() {
+  local user system
+  times >"$OUT/times"
+  { read -r _ _; read -r user system; } <"$OUT/times"
+  CPU="$user $system"
+}
+
+run() { # shards; prints wall/CPU seconds
+  local n=$1 start end k c per before
   rm -rf "$OUT/out"
+  cpu
+  before=$CPU
   start=$(date +%s.%N)
   if [ "$n" -eq 1 ]; then
     "$KELBRIN" --process "$project" --quiet >/dev/null 2>&1 || true
@@ -68,17 +81,29 @@ run() { # shards
     echo "shards=$n wrote $written files of ${#files[@]}" >&2
     exit 1
   fi
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
+  cpu
+  awk -v a="$start" -v b="$end" -v c="$before" -v d="$CPU" '
+    function seconds(t,   f, x, s) { split(t, f, / /); split(f[1], x, /[ms]/); s = x[1] * 60 + x[2]
+                                  split(f[2], x, /[ms]/); return s + x[1] * 60 + x[2] }
+    BEGIN { printf "%.2f/%.2f", b - a, seconds(d) - seconds(c) }'
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-declare -A t
+declare -A wall cpus
 for r in $(seq "$ROUNDS"); do
-  for n in 1 2 4; do t[$n]="${t[$n]:-} $(run "$n")"; done
+  for n in 1 2 4; do
+    m=$(run "$n")
+    wall[$n]="${wall[$n]:-} ${m%/*}"
+    cpus[$n]="${cpus[$n]:-} ${m#*/}"
+  done
 done
-base=$(median ${t[1]})
+base=$(median ${wall[1]})
+cbase=$(median ${cpus[1]})
 echo "cores=$cores"
 for n in 1 2 4; do
-  m=$(median ${t[$n]})
-  printf 'shards=%d  seconds=%s  ratio=%.3f\n' "$n" "$m" "$(awk -v a="$m" -v b="$base" 'BEGIN { print a / b }')"
+  w=$(median ${wall[$n]})
+  c=$(median ${cpus[$n]})
+  printf 'shards=%d  seconds=%s  ratio=%.3f  cpu=%s  ratio=%.3f\n' "$n" "$w" \
+    "$(awk -v a="$w" -v b="$base" 'BEGIN { print a / b }')" "$c" \
+    "$(awk -v a="$c" -v b="$cbase" 'BEGIN { print a / b }')"
 done
