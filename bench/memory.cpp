@@ -80,8 +80,12 @@ int main(int argc, char** argv)
         const QString source = sources[i % 3];
         const QString target = base + "o." + output.extension;
         kelbrin::Outcome done = worker->open(source, 0, 1);
-        if (done)
-            done = worker->save(settings, { source, target, 0, 1, false });
+        if (done) {
+            const kelbrin::Result<QSize> saved
+                = worker->save(settings, { source, target, 0, 1, false });
+            if (!saved)
+                done = kelbrin::Outcome::failure(saved.reason());
+        }
         if (!done) {
             std::fprintf(stderr, "cycle %d failed: %s\n", i, done.reason().toUtf8().constData());
             return 1;

@@ -425,10 +425,15 @@ public:
         qint64 bytes = 0;
         if (status == QLatin1String("saved")) {
             bytes = QFileInfo(r.outputPath).size();
-            if (const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(r.outputPath)) {
-                width = facts->size.width();
-                height = facts->size.height();
+            // the size the worker wrote; the file's header where it did not
+            // say (and for files an earlier run saved)
+            QSize size = r.size;
+            if (size.isEmpty()) {
+                const Result<imaging::PhotoFacts> facts = imaging::inspectPhoto(r.outputPath);
+                size = facts ? facts->size : QSize(0, 0);
             }
+            width = size.width();
+            height = size.height();
         }
         line.insert(QStringLiteral("width"), width);
         line.insert(QStringLiteral("height"), height);
@@ -562,8 +567,8 @@ int usageError(const QString& message)
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
     SignalCanceller signals;
-    // a batch of JPEGs never needs the engine's format modules: they are
-    // loaded by the first photo of another kind
+    // a batch of JPEGs and PNGs never needs the engine's format modules: they
+    // are loaded by the first photo of another kind
     if (const Outcome started = imaging::startEngine("kelbrin", true); !started) {
         std::cerr << "kelbrin: the imaging engine could not start: "
                   << started.reason().toStdString() << "\n";

@@ -14,8 +14,9 @@ namespace kelbrin::engine {
 //
 // libvips' format modules (PDF, HEIF/AVIF, JPEG XL, the ImageMagick and slide
 // loaders) take about 40 ms to load and link. `AtStart` loads them with
-// libvips; `WhenNeeded` leaves them until the first file that is not a JPEG is
-// opened (see loadFormatModules()), which spares a batch of JPEGs that time.
+// libvips; `WhenNeeded` leaves them until the first file that is neither a
+// JPEG nor a PNG is opened (see loadFormatModules()), which spares a batch of
+// JPEGs and PNGs that time.
 enum class FormatModules { AtStart, WhenNeeded };
 bool initialise(const char* argv0, std::string* error = nullptr,
     FormatModules modules = FormatModules::AtStart);

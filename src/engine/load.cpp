@@ -197,6 +197,11 @@ bool startsLikeJpeg(const std::string& head)
     return head.rfind("\xFF\xD8\xFF", 0) == 0;
 }
 
+bool startsLikePng(const std::string& head)
+{
+    return head.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
+
 bool isJbig2(const std::string& head)
 {
     return head.rfind("\x97JB2\r\n\x1a\n", 0) == 0;
@@ -249,9 +254,10 @@ Result<Decision> decide(const std::string& path)
     if (kRawExtensions.count(ext))
         return Decision { Route::Raw, {}, {} };
 
-    // JPEG is built into libvips, and none of its modules claims a JPEG
-    // file before it; anything else may need one
-    if (!startsLikeJpeg(head))
+    // JPEG and PNG are built into libvips, whose loaders claim a file by its
+    // first bytes, before any module's loader would; anything else may need
+    // a module
+    if (!startsLikeJpeg(head) && !startsLikePng(head))
         loadFormatModules();
     const char* found = vips_foreign_find_load(path.c_str());
     vips_error_clear();

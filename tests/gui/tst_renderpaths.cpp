@@ -60,8 +60,10 @@ QImage runOutput(const QString& source, const QList<FilterEntry>& chain, const Q
     const std::atomic<bool> cancel { false };
     if (done && !chain.isEmpty())
         done = worker->applyChain(chain, source, cancel, [](const FilterEntry&) {});
-    if (done)
-        done = worker->save(s, { source, out, 0, 1, false });
+    if (done) {
+        if (const Result<QSize> saved = worker->save(s, { source, out, 0, 1, false }); !saved)
+            done = Outcome::failure(saved.reason());
+    }
     if (!done) {
         *reason = done.reason();
         return {};

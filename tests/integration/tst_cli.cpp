@@ -1,5 +1,6 @@
 // Runs the built executable's batch mode on projects written by the project
 // writer, with photos made at test time.
+#include "core/output/outputformat.h"
 #include "core/project/projectfile.h"
 #include "engine/load.h"
 #include "engine/multipage.h"
@@ -364,6 +365,38 @@ private Q_SLOTS:
         QCOMPARE(noFolder.exitCode, 2);
     }
 
+    // The report's width and height are those of the file written: a resized
+    // photo at its new size, an icon at the size its saver shrank it to.
+    void reportGivesTheSizeOfTheFileWritten_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("resize");
+        QTest::newRow("JPEG resized") << static_cast<int>(OutputFormat::Jpg) << 13;
+        QTest::newRow("PNG at its own size") << static_cast<int>(OutputFormat::Png) << 0;
+        QTest::newRow("icon shrunk by its saver") << static_cast<int>(OutputFormat::Ico) << 13;
+    }
+    void reportGivesTheSizeOfTheFileWritten()
+    {
+        QFETCH(int, format);
+        QFETCH(int, resize);
+        const QString out = path(QStringLiteral("sizes-out"));
+        QDir(out).removeRecursively();
+        Job job = jobFor({ path("src/photo.jpg") }, out);
+        job.settings.cboPhotoFormat = format;
+        job.settings.cboResize = resize;
+        const QString report = path(QStringLiteral("sizes.jsonl"));
+        QFile::remove(report);
+        QCOMPARE(runKelbrin({ "--process", project(job, QStringLiteral("sizes.kbpj")), "--quiet",
+                                "--report", report })
+                     .exitCode,
+            0);
+        const QJsonObject row = QJsonDocument::fromJson(test::readFile(report).trimmed()).object();
+        const QString output = row.value("output").toString();
+        QCOMPARE(row.value("status").toString(), QStringLiteral("saved"));
+        QCOMPARE(row.value("width").toInt(), test::vipsField(output, "width").toInt());
+        QCOMPARE(row.value("height").toInt(), test::vipsField(output, "height").toInt());
+    }
+
     // kill -9 mid-run: the report holds whole lines only, each valid JSON.
     void aKilledRunLeavesWholeReportLines()
     {
@@ -462,20 +495,22 @@ private Q_SLOTS:
     void formatsLoadedPartWayThroughARun()
     {
         // the batch starts without libvips' format modules and loads them at
-        // the first photo that is not a JPEG (the PDF reader, ImageMagick's
-        // BMP reader), while the other worker goes on with JPEGs
+        // the first photo that is neither a JPEG nor a PNG (the PDF reader,
+        // ImageMagick's BMP reader), while the other worker goes on
         const QString bmp = path(QStringLiteral("src/picture.bmp"));
         QVERIFY(engine::saveBmp(test::makePicture(90, 60), bmp.toStdString()).ok());
         const QString later = path(QStringLiteral("src/later.jpg"));
         QVERIFY(test::writeWithVips(test::makePicture(80, 60), later));
         const QString out = path(QStringLiteral("mixed"));
-        const Job job = jobFor({ path("src/photo.jpg"), path("src/doc.pdf"), bmp, later }, out);
+        const Job job = jobFor(
+            { path("src/photo.jpg"), path("src/small.png"), path("src/doc.pdf"), bmp, later }, out);
         const RunResult r = runKelbrin({ "--process", project(job, "mixed.kbpj") });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 6); // two JPEGs, three pages, a BMP
+        // two JPEGs, a PNG, three pages, a BMP
+        QCOMPARE(r.out.count(QStringLiteral(": 100 %")), 7);
         QCOMPARE(QDir(out).entryList(QDir::Files),
-            (QStringList {
-                "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg", "picture.jpg" }));
+            (QStringList { "doc-1.jpg", "doc-2.jpg", "doc-3.jpg", "later.jpg", "photo.jpg",
+                "picture.jpg", "small.jpg" }));
     }
 
     void customNamesWithEveryToken()

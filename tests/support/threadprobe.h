@@ -47,7 +47,7 @@ private:
         {
             return m_inner->applyChain(chain, source, cancel, applying);
         }
-        Outcome save(const JobSettings& s, const SaveRequest& r) override
+        Result<QSize> save(const JobSettings& s, const SaveRequest& r) override
         {
             return m_inner->save(s, r);
         }

@@ -198,6 +198,11 @@ Outcome failed(const std::string& message)
     return Outcome::failure(QString::fromStdString(message));
 }
 
+Result<QSize> failedSave(const std::string& message)
+{
+    return Result<QSize>::failure(QString::fromStdString(message));
+}
+
 class EngineWorker : public PageWorker {
 public:
     void begin(const JobSettings& settings, const QList<FilterEntry>& chain) override
@@ -252,10 +257,10 @@ public:
         return {};
     }
 
-    Outcome save(const JobSettings& s, const SaveRequest& r) override
+    Result<QSize> save(const JobSettings& s, const SaveRequest& r) override
     {
         if (m_current.isNull())
-            return Outcome::failure(QStringLiteral("no image to save"));
+            return Result<QSize>::failure(QStringLiteral("no image to save"));
         Image image = m_current.engineImage();
         if (!s.chkAttributes)
             image = engine::withoutTags(image);
@@ -266,13 +271,13 @@ public:
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
             if (const Outcome fits = sizeWithinLimit(size); !fits)
-                return fits;
+                return Result<QSize>::failure(fits.reason());
             const int scaledW = size.crops() ? size.scaledWidth : size.width;
             const int scaledH = size.crops() ? size.scaledHeight : size.height;
             if (scaledW != image.width() || scaledH != image.height()) {
                 const engine::Result<Image> resized = engine::resize(image, scaledW, scaledH);
                 if (!resized)
-                    return failed(resized.error());
+                    return failedSave(resized.error());
                 image = *resized;
             }
             if (size.crops()) {
@@ -281,7 +286,7 @@ public:
                     = engine::cropImage(image, (image.width() - size.width) / 2,
                         (image.height() - size.height) / 2, size.width, size.height);
                 if (!cut)
-                    return failed(cut.error());
+                    return failedSave(cut.error());
                 image = *cut;
             }
             dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
@@ -292,7 +297,7 @@ public:
 
         const engine::Result<Image> converted = convertForFormat(s, image);
         if (!converted)
-            return failed(converted.error());
+            return failedSave(converted.error());
         image = *converted;
 
         if (r.singleDocument) {
@@ -311,18 +316,22 @@ public:
                     = std::make_unique<engine::DocumentWriter>(kind, fileOf(r).toStdString(), o);
             }
             if (const engine::Status added = m_document->add(image); !added)
-                return failed(added.error());
-            return {};
+                return failedSave(added.error());
+            return QSize();
         }
         // a photo no longer wanted stops computing instead of running to its end
         image = engine::stoppable(image, r.stop);
         const engine::Status saved
             = saveSingle(s, image, fileOf(r).toStdString(), pdfInfo(s, r.source));
         if (!saved)
-            return failed(saved.error());
+            return failedSave(saved.error());
         if (s.chkAttributes)
             copyModificationTime(r.source, fileOf(r));
-        return {};
+        // an icon is shrunk to its largest size by the saver, and a PDF holds
+        // a page in points: their files tell what was written
+        if (isFormat(s, OutputFormat::Ico) || isFormat(s, OutputFormat::Pdf))
+            return QSize();
+        return QSize(image.width(), image.height());
     }
 
     Outcome finishDocument(const JobSettings& s, const SaveRequest& r) override

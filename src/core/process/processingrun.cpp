@@ -65,6 +65,7 @@ struct PageDone {
     QString reason;
     QString outputPath;
     QString staged; // the temporary file holding the output, when one was written
+    QSize size; // as the worker wrote it; empty when not told
 };
 
 // One photo as a worker left it.
@@ -497,8 +498,8 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     worker.release();
 
     const auto note = [&](const PageTask& p, const QString& status, const QString& reason,
-                          const QString& staged = {}) {
-        done.pages.push_back({ p.page, status, reason, p.outputPath, staged });
+                          const QString& staged = {}, QSize size = {}) {
+        done.pages.push_back({ p.page, status, reason, p.outputPath, staged, size });
     };
 
     if (!task.failure.isEmpty()) {
@@ -560,12 +561,16 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 }
                 request.writePath = documentFile;
             }
+            QSize written;
             if (result) {
                 status(kSaving);
-                result = worker.save(job.settings, request);
+                if (const Result<QSize> saved = worker.save(job.settings, request))
+                    written = *saved;
+                else
+                    result = Outcome::failure(saved.reason());
             }
             if (result) {
-                note(p, kDone, {}, staged);
+                note(p, kDone, {}, staged, written);
                 if (task.singleDocument) {
                     document = request;
                     documentStarted = true;
@@ -649,7 +654,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
         if (RunObserver* o = services.observer) {
             o->rowStatus(task.row, page.status, page.reason);
             o->pageDone({ task.row, task.source, page.page, page.status, page.reason,
-                page.outputPath, done.seconds });
+                page.outputPath, done.seconds, page.size });
         }
     }
 }

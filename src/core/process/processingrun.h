@@ -29,6 +29,7 @@
 #include "core/process/overwrite.h"
 
 #include <QDateTime>
+#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -74,8 +75,10 @@ public:
         std::function<bool()> stop;
     };
     // Resizes, sets the resolution, converts and saves the current image, or
-    // adds it to the single document under construction.
-    virtual Outcome save(const JobSettings& settings, const SaveRequest& request) = 0;
+    // adds it to the single document under construction. Returns the pixel
+    // size written, or an empty size where the saver settles the size itself
+    // (the file's header then tells it).
+    virtual Result<QSize> save(const JobSettings& settings, const SaveRequest& request) = 0;
 
     // Writes the single document of the source with the pages added so far;
     // success when no page was added (there is nothing to write).
@@ -100,6 +103,7 @@ struct PageResult {
     QString reason; // why it failed or was skipped, when known
     QString outputPath; // the file written, or the one kept by a skip
     double seconds = 0; // the photo's time with its worker, opening to saving
+    QSize size; // the pixel size written, when the worker told it
 };
 
 struct RunSummary {

@@ -186,7 +186,7 @@ private Q_SLOTS:
         const std::atomic<bool> cancel { false };
         const Outcome filtered = worker->applyChain(chain, file, cancel, [](const FilterEntry&) {});
         QVERIFY2(filtered, qPrintable(filtered.reason()));
-        const Outcome written = worker->save(s, { file, out, 0, 1, false });
+        const Result<QSize> written = worker->save(s, { file, out, 0, 1, false });
         QVERIFY2(written, qPrintable(written.reason()));
 
         const auto whole = engine::load(file.toStdString());
@@ -238,12 +238,13 @@ private Q_SLOTS:
         engine::setPixelLimit(500000);
         const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
         worker->begin(s, {});
-        Outcome written = worker->open(source, 0, 1);
+        const Outcome opened = worker->open(source, 0, 1);
         const QString out = m_dir.filePath(QStringLiteral("out.png"));
-        if (written)
-            written = worker->save(s, { source, out, 0, 1, false });
+        const Result<QSize> written = opened ? worker->save(s, { source, out, 0, 1, false })
+                                             : Result<QSize>::failure(opened.reason());
         engine::setPixelLimit(limit);
         QVERIFY2(written, qPrintable(written.reason()));
+        QCOMPARE(*written, QSize(wantW, wantH)); // the size the run reports
 
         const auto saved = engine::load(out.toStdString());
         QVERIFY(saved.ok());
@@ -299,9 +300,9 @@ private Q_SLOTS:
         const QString out = m_dir.filePath(QStringLiteral("colour-out") + OutputExtension(format));
         const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
         worker->begin(s, {});
-        Outcome done = worker->open(source, 0, 1);
-        if (done)
-            done = worker->save(s, { source, out, 0, 1, false });
+        const Outcome read = worker->open(source, 0, 1);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const Result<QSize> done = worker->save(s, { source, out, 0, 1, false });
         QVERIFY2(done, qPrintable(done.reason()));
 
         const auto saved = engine::load(out.toStdString());

@@ -56,19 +56,19 @@ public:
         }
         return {};
     }
-    Outcome save(const JobSettings&, const SaveRequest& r) override
+    Result<QSize> save(const JobSettings&, const SaveRequest& r) override
     {
         if (r.source.contains(QLatin1String("unsavable")))
-            return Outcome::failure(QStringLiteral("disk full"));
+            return Result<QSize>::failure(QStringLiteral("disk full"));
         if (r.singleDocument) {
             documentPages << m_current;
-            return {};
+            return QSize();
         }
         if (!test::writeFile(r.writePath, m_current.toUtf8()))
-            return Outcome::failure(QStringLiteral("cannot write"));
+            return Result<QSize>::failure(QStringLiteral("cannot write"));
         if (onSaved)
             onSaved(r.source);
-        return {};
+        return QSize();
     }
     Outcome finishDocument(const JobSettings&, const SaveRequest& r) override
     {
