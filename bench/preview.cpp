@@ -6,6 +6,8 @@
 //   change_ms  the watermark text changed -> its approximate preview ready
 //   exact_ms   photo chosen -> the full-size result ready (what the run makes)
 //   exact_change_ms  the change -> its full-size result ready
+//   next_ms    the next photo chosen (a copy of PHOTO), whose display copy
+//              the window opened in the background while the first was shown
 //
 // Beside them, the time libjpeg-turbo's djpeg takes to decode the same photo
 // (to /dev/null), measured in the same run; each figure is the median of
@@ -16,8 +18,11 @@
 #include "core/imaging/startup.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,10 +76,16 @@ int main(int argc, char** argv)
     const QString photo = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    QTemporaryDir scratch;
+    const QString next = scratch.filePath(QStringLiteral("next.") + QFileInfo(photo).suffix());
+    if (!QFile::copy(photo, next)) {
+        std::fprintf(stderr, "cannot copy the photo to %s\n", qPrintable(next));
+        return 1;
+    }
 
     FilterContext context;
     context.sourcePath = photo;
-    std::vector<double> open, change, exact, exactChange, decode;
+    std::vector<double> open, change, exact, exactChange, nextOpen, decode;
     for (int round = 0; round < rounds; ++round) {
         imaging::PreviewCache cache;
         imaging::RenderRequest request;
@@ -101,6 +112,16 @@ int main(int argc, char** argv)
             return 1;
         exactChange.push_back(msSince(timer));
 
+        // Next: its copy was opened ahead of time, as the chain preview does
+        // for the chooser's neighbours once the exact preview is shown.
+        if (!cache.prefetch(next, 0, request.maxSize))
+            return 1;
+        request.path = next;
+        timer.restart();
+        if (!check(cache.approximate(request, context)))
+            return 1;
+        nextOpen.push_back(msSince(timer));
+
         if (!djpeg.isEmpty()) {
             timer.restart();
             QProcess::execute(
@@ -109,8 +130,8 @@ int main(int argc, char** argv)
         }
     }
     const double d = median(decode);
-    std::printf("open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f", median(open),
-        median(change), median(exact), median(exactChange));
+    std::printf("open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f next_ms=%.0f",
+        median(open), median(change), median(exact), median(exactChange), median(nextOpen));
     if (d > 0)
         std::printf(" djpeg_ms=%.0f open/djpeg=%.2f change/djpeg=%.2f", d, median(open) / d,
             median(change) / d);

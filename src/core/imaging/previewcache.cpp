@@ -1,6 +1,7 @@
 #include "core/imaging/previewcache.h"
 
 #include "core/imaging/enginetarget.h"
+#include "engine/image.h"
 #include "engine/preview.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace kelbrin::imaging {
 
@@ -101,8 +104,11 @@ void keepWithin(PreviewCache::Track& track, qint64 budget, qsizetype keep)
         }
 }
 
+using PrefetchTaker = std::function<std::optional<PreviewCache::Track>(
+    const RenderRequest& request, const QFileInfo& file)>;
+
 Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequest& request,
-    const FilterContext& context, qint64 budget)
+    const FilterContext& context, qint64 budget, const PrefetchTaker& takePrefetched = {})
 {
     const ChainControl& control = request.control;
     const auto isStopped = [&control] { return control.stop && control.stop(); };
@@ -110,6 +116,11 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
         return Result<Rendering>::failure(stopped());
 
     const QFileInfo file(request.path);
+    if (display && !describesSameFile(track, request, display, file) && takePrefetched) {
+        // a copy opened ahead of time
+        if (std::optional<PreviewCache::Track> ready = takePrefetched(request, file))
+            track = std::move(*ready);
+    }
     if (!describesSameFile(track, request, display, file)) {
         track = PreviewCache::Track();
         track.path = request.path;
@@ -221,7 +232,50 @@ Result<Rendering> PreviewCache::approximate(
     const QMutexLocker lock(&m_mutex);
     if (request.maxSize.isEmpty())
         return run(*m_full, false, request, context, m_budget);
-    return run(*m_display, true, request, context, m_budget);
+    const PrefetchTaker take = [this](const RenderRequest& r, const QFileInfo& file) {
+        std::optional<Track> found;
+        for (qsizetype i = 0; i < m_prefetched.size(); ++i)
+            if (describesSameFile(*m_prefetched[i], r, true, file)) {
+                found = std::move(*m_prefetched[i]);
+                m_prefetched.removeAt(i);
+                break;
+            }
+        return found;
+    };
+    return run(*m_display, true, request, context, m_budget, take);
+}
+
+Outcome PreviewCache::prefetch(const QString& path, int page, const QSize& maxSize)
+{
+    RenderRequest request;
+    request.path = path;
+    request.page = page;
+    request.maxSize = maxSize;
+    const QFileInfo file(path);
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (describesSameFile(*m_display, request, true, file))
+            return {}; // shown now
+        for (const std::shared_ptr<Track>& kept : std::as_const(m_prefetched))
+            if (describesSameFile(*kept, request, true, file))
+                return {};
+    }
+    // decoded without holding the previews up
+    auto track = std::make_shared<Track>();
+    track->path = path;
+    track->page = page;
+    track->maxSize = maxSize;
+    track->fileSize = file.size();
+    track->modified = file.lastModified();
+    if (const Outcome opened = openTrack(*track, true); !opened)
+        return opened;
+    // its pixels now, while nothing else waits
+    track->opened = Photo(engine::computedNow(track->opened.engineImage()));
+    const QMutexLocker lock(&m_mutex);
+    m_prefetched << track;
+    while (m_prefetched.size() > kPrefetched)
+        m_prefetched.removeFirst();
+    return {};
 }
 
 Result<Rendering> PreviewCache::exact(const RenderRequest& request, const FilterContext& context)
@@ -237,6 +291,7 @@ void PreviewCache::clear()
     const QMutexLocker lock(&m_mutex);
     *m_display = Track();
     *m_full = Track();
+    m_prefetched.clear();
 }
 
 } // namespace kelbrin::imaging

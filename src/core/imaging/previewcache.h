@@ -47,6 +47,13 @@ public:
     // The request's chain on the full-size photo: what the run computes.
     Result<Rendering> exact(const RenderRequest& request, const FilterContext& context);
 
+    // Opens the display-size copy of another photo ahead of time (the next
+    // and previous photos of a window's chooser), so that approximate() on
+    // it starts from the copy. The last kPrefetched are kept. May run on
+    // another thread than the previews: it decodes without blocking them.
+    static constexpr int kPrefetched = 2;
+    Outcome prefetch(const QString& path, int page, const QSize& maxSize);
+
     // Drops everything kept (the window no longer shows this photo).
     void clear();
 
@@ -56,6 +63,7 @@ private:
     QMutex m_mutex;
     std::unique_ptr<Track> m_display;
     std::unique_ptr<Track> m_full;
+    QList<std::shared_ptr<Track>> m_prefetched; // newest last
     qint64 m_budget;
 };
 

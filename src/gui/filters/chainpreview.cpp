@@ -151,6 +151,20 @@ void ChainPreviewer::cancel()
     ++*m_latest;
 }
 
+void ChainPreviewer::prefetch(const QStringList& paths, const QSize& maxSize)
+{
+    // its own thread: a request that comes meanwhile does not wait for it
+    static QThreadPool* pool = newWorkPool(1);
+    const quint64 ticket = m_latest->load();
+    pool->start([cache = m_cache, latest = m_latest, ticket, paths, maxSize] {
+        for (const QString& path : paths) {
+            if (latest->load() != ticket)
+                return;
+            cache->prefetch(path, 0, maxSize); // a photo it cannot open is opened when chosen
+        }
+    });
+}
+
 void ChainPreviewer::forgetPhotos()
 {
     cancel();

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -60,6 +61,10 @@ public:
     void cancel();
     // Cancels, and lets go of the photos kept for the next request.
     void forgetPhotos();
+    // Opens display-size copies of these photos (the chooser's neighbours)
+    // in the background, so that choosing one shows its first preview at
+    // once; a newer request stops what has not started.
+    void prefetch(const QStringList& paths, const QSize& maxSize);
     // The ticket of the newest request, 0 before the first.
     quint64 latestTicket() const { return m_latest->load(); }
     // How many computations have been started and not yet handed back.

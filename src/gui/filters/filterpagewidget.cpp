@@ -401,7 +401,12 @@ QString FilterPage::previewPath() const
 {
     if (m_photos->count() == 0)
         return {};
-    QString path = m_photos->currentText();
+    return pathOfItem(m_photos->currentIndex());
+}
+
+QString FilterPage::pathOfItem(int index) const
+{
+    const QString path = m_photos->itemText(index);
     const auto first = std::find_if(path.cbegin(), path.cend(), [](QChar c) { return c != u' '; });
     return path.mid(first - path.cbegin());
 }
@@ -475,6 +480,13 @@ void FilterPage::ShowChainPreview(
         applyZoomChoice();
         m_viewer->displayImage(result.image, result.fullSize);
         m_viewer->setMark(tr("exact"), tr("Computed on the full-size photo, as the run does."));
+        // the photos Next and Previous would show, ready ahead of time
+        QStringList neighbours;
+        for (int index : { m_photos->currentIndex() + 1, m_photos->currentIndex() - 1 })
+            if (index >= 0 && index < m_photos->count())
+                neighbours << pathOfItem(index);
+        if (!neighbours.isEmpty() && !m_window->chain().isEmpty())
+            m_previewer->prefetch(neighbours, renderingSize());
     }
     Q_EMIT chainPreviewShown();
 }

@@ -155,6 +155,36 @@ private Q_SLOTS:
         }
     }
 
+    // A neighbour opened ahead of time gives the quick look opening it would
+    // give, and is not used once the file has changed.
+    void aPrefetchedPhotoShowsWhatOpeningShows()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("neighbour.jpg"));
+        QVERIFY(test::writeTestImage(path, QSize(1600, 1200)));
+        const QList<FilterEntry> chain = { { "Brightness", "20", true } };
+        imaging::PreviewCache cold;
+        Probe p = probe(path, chain);
+        const Result<imaging::Rendering> opened = run(cold, p, false);
+        QVERIFY(opened);
+
+        imaging::PreviewCache warm;
+        QVERIFY(warm.prefetch(path, 0, p.request.maxSize));
+        const Result<imaging::Rendering> prefetched = run(warm, p, false);
+        QVERIFY(prefetched);
+        QCOMPARE(prefetched->pixels.rgb, opened->pixels.rgb);
+        QCOMPARE(prefetched->fullSize, opened->fullSize);
+
+        QVERIFY(warm.prefetch(path, 0, p.request.maxSize));
+        warm.clear();
+        QVERIFY(warm.prefetch(path, 0, p.request.maxSize));
+        QTest::qWait(20);
+        QVERIFY(writePlain(path, QSize(800, 600), 0)); // rewritten after the prefetch
+        const Result<imaging::Rendering> rewritten = run(warm, p, false);
+        QVERIFY(rewritten);
+        QCOMPARE(rewritten->photoSize, QSize(800, 600));
+        QVERIFY(!warm.prefetch(m_dir.filePath(QStringLiteral("missing.jpg")), 0, QSize(300, 300)));
+    }
+
     void theQuickLookPlacesAsTheFullPhotoDoes_data()
     {
         QTest::addColumn<QList<FilterEntry>>("chain");
