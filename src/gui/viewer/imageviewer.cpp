@@ -35,7 +35,7 @@ ImageViewer::ImageViewer(QWidget* parent)
     m_mark = new QLabel(viewport());
     m_mark->setObjectName(QStringLiteral("lblPreviewMark"));
     m_mark->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(255, 255, 255, 200); color: #444; padding: 1px 4px; }"));
+        "QLabel { background: rgba(255, 255, 255, 170); color: #333; padding: 1px 4px; }"));
     QFont small = m_mark->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_mark->setFont(small);
@@ -57,10 +57,10 @@ QString ImageViewer::mark() const
 
 void ImageViewer::placeMark()
 {
+    // the upper left corner: watermarks, dates and borders' captions are
+    // placed at the lower right far more often
     m_mark->adjustSize();
-    const QSize area = viewport()->size();
-    m_mark->move(std::max(0, area.width() - m_mark->width() - 4),
-        std::max(0, area.height() - m_mark->height() - 4));
+    m_mark->move(4, 4);
     m_mark->raise();
 }
 

@@ -33,7 +33,7 @@ public:
     // be opened or filtered).
     void showMessage(const QString& message);
     const QString& message() const { return m_message; }
-    // A small word in the viewer's lower right corner ("approximate",
+    // A small word in the viewer's upper left corner ("approximate",
     // "exact": how the rendering shown was computed); empty hides it.
     void setMark(const QString& mark, const QString& toolTip = QString());
     QString mark() const;
