@@ -64,8 +64,9 @@ Outcome openTrack(PreviewCache::Track& track, bool display)
     if (display) {
         // decoded small where the format allows it (a JPEG down to 1/8 of
         // its size, even a little short of the box)
-        const engine::Result<engine::DisplayLoad> loaded = engine::loadForDisplay(
-            track.path.toStdString(), track.page, track.maxSize.width(), track.maxSize.height());
+        const engine::Result<engine::DisplayLoad> loaded
+            = engine::loadForDisplay(track.path.toStdString(), track.page, track.maxSize.width(),
+                track.maxSize.height(), /*quick=*/true);
         if (!loaded)
             return Outcome::failure(QString::fromStdString(loaded.error()));
         track.opened = Photo(loaded->image);
