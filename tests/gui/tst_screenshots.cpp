@@ -28,6 +28,23 @@ private:
     QTemporaryDir m_scratch; // the pictures' folder when none is named
     QString m_folder;
 
+    // The photos KELBRIN_SCREENSHOT_PHOTOS names, or generated stand-ins
+    // with these names in `scratch`.
+    static QStringList samplePhotos(const QTemporaryDir& scratch, const QStringList& standIns)
+    {
+        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
+                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (photos.isEmpty()) {
+            for (const QString& name : standIns) {
+                const QString path = scratch.filePath(name);
+                if (!kelbrin::test::writeTestImage(path, QSize(1200, 800)))
+                    qFatal("cannot write %s", qPrintable(path));
+                photos << path;
+            }
+        }
+        return photos;
+    }
+
     void save(QWidget* widget, const QString& name)
     {
         const QString path = QDir(m_folder).filePath(name);
@@ -50,15 +67,9 @@ private Q_SLOTS:
     void photoPage()
     {
         QTemporaryDir scratch;
-        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
-                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (photos.isEmpty()) {
-            for (const char* name : { "harbour.jpg", "meadow.png", "tower.tif" }) {
-                const QString path = scratch.filePath(QLatin1String(name));
-                QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
-                photos << path;
-            }
-        }
+        const QStringList photos = samplePhotos(scratch,
+            { QStringLiteral("harbour.jpg"), QStringLiteral("meadow.png"),
+                QStringLiteral("tower.tif") });
 
         kelbrin::test::ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
@@ -98,13 +109,7 @@ private Q_SLOTS:
     void filterPage()
     {
         QTemporaryDir scratch;
-        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
-                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (photos.isEmpty()) {
-            const QString path = scratch.filePath(QStringLiteral("harbour.jpg"));
-            QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
-            photos << path;
-        }
+        const QStringList photos = samplePhotos(scratch, { QStringLiteral("harbour.jpg") });
 
         kelbrin::test::ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
@@ -129,13 +134,8 @@ private Q_SLOTS:
     void pagesAtEverySize()
     {
         QTemporaryDir scratch;
-        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
-                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (photos.isEmpty()) {
-            const QString path = scratch.filePath(QStringLiteral("harbour_at_dusk_2026.jpg"));
-            QVERIFY(kelbrin::test::writeTestImage(path, QSize(1200, 800)));
-            photos << path;
-        }
+        const QStringList photos
+            = samplePhotos(scratch, { QStringLiteral("harbour_at_dusk_2026.jpg") });
         kelbrin::test::ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow window;
