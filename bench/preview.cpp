@@ -75,7 +75,11 @@ int main(int argc, char** argv)
         return 1;
     const QString photo = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    // djpeg's time only for a JPEG
+    const QString suffix = QFileInfo(photo).suffix().toLower();
+    const QString djpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+        ? QStandardPaths::findExecutable(QStringLiteral("djpeg"))
+        : QString();
     QTemporaryDir scratch;
     const QString next = scratch.filePath(QStringLiteral("next.") + QFileInfo(photo).suffix());
     if (!QFile::copy(photo, next)) {

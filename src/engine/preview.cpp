@@ -83,6 +83,7 @@ Result<DisplayLoad> loadForDisplay(
         // not a JPEG: decoded at its own size
         result.fullWidth = loaded->width();
         result.fullHeight = loaded->height();
+        result.whole = *loaded;
     }
     const Result<Image> fitted = fitForDisplay(*loaded, maxWidth, maxHeight);
     if (!fitted)

@@ -37,6 +37,10 @@ struct DisplayLoad {
     Image image;
     int fullWidth = 0;
     int fullHeight = 0;
+    // The photo at its own size, as load() gives it, when it was decoded so
+    // (a format without reduced decoding): a caller that needs it next
+    // starts from it instead of decoding again. Null for a JPEG.
+    Image whole;
 };
 // A quick look (`quick`) may come out smaller than the box, down to half its
 // size, where that lets a JPEG be decoded at 1/8 of its own size: it is

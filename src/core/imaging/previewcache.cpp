@@ -59,7 +59,23 @@ bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& re
         && track.modified == file.lastModified();
 }
 
-Outcome openTrack(PreviewCache::Track& track, bool display)
+// The full-size step's photo, opened already: the same file, decoded whole.
+void seed(PreviewCache::Track& full, const PreviewCache::Track& from, const engine::Image& whole)
+{
+    full = PreviewCache::Track();
+    full.path = from.path;
+    full.page = from.page;
+    full.fileSize = from.fileSize;
+    full.modified = from.modified;
+    full.opened = Photo(whole);
+    full.photoSize = full.opened.size();
+}
+
+// Opens the track's photo. A display copy of a photo that cannot be decoded
+// small comes from the photo decoded whole, which then seeds `full` (when
+// given and not showing that photo already), so that the exact step does
+// not decode it a second time.
+Outcome openTrack(PreviewCache::Track& track, bool display, PreviewCache::Track* full = nullptr)
 {
     if (display) {
         // decoded small where the format allows it (a JPEG down to 1/8 of
@@ -71,6 +87,15 @@ Outcome openTrack(PreviewCache::Track& track, bool display)
             return Outcome::failure(QString::fromStdString(loaded.error()));
         track.opened = Photo(loaded->image);
         track.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
+        if (full && !loaded->whole.isNull()) {
+            const bool sameFile = full->path == track.path && full->page == track.page
+                && full->fileSize == track.fileSize && full->modified == track.modified
+                && !full->photoSize.isEmpty();
+            if (!sameFile)
+                seed(*full, track, loaded->whole);
+            else if (full->opened.isNull()) // dropped for memory: its results stay
+                full->opened = Photo(loaded->whole);
+        }
         track.scaleX = double(track.opened.size().width()) / std::max(1, loaded->fullWidth);
         track.scaleY = double(track.opened.size().height()) / std::max(1, loaded->fullHeight);
         return {};
@@ -109,7 +134,8 @@ using PrefetchTaker = std::function<std::optional<PreviewCache::Track>(
     const RenderRequest& request, const QFileInfo& file)>;
 
 Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequest& request,
-    const FilterContext& context, qint64 budget, const PrefetchTaker& takePrefetched = {})
+    const FilterContext& context, qint64 budget, const PrefetchTaker& takePrefetched = {},
+    PreviewCache::Track* full = nullptr)
 {
     const ChainControl& control = request.control;
     const auto isStopped = [&control] { return control.stop && control.stop(); };
@@ -150,7 +176,7 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
     while (from > 0 && track.after[from - 1].isNull())
         --from;
     if (from == 0 && track.opened.isNull()) {
-        const Outcome opened = openTrack(track, display);
+        const Outcome opened = openTrack(track, display, full);
         if (!opened) {
             track = PreviewCache::Track();
             return Result<Rendering>::failure(opened.reason());
@@ -243,7 +269,7 @@ Result<Rendering> PreviewCache::approximate(
             }
         return found;
     };
-    return run(*m_display, true, request, context, m_budget, take);
+    return run(*m_display, true, request, context, m_budget, take, m_full.get());
 }
 
 Outcome PreviewCache::prefetch(const QString& path, int page, const QSize& maxSize)
