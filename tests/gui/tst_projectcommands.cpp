@@ -45,6 +45,14 @@ class TestProjectCommands : public QObject {
         w.setModified(true);
     }
 
+    // A project file of the job fill() makes, written by the project writer.
+    bool writeFilledProject(const QString& path)
+    {
+        gui::MainWindow source(options());
+        fill(source);
+        return kelbrin::WriteProjectFile(path, source.currentJob()).ok();
+    }
+
 private Q_SLOTS:
     void newAnsweredNoChangesNothing()
     {
@@ -148,10 +156,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
-        gui::MainWindow source(options());
-        fill(source);
         const QString path = m_dir.filePath(QStringLiteral("keys.kbpj"));
-        QVERIFY(kelbrin::WriteProjectFile(path, source.currentJob()));
+        QVERIFY(writeFilledProject(path));
 
         struct Window : gui::MainWindow {
             using MainWindow::MainWindow;
@@ -196,11 +202,7 @@ private Q_SLOTS:
         const QString output = folder("remembered/output");
         const QString projects = folder("remembered/projects");
         const QString project = projects + QStringLiteral("/kept.kbpj");
-        {
-            gui::MainWindow source(options());
-            fill(source);
-            QVERIFY(kelbrin::WriteProjectFile(project, source.currentJob()));
-        }
+        QVERIFY(writeFilledProject(project));
         test::writeTestImage(photos + QStringLiteral("/a.png"), QSize(20, 20));
 
         ScriptedDialogs answers;
@@ -241,10 +243,8 @@ private Q_SLOTS:
     {
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
-        gui::MainWindow source(options());
-        fill(source);
         const QString path = m_dir.filePath(QStringLiteral("with blank.KBPJ"));
-        QVERIFY(kelbrin::WriteProjectFile(path, source.currentJob()));
+        QVERIFY(writeFilledProject(path));
 
         gui::MainWindow w(options());
         w.OpenProjectFromCommandLine(QStringLiteral("\"") + path + QStringLiteral("\""));

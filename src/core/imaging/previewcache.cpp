@@ -51,12 +51,19 @@ qint64 bytesOf(const Photo& photo)
         * std::max(1, photo.engineImage().bands());
 }
 
+// The track has opened this page of this file, as the file is now.
+bool holds(const PreviewCache::Track& track, const QString& path, int page, qint64 fileSize,
+    const QDateTime& modified)
+{
+    return !track.photoSize.isEmpty() && track.path == path && track.page == page
+        && track.fileSize == fileSize && track.modified == modified;
+}
+
 bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& request, bool display,
     const QFileInfo& file)
 {
-    return !track.photoSize.isEmpty() && track.path == request.path && track.page == request.page
-        && (!display || track.maxSize == request.maxSize) && track.fileSize == file.size()
-        && track.modified == file.lastModified();
+    return holds(track, request.path, request.page, file.size(), file.lastModified())
+        && (!display || track.maxSize == request.maxSize);
 }
 
 // The full-size step's photo, opened already: the same file, decoded whole.
@@ -88,10 +95,7 @@ Outcome openTrack(PreviewCache::Track& track, bool display, PreviewCache::Track*
         track.opened = Photo(loaded->image);
         track.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
         if (full && !loaded->whole.isNull()) {
-            const bool sameFile = full->path == track.path && full->page == track.page
-                && full->fileSize == track.fileSize && full->modified == track.modified
-                && !full->photoSize.isEmpty();
-            if (!sameFile)
+            if (!holds(*full, track.path, track.page, track.fileSize, track.modified))
                 seed(*full, track, loaded->whole);
             else if (full->opened.isNull()) // dropped for memory: its results stay
                 full->opened = Photo(loaded->whole);
