@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/internal.h"
+#include "engine/jpegeighth.h"
 #include "engine/jpegstream.h"
 
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 
 namespace kelbrin::engine {
 
@@ -546,6 +548,39 @@ bool isJpeg(const std::string& loader)
     return nick && std::strcmp(nick, "jpegload") == 0;
 }
 
+// The JPEG at `path` decoded at 1/8 from its blocks' averages, with the
+// metadata of `header` (libvips' header at that scale); nothing when the
+// quick decoder does not read the file or disagrees with the header.
+std::optional<vips::VImage> eighthOfJpeg(const std::string& path, const vips::VImage& header)
+{
+    if (header.format() != VIPS_FORMAT_UCHAR || header.coding() != VIPS_CODING_NONE)
+        return std::nullopt;
+    const int threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    std::optional<internal::EighthPixels> decoded;
+    try {
+        decoded = internal::decodeJpegFileEighth(path, threads);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // libjpeg's decode needs less
+    }
+    if (!decoded || decoded->bands != header.bands() || decoded->width < header.width()
+        || decoded->height < header.height())
+        return std::nullopt;
+    // libjpeg's size rounds up; the header's may be a pixel shorter
+    const auto rowBytes
+        = static_cast<std::size_t>(header.width()) * static_cast<std::size_t>(decoded->bands);
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(header.height()));
+    for (int y = 0; y < header.height(); ++y)
+        std::memcpy(rows.data() + static_cast<std::size_t>(y) * rowBytes,
+            decoded->bytes.data()
+                + static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded->width)
+                    * static_cast<std::size_t>(decoded->bands),
+            rowBytes);
+    const vips::VImage pixels = internal::fromPixels(
+        rows.data(), rows.size(), header.width(), header.height(), decoded->bands);
+    return internal::withHeaderOf(pixels, header)
+        .copy(vips::VImage::option()->set("interpretation", header.interpretation()));
+}
+
 Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const LoadOptions& o)
 {
     const bool jpeg = isJpeg(d.loader);
@@ -596,6 +631,12 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
         return Result<vips::VImage>::failure(s.error());
+    // a JPEG at 1/8: its block averages, decoded on all cores; a file that
+    // decoder does not read goes on to libjpeg below
+    if (jpeg && shrink == 8) {
+        if (std::optional<vips::VImage> quick = eighthOfJpeg(path, x))
+            return *quick;
+    }
     // a JPEG read as a stream: our reader, which hands rows over without
     // copying them through a cache
     if (sequential && jpeg && internal::canStreamJpeg(x))

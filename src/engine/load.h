@@ -48,7 +48,10 @@ struct LoadOptions {
     // when that still gives at least the size needed; other formats ignore it.
     std::function<std::pair<int, int>(int width, int height)> sizeNeeded;
     // The largest of those scales' divisors: 8 allows 1/8 too (each 8 x 8
-    // block of the JPEG becomes one pixel; for a quick first look).
+    // block of the JPEG becomes one pixel; for a quick first look). At 1/8
+    // the blocks are decoded on all cores (jpegeighth.h), where subsampled
+    // chroma keeps its block averages: colours may differ a little from
+    // libjpeg's at edges.
     int jpegShrinkLimit = 4;
 };
 

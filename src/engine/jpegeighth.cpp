@@ -1,0 +1,814 @@
+#include "engine/jpegeighth.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+namespace kelbrin::engine::internal {
+
+namespace {
+
+// --- Huffman tables -----------------------------------------------------------
+
+constexpr int kLook = 10; // bits of a code looked up at once
+
+struct Huffman {
+    // The next kLook bits: for a DC table, code length << 8 | symbol; for an
+    // AC table, the bits the coefficient takes with its value (code length
+    // plus the value's size) | how far it moves along the block << 8 (run
+    // + 1; 16 for a run of sixteen zeros; 128 for the end of the block).
+    // 0: a longer code.
+    std::array<std::uint16_t, 1 << kLook> look {};
+    std::array<std::int32_t, 17> maxCode {}; // largest code of each length; -1: none
+    std::array<std::int32_t, 17> offset {}; // symbol index of a code = offset + code
+    std::array<std::uint8_t, 256> symbols {};
+    bool defined = false;
+};
+
+constexpr int kEndOfBlock = 128;
+
+// What an AC symbol makes of the block: the bits it takes after its code,
+// and how far it moves along the block.
+inline int valueBits(int symbol)
+{
+    return symbol & 15;
+}
+inline int step(int symbol)
+{
+    if ((symbol & 15) != 0)
+        return (symbol >> 4) + 1;
+    return symbol == 0xF0 ? 16 : kEndOfBlock;
+}
+
+// The canonical codes of `counts` (codes of each length 1..16); false for a
+// table libjpeg refuses (too many codes, or a code of all ones).
+bool build(Huffman& h, bool ac, const std::uint8_t* counts, const std::uint8_t* symbols, int total)
+{
+    h = Huffman();
+    std::copy(symbols, symbols + total, h.symbols.begin());
+    int code = 0;
+    int k = 0;
+    for (int length = 1; length <= 16; ++length) {
+        const int n = counts[length - 1];
+        h.maxCode[length] = -1;
+        if (n > 0) {
+            h.offset[length] = k - code;
+            for (int i = 0; i < n; ++i, ++k, ++code)
+                if (length <= kLook) {
+                    const int symbol = h.symbols[static_cast<std::size_t>(k)];
+                    if (!ac && symbol > 15)
+                        return false;
+                    const int spare = kLook - length;
+                    const auto entry = static_cast<std::uint16_t>(ac
+                            ? (length + valueBits(symbol)) | step(symbol) << 8
+                            : length << 8 | symbol);
+                    std::fill_n(h.look.begin() + (code << spare), 1 << spare, entry);
+                }
+            if (code >= (1 << length))
+                return false;
+            h.maxCode[length] = code - 1;
+        }
+        code <<= 1;
+    }
+    h.defined = true;
+    return true;
+}
+
+// The data is read through 64-bit big-endian loads; it is followed by
+// kPadding zero bytes, more than a block can take.
+constexpr std::size_t kPadding = 512;
+
+// The scan's bits, read through a 64-bit buffer that holds the next bits at
+// its top: a refill tops it up to at least 56 bits with one big-endian load.
+class BitReader {
+public:
+    explicit BitReader(const std::uint8_t* data, std::uint64_t bit = 0)
+        : m_data(data)
+    {
+        seek(bit);
+    }
+
+    void seek(std::uint64_t bit)
+    {
+        m_next = m_data + (bit >> 3);
+        m_buffer = 0;
+        m_count = 0;
+        refill();
+        consume(static_cast<int>(bit & 7));
+    }
+    // the bit the buffer's top bit comes from
+    std::uint64_t position() const
+    {
+        return static_cast<std::uint64_t>(m_next - m_data) * 8
+            - static_cast<std::uint64_t>(m_count);
+    }
+    void refill()
+    {
+        std::uint64_t v;
+        std::memcpy(&v, m_next, sizeof v);
+        m_buffer |= __builtin_bswap64(v) >> m_count;
+        m_next += (63 - m_count) >> 3;
+        m_count |= 56;
+    }
+    void ensure(int bits)
+    {
+        if (m_count < bits)
+            refill();
+    }
+    std::uint64_t top() const { return m_buffer; }
+    void consume(int bits)
+    {
+        m_buffer <<= bits;
+        m_count -= bits;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    const std::uint8_t* m_next = nullptr; // the next byte to load
+    std::uint64_t m_buffer = 0;
+    int m_count = 0; // bits in the buffer
+};
+
+// A code longer than kLook bits at the top of `v`: its length and symbol;
+// length 0 for bits that are no code of the table.
+inline std::pair<int, int> longCode(const Huffman& h, std::uint64_t v)
+{
+    for (int length = kLook + 1; length <= 16; ++length) {
+        const auto code = static_cast<std::int32_t>(v >> (64 - length));
+        if (code <= h.maxCode[length])
+            return { length, h.symbols[static_cast<std::size_t>(h.offset[length] + code)] };
+    }
+    return { 0, 0 };
+}
+
+// One block: its DC difference, the AC coefficients only walked over. False
+// when the bits are not a block of these tables, or a block libjpeg would
+// read past its end.
+inline bool decodeBlock(const Huffman& dc, const Huffman& ac, BitReader& in, int& diff)
+{
+    in.ensure(27); // a DC code and its value
+    const std::uint64_t v = in.top();
+    int length = 0;
+    int size = 0;
+    if (const std::uint16_t e = dc.look[v >> (64 - kLook)]) {
+        length = e >> 8;
+        size = e & 0xFF;
+    } else {
+        std::tie(length, size) = longCode(dc, v);
+        if (length == 0)
+            return false;
+    }
+    if (size > 11)
+        return false;
+    diff = 0;
+    if (size > 0) {
+        const int raw = static_cast<int>((v << length) >> (64 - size));
+        diff = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+    }
+    in.consume(length + size);
+    int k = 1;
+    while (k < 64) {
+        in.ensure(26); // an AC code and its value
+        if (const std::uint16_t e = ac.look[in.top() >> (64 - kLook)]) {
+            in.consume(e & 0xFF);
+            k += e >> 8;
+            continue;
+        }
+        const auto [codeLength, symbol] = longCode(ac, in.top());
+        if (codeLength == 0)
+            return false;
+        in.consume(codeLength + valueBits(symbol));
+        k += step(symbol);
+    }
+    // a block ends at its end marker or its last coefficient; a
+    // coefficient past the end is damage
+    return k == 64 || k >= kEndOfBlock;
+}
+
+// --- the file's layout --------------------------------------------------------
+
+struct Component {
+    int id = 0;
+    int h = 1;
+    int v = 1;
+    int quant = 0;
+    int dcTable = 0;
+    int acTable = 0;
+    int blocksWide = 0; // of the block grid the scan covers
+    int blocksHigh = 0;
+};
+
+struct Layout {
+    int width = 0;
+    int height = 0;
+    std::vector<Component> components;
+    int hMax = 1;
+    int vMax = 1;
+    std::array<int, 4> quantDc {}; // each quantisation table's DC step
+    std::array<bool, 4> quantDefined {};
+    std::array<Huffman, 4> dc;
+    std::array<Huffman, 4> ac;
+    std::size_t dataStart = 0; // the first byte after the scan's header
+    int restartInterval = 0; // MCUs between restart markers; 0: none
+
+    int mcusWide = 0;
+    int mcusHigh = 0;
+    int blocksPerMcu = 0;
+    std::array<int, 10> componentOf {}; // of each block of an MCU
+    std::array<int, 10> blockInComponent {}; // its place among that component's blocks
+    std::uint64_t totalBlocks = 0;
+};
+
+int be16(const std::uint8_t* p)
+{
+    return p[0] << 8 | p[1];
+}
+
+bool readTables(Layout& l, const std::uint8_t* s, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 17 > size)
+            return false;
+        const int kind = s[i] >> 4;
+        const int slot = s[i] & 15;
+        if (kind > 1 || slot > 3)
+            return false;
+        int total = 0;
+        for (int k = 0; k < 16; ++k)
+            total += s[i + 1 + static_cast<std::size_t>(k)];
+        if (total > 256 || i + 17 + static_cast<std::size_t>(total) > size)
+            return false;
+        Huffman& table = kind == 0 ? l.dc[static_cast<std::size_t>(slot)]
+                                   : l.ac[static_cast<std::size_t>(slot)];
+        if (!build(table, kind == 1, s + i + 1, s + i + 17, total))
+            return false;
+        i += 17 + static_cast<std::size_t>(total);
+    }
+    return true;
+}
+
+bool readQuantisation(Layout& l, const std::uint8_t* s, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const int precision = s[i] >> 4;
+        const int slot = s[i] & 15;
+        const std::size_t length = precision == 0 ? 64 : 128;
+        if (precision > 1 || slot > 3 || i + 1 + length > size)
+            return false;
+        l.quantDc[static_cast<std::size_t>(slot)] = precision == 0 ? s[i + 1] : be16(s + i + 1);
+        l.quantDefined[static_cast<std::size_t>(slot)] = true;
+        i += 1 + length;
+    }
+    return true;
+}
+
+// Reads the markers up to the scan. Nothing for a file outside what this
+// decoder reads (see the header).
+std::optional<Layout> readLayout(const std::vector<std::uint8_t>& file)
+{
+    const std::size_t n = file.size();
+    const std::uint8_t* f = file.data();
+    if (n < 4 || f[0] != 0xFF || f[1] != 0xD8)
+        return std::nullopt;
+    Layout l;
+    bool frame = false;
+    bool jfif = false;
+    int adobeTransform = -1;
+    std::size_t p = 2;
+    for (;;) {
+        if (p >= n || f[p] != 0xFF)
+            return std::nullopt;
+        while (p < n && f[p] == 0xFF)
+            ++p;
+        if (p + 3 > n)
+            return std::nullopt;
+        const int marker = f[p++];
+        const auto length = static_cast<std::size_t>(be16(f + p));
+        if (length < 2 || p + length > n)
+            return std::nullopt;
+        const std::uint8_t* s = f + p + 2;
+        const std::size_t size = length - 2;
+        switch (marker) {
+        case 0xC0: // baseline
+        case 0xC1: { // extended sequential, Huffman
+            if (frame || size < 6 || s[0] != 8)
+                return std::nullopt;
+            l.height = be16(s + 1);
+            l.width = be16(s + 3);
+            const int count = s[5];
+            if (l.width == 0 || l.height == 0 || (count != 1 && count != 3)
+                || size < 6 + 3 * static_cast<std::size_t>(count))
+                return std::nullopt;
+            for (int c = 0; c < count; ++c) {
+                const std::uint8_t* d = s + 6 + 3 * c;
+                Component component;
+                component.id = d[0];
+                component.h = d[1] >> 4;
+                component.v = d[1] & 15;
+                component.quant = d[2];
+                if (component.h < 1 || component.h > 2 || component.v < 1 || component.v > 2
+                    || component.quant > 3)
+                    return std::nullopt;
+                l.hMax = std::max(l.hMax, component.h);
+                l.vMax = std::max(l.vMax, component.v);
+                l.components.push_back(component);
+            }
+            frame = true;
+            break;
+        }
+        case 0xC4:
+            if (!readTables(l, s, size))
+                return std::nullopt;
+            break;
+        case 0xDB:
+            if (!readQuantisation(l, s, size))
+                return std::nullopt;
+            break;
+        case 0xDD:
+            if (size < 2)
+                return std::nullopt;
+            l.restartInterval = be16(s);
+            break;
+        case 0xE0:
+            jfif = jfif || (size >= 5 && std::memcmp(s, "JFIF", 5) == 0);
+            break;
+        case 0xEE:
+            if (size >= 12 && std::memcmp(s, "Adobe", 5) == 0)
+                adobeTransform = s[11];
+            break;
+        case 0xDA: {
+            if (!frame || size < 1)
+                return std::nullopt;
+            const int count = s[0];
+            if (count != static_cast<int>(l.components.size())
+                || size != 4 + 2 * static_cast<std::size_t>(count))
+                return std::nullopt;
+            for (int c = 0; c < count; ++c) {
+                Component& component = l.components[static_cast<std::size_t>(c)];
+                const std::uint8_t* d = s + 1 + 2 * c;
+                if (d[0] != component.id)
+                    return std::nullopt;
+                component.dcTable = d[1] >> 4;
+                component.acTable = d[1] & 15;
+                if (component.dcTable > 3 || component.acTable > 3
+                    || !l.dc[static_cast<std::size_t>(component.dcTable)].defined
+                    || !l.ac[static_cast<std::size_t>(component.acTable)].defined
+                    || !l.quantDefined[static_cast<std::size_t>(component.quant)])
+                    return std::nullopt;
+            }
+            const std::uint8_t* e = s + 1 + 2 * count;
+            if (e[0] != 0 || e[1] != 63 || e[2] != 0)
+                return std::nullopt;
+            l.dataStart = p + length;
+            // colours as libjpeg reads them: three components are YCbCr,
+            // unless an Adobe marker or the components' names say RGB
+            if (count == 3 && !jfif) {
+                const bool rgbNames = l.components[0].id == 'R' && l.components[1].id == 'G'
+                    && l.components[2].id == 'B';
+                if (adobeTransform == 0 || (adobeTransform < 0 && rgbNames))
+                    return std::nullopt;
+            }
+            // luma at full size, chroma as a whole fraction of it
+            if (l.components[0].h != l.hMax || l.components[0].v != l.vMax)
+                return std::nullopt;
+            return l;
+        }
+        case 0xD8:
+        case 0xD9:
+        case 0xDC: // lines defined later
+            return std::nullopt;
+        default:
+            if ((marker >= 0xC2 && marker <= 0xCF) || (marker >= 0xD0 && marker <= 0xD7))
+                return std::nullopt; // progressive, lossless, arithmetic; a stray restart
+            break;
+        }
+        p += length;
+    }
+}
+
+void plan(Layout& l)
+{
+    const auto count = l.components.size();
+    if (count == 1) {
+        // one component: blocks in rows, whatever its sampling factors say
+        Component& c = l.components[0];
+        c.blocksWide = (l.width + 7) / 8;
+        c.blocksHigh = (l.height + 7) / 8;
+        l.mcusWide = c.blocksWide;
+        l.mcusHigh = c.blocksHigh;
+        l.blocksPerMcu = 1;
+        l.componentOf[0] = 0;
+        l.blockInComponent[0] = 0;
+    } else {
+        l.mcusWide = (l.width + 8 * l.hMax - 1) / (8 * l.hMax);
+        l.mcusHigh = (l.height + 8 * l.vMax - 1) / (8 * l.vMax);
+        int k = 0;
+        for (std::size_t ci = 0; ci < count; ++ci) {
+            Component& c = l.components[ci];
+            c.blocksWide = l.mcusWide * c.h;
+            c.blocksHigh = l.mcusHigh * c.v;
+            for (int b = 0; b < c.h * c.v; ++b, ++k) {
+                l.componentOf[static_cast<std::size_t>(k)] = static_cast<int>(ci);
+                l.blockInComponent[static_cast<std::size_t>(k)] = b;
+            }
+        }
+        l.blocksPerMcu = k;
+    }
+    l.totalBlocks = static_cast<std::uint64_t>(l.mcusWide) * static_cast<std::uint64_t>(l.mcusHigh)
+        * static_cast<std::uint64_t>(l.blocksPerMcu);
+}
+
+// The scan's bytes with the stuffed zeros and restart markers taken out,
+// followed by kPadding zero bytes: its bits, and the bit each part between
+// restart markers starts at. Nothing when no marker ends them (the file was
+// cut) or the restart markers are out of order.
+struct ScanData {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t bits = 0;
+    std::vector<std::uint64_t> segments;
+};
+
+std::optional<ScanData> scanData(const std::vector<std::uint8_t>& file, const Layout& l)
+{
+    ScanData scan;
+    std::vector<std::uint8_t>& out = scan.bytes;
+    out.reserve(file.size() - l.dataStart + kPadding);
+    scan.segments.push_back(0);
+    const std::uint8_t* p = file.data() + l.dataStart;
+    const std::uint8_t* const end = file.data() + file.size();
+    for (;;) {
+        const auto* ff = static_cast<const std::uint8_t*>(
+            std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (!ff || ff + 1 >= end)
+            return std::nullopt;
+        out.insert(out.end(), p, ff);
+        const std::uint8_t next = ff[1];
+        if (next == 0x00) {
+            out.push_back(0xFF);
+            p = ff + 2;
+        } else if (next == 0xFF) {
+            p = ff + 1; // fill before a marker
+        } else if (next >= 0xD0 && next <= 0xD7 && l.restartInterval > 0) {
+            if (next - 0xD0 != static_cast<int>((scan.segments.size() - 1) % 8))
+                return std::nullopt;
+            scan.segments.push_back(static_cast<std::uint64_t>(out.size()) * 8);
+            p = ff + 2;
+        } else {
+            break; // a marker: the scan ends
+        }
+    }
+    scan.bits = static_cast<std::uint64_t>(out.size()) * 8;
+    out.resize(out.size() + kPadding, 0);
+    return scan;
+}
+
+// --- decoding -------------------------------------------------------------------
+
+// A block decoded by a decoder that started on a guess. Blocks of one chain
+// were decoded one after the other; a chain ends where the guess turned out
+// wrong (bits that are no block), and the decoder starts a new chain a bit on.
+struct Record {
+    std::uint64_t bit; // where the block starts
+    std::uint32_t chain;
+    std::int16_t diff; // its DC difference
+    std::uint8_t phase; // its place in the MCU
+};
+
+struct Guess {
+    std::vector<Record> records;
+    std::vector<std::uint64_t> chainEnds; // the bit after each chain's last block
+};
+
+struct Scan {
+    const Layout& layout;
+    const std::uint8_t* data;
+    std::uint64_t bits; // of data, without the padding
+};
+
+// Decodes the blocks starting before bit `to`, from bit `from` on, guessing
+// that a block of the MCU's first place starts there.
+void guess(const Scan& scan, std::uint64_t from, std::uint64_t to, Guess& out)
+{
+    const Layout& l = scan.layout;
+    BitReader in(scan.data, from);
+    int phase = 0;
+    // room for the blocks a part of this size holds, and a little more
+    out.records.reserve(
+        static_cast<std::size_t>(static_cast<double>(l.totalBlocks) * static_cast<double>(to - from)
+            / static_cast<double>(std::max<std::uint64_t>(1, scan.bits)) * 1.125)
+        + 64);
+    out.chainEnds.push_back(from);
+    auto chain = static_cast<std::uint32_t>(out.chainEnds.size() - 1);
+    for (std::uint64_t start = from; start < to && start < scan.bits; start = in.position()) {
+        const Component& c = l.components[static_cast<std::size_t>(
+            l.componentOf[static_cast<std::size_t>(phase)])];
+        int diff = 0;
+        if (decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
+                l.ac[static_cast<std::size_t>(c.acTable)], in, diff)) {
+            out.records.push_back({ start, chain, static_cast<std::int16_t>(diff),
+                static_cast<std::uint8_t>(phase) });
+            out.chainEnds.back() = in.position();
+            phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
+        } else {
+            in.seek(start + 1);
+            phase = 0;
+            out.chainEnds.push_back(start + 1);
+            chain = static_cast<std::uint32_t>(out.chainEnds.size() - 1);
+        }
+    }
+}
+
+// The decoder that knows where it is: block `next` starts at `bit`.
+struct Exact {
+    std::uint64_t bit = 0;
+    std::uint64_t next = 0;
+};
+
+// Decodes blocks into `diffs` until block `next` starts at or after bit
+// `stop` or all blocks are decoded. Where a guessing decoder started a block
+// at the same bit as the same place of the MCU, its chain is taken over.
+// False when the data is damaged or ends early.
+bool decodeExactly(
+    const Scan& scan, Exact& at, std::uint64_t stop, const Guess* guessed, std::int16_t* diffs)
+{
+    const Layout& l = scan.layout;
+    std::size_t r = 0;
+    const std::size_t records = guessed ? guessed->records.size() : 0;
+    auto phase = static_cast<int>(at.next % static_cast<std::uint64_t>(l.blocksPerMcu));
+    BitReader in(scan.data, at.bit);
+    while (at.next < l.totalBlocks && at.bit < stop) {
+        if (records > 0) {
+            const std::vector<Record>& rec = guessed->records;
+            while (r < records && rec[r].bit < at.bit)
+                ++r;
+            if (r < records && rec[r].bit == at.bit && rec[r].phase == phase) {
+                const std::uint32_t chain = rec[r].chain;
+                for (; r < records && rec[r].chain == chain && at.next < l.totalBlocks; ++r)
+                    diffs[at.next++] = rec[r].diff;
+                at.bit
+                    = r < records && rec[r].chain == chain ? rec[r].bit : guessed->chainEnds[chain];
+                in.seek(at.bit);
+                phase = static_cast<int>(at.next % static_cast<std::uint64_t>(l.blocksPerMcu));
+                continue;
+            }
+        }
+        if (at.bit > scan.bits)
+            return false;
+        const Component& c = l.components[static_cast<std::size_t>(
+            l.componentOf[static_cast<std::size_t>(phase)])];
+        int diff = 0;
+        if (!decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
+                l.ac[static_cast<std::size_t>(c.acTable)], in, diff))
+            return false;
+        at.bit = in.position();
+        diffs[at.next++] = static_cast<std::int16_t>(diff);
+        phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
+    }
+    return true;
+}
+
+// Decodes the parts between restart markers [first, last): each starts at
+// a known bit with the MCU's first block and may not reach into the next.
+bool decodeSegments(const Scan& scan, const std::vector<std::uint64_t>& starts, std::uint64_t first,
+    std::uint64_t last, std::int16_t* diffs)
+{
+    const Layout& l = scan.layout;
+    const std::uint64_t blocks = static_cast<std::uint64_t>(l.restartInterval)
+        * static_cast<std::uint64_t>(l.blocksPerMcu);
+    for (std::uint64_t part = first; part < last; ++part) {
+        const std::uint64_t end = part + 1 < starts.size() ? starts[part + 1] : scan.bits;
+        BitReader in(scan.data, starts[part]);
+        int phase = 0;
+        for (std::uint64_t n = part * blocks; n < std::min(l.totalBlocks, (part + 1) * blocks);
+             ++n) {
+            if (in.position() > end)
+                return false;
+            const Component& c = l.components[static_cast<std::size_t>(
+                l.componentOf[static_cast<std::size_t>(phase)])];
+            int diff = 0;
+            if (!decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
+                    l.ac[static_cast<std::size_t>(c.acTable)], in, diff))
+                return false;
+            diffs[n] = static_cast<std::int16_t>(diff);
+            phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
+        }
+        if (in.position() > end)
+            return false;
+    }
+    return true;
+}
+
+// A 1 x 1 inverse transform's sample, as libjpeg limits it: the block's
+// average, centred, wrapped into its range table's 1024 entries.
+inline std::uint8_t sampleOf(int dc, int quant)
+{
+    const int value = (dc * quant + 4) >> 3;
+    const int t = value & 1023;
+    if (t < 128)
+        return static_cast<std::uint8_t>(t + 128);
+    if (t < 512)
+        return 255;
+    if (t < 896)
+        return 0;
+    return static_cast<std::uint8_t>(t - 896);
+}
+
+inline std::uint8_t clamp255(int v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+// The block averages summed from their differences, one sample per block,
+// then converted to RGB as libjpeg converts YCbCr.
+EighthPixels assemble(const Layout& l, const std::vector<std::int16_t>& diffs)
+{
+    const std::size_t count = l.components.size();
+    std::vector<std::vector<std::uint8_t>> planes(count);
+    for (std::size_t ci = 0; ci < count; ++ci) {
+        const Component& c = l.components[ci];
+        planes[ci].resize(
+            static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh));
+    }
+    // summed as libjpeg sums them: in int, wrapping; the coefficient is 16 bits
+    std::array<std::uint32_t, 3> predictor {};
+    std::uint64_t n = 0;
+    std::uint64_t mcu = 0;
+    for (int my = 0; my < l.mcusHigh; ++my)
+        for (int mx = 0; mx < l.mcusWide; ++mx, ++mcu) {
+            if (l.restartInterval > 0 && mcu % static_cast<std::uint64_t>(l.restartInterval) == 0)
+                predictor = {};
+            for (int k = 0; k < l.blocksPerMcu; ++k, ++n) {
+                const auto ci
+                    = static_cast<std::size_t>(l.componentOf[static_cast<std::size_t>(k)]);
+                const Component& c = l.components[ci];
+                const int b = l.blockInComponent[static_cast<std::size_t>(k)];
+                predictor[ci] += static_cast<std::uint32_t>(diffs[n]);
+                const int bx = mx * (count == 1 ? 1 : c.h) + b % c.h;
+                const int by = my * (count == 1 ? 1 : c.v) + b / c.h;
+                planes[ci][static_cast<std::size_t>(by) * static_cast<std::size_t>(c.blocksWide)
+                    + static_cast<std::size_t>(bx)]
+                    = sampleOf(static_cast<std::int16_t>(predictor[ci]),
+                        l.quantDc[static_cast<std::size_t>(c.quant)]);
+            }
+        }
+
+    EighthPixels out;
+    out.width = (l.width + 7) / 8;
+    out.height = (l.height + 7) / 8;
+    out.bands = count == 1 ? 1 : 3;
+    out.bytes.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height)
+        * static_cast<std::size_t>(out.bands));
+    const std::size_t luma = static_cast<std::size_t>(l.components[0].blocksWide);
+    if (count == 1) {
+        for (int y = 0; y < out.height; ++y)
+            std::memcpy(out.bytes.data()
+                    + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width),
+                planes[0].data() + static_cast<std::size_t>(y) * luma,
+                static_cast<std::size_t>(out.width));
+        return out;
+    }
+    // libjpeg's YCbCr to RGB tables (16-bit fixed point)
+    constexpr int kOneHalf = 1 << 15;
+    const auto fix = [](double x) { return static_cast<int>(x * 65536.0 + 0.5); };
+    std::array<int, 256> crR {}, cbB {}, crG {}, cbG {};
+    for (int i = 0; i < 256; ++i) {
+        const int x = i - 128;
+        crR[static_cast<std::size_t>(i)] = (fix(1.40200) * x + kOneHalf) >> 16;
+        cbB[static_cast<std::size_t>(i)] = (fix(1.77200) * x + kOneHalf) >> 16;
+        crG[static_cast<std::size_t>(i)] = -fix(0.71414) * x;
+        cbG[static_cast<std::size_t>(i)] = -fix(0.34414) * x + kOneHalf;
+    }
+    const Component& cb = l.components[1];
+    const Component& cr = l.components[2];
+    std::vector<std::size_t> cbColumn(static_cast<std::size_t>(out.width));
+    std::vector<std::size_t> crColumn(static_cast<std::size_t>(out.width));
+    for (int x = 0; x < out.width; ++x) {
+        cbColumn[static_cast<std::size_t>(x)] = static_cast<std::size_t>(x * cb.h / l.hMax);
+        crColumn[static_cast<std::size_t>(x)] = static_cast<std::size_t>(x * cr.h / l.hMax);
+    }
+    std::uint8_t* o = out.bytes.data();
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* yRow = planes[0].data() + static_cast<std::size_t>(y) * luma;
+        const std::uint8_t* cbRow = planes[1].data()
+            + static_cast<std::size_t>(y * cb.v / l.vMax) * static_cast<std::size_t>(cb.blocksWide);
+        const std::uint8_t* crRow = planes[2].data()
+            + static_cast<std::size_t>(y * cr.v / l.vMax) * static_cast<std::size_t>(cr.blocksWide);
+        for (int x = 0; x < out.width; ++x, o += 3) {
+            const int lum = yRow[x];
+            const std::size_t u = cbRow[cbColumn[static_cast<std::size_t>(x)]];
+            const std::size_t v = crRow[crColumn[static_cast<std::size_t>(x)]];
+            o[0] = clamp255(lum + crR[v]);
+            o[1] = clamp255(lum + ((cbG[u] + crG[v]) >> 16));
+            o[2] = clamp255(lum + cbB[u]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads)
+{
+    std::optional<Layout> layout = readLayout(file);
+    if (!layout)
+        return std::nullopt;
+    plan(*layout);
+    // the blocks' differences and the guesses' records take up to 18 bytes
+    // a block: beyond 2^24 blocks (some 350 to 700 megapixels) libjpeg's
+    // own decode, which needs far less, answers
+    if (layout->totalBlocks > (std::uint64_t(1) << 24))
+        return std::nullopt;
+    const std::optional<ScanData> data = scanData(file, *layout);
+    if (!data)
+        return std::nullopt;
+    const Scan scan { *layout, data->bytes.data(), data->bits };
+    std::vector<std::int16_t> diffs(layout->totalBlocks);
+    // a part per thread, none smaller than 256 KB
+    constexpr std::uint64_t kSmallest = 256 * 1024 * 8;
+    const auto parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        scan.bits / kSmallest, 1, static_cast<std::uint64_t>(std::clamp(threads, 1, 8))));
+    const auto inParallel = [parts](const std::function<bool(std::size_t part)>& work) {
+        std::vector<char> done(parts, 0);
+        std::vector<std::thread> workers;
+        for (std::size_t i = 1; i < parts; ++i) {
+            try {
+                workers.emplace_back([&work, &done, i] { done[i] = work(i) ? 1 : 0; });
+            } catch (const std::system_error&) {
+                done[i] = work(i) ? 1 : 0; // no thread to spare: here, then
+            }
+        }
+        done[0] = work(0) ? 1 : 0;
+        for (std::thread& w : workers)
+            w.join();
+        return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
+    };
+
+    if (layout->restartInterval > 0) {
+        // the parts between restart markers start afresh: each thread takes
+        // its share of them
+        const std::uint64_t mcus = static_cast<std::uint64_t>(layout->mcusWide)
+            * static_cast<std::uint64_t>(layout->mcusHigh);
+        const auto interval = static_cast<std::uint64_t>(layout->restartInterval);
+        const std::uint64_t segments = (mcus + interval - 1) / interval;
+        if (data->segments.size() < segments)
+            return std::nullopt;
+        const bool ok = inParallel([&](std::size_t part) {
+            return decodeSegments(scan, data->segments, segments * part / parts,
+                segments * (part + 1) / parts, diffs.data());
+        });
+        if (!ok)
+            return std::nullopt;
+        return assemble(*layout, diffs);
+    }
+
+    // one run of data: the first part decoded from its start, the others
+    // from a guess (see the header)
+    std::vector<std::uint64_t> starts;
+    for (std::size_t i = 0; i < parts; ++i)
+        starts.push_back(scan.bits * i / parts / 8 * 8);
+    starts.push_back(scan.bits);
+    Exact at;
+    std::vector<Guess> guesses(parts);
+    const bool first = inParallel([&](std::size_t part) {
+        if (part == 0)
+            return decodeExactly(scan, at, starts[1], nullptr, diffs.data());
+        guess(scan, starts[part], starts[part + 1], guesses[part]);
+        return true;
+    });
+    if (!first)
+        return std::nullopt;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::uint64_t stop = part + 1 < parts ? starts[part + 1] : UINT64_MAX;
+        if (!decodeExactly(scan, at, stop, &guesses[part], diffs.data()))
+            return std::nullopt;
+    }
+    if (at.next != layout->totalBlocks || at.bit > scan.bits)
+        return std::nullopt;
+    return assemble(*layout, diffs);
+}
+
+std::optional<EighthPixels> decodeJpegFileEighth(const std::string& path, int threads)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return std::nullopt;
+    const long size = std::ftell(file.get());
+    if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return std::nullopt;
+    return decodeJpegEighth(bytes, threads);
+}
+
+} // namespace kelbrin::engine::internal

@@ -1,0 +1,49 @@
+#pragma once
+// A JPEG decoded at 1/8 of its size, quickly, for a first look.
+//
+// At 1/8 each 8 x 8 block becomes one pixel: its average, the block's DC
+// coefficient. libjpeg gets there too, but on one core, and the time goes
+// into walking the Huffman-coded data, which it must do to the end to find
+// each block's start. This decoder walks the data on several cores at once:
+// every core but the first starts in the middle of the data, where nobody
+// knows yet where a block begins, and decodes on the guess that a block
+// begins there. Huffman codes fall into step within a few blocks, and
+// decoding from the same bit as the same block of the MCU always gives the
+// same blocks after it. So when the decoder coming from the start reaches a
+// bit where a guessing decoder began a block, as the same block of the MCU,
+// everything that decoder found from there on is what the first would have
+// found: it is taken over, and its DC differences are summed from the
+// predictors the first decoder had at that bit. Where the guess never falls
+// into step, the first decoder simply goes on by itself: the result is the
+// same, only slower.
+//
+// Luma comes out as libjpeg gives it at 1/8, to the bit. Chroma that is
+// subsampled keeps its block averages too (libjpeg computes a 2 x 2 inverse
+// transform for it): colours may differ from libjpeg's by a little at edges.
+// Grey and 4:4:4 photos come out exactly as libjpeg decodes them at 1/8.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelbrin::engine::internal {
+
+struct EighthPixels {
+    int width = 0; // libjpeg's size at 1/8: the photo's size / 8, rounded up
+    int height = 0;
+    int bands = 0; // 1 (grey) or 3 (RGB)
+    std::vector<std::uint8_t> bytes; // rows one after the other, no padding
+};
+
+// The JPEG's bytes decoded at 1/8 on up to `threads` threads. Nothing when
+// the file is not one this decoder reads: only 8-bit baseline and extended
+// sequential Huffman JPEGs, grey or YCbCr, one scan, without restart markers,
+// with chroma subsampled at most 2 x 2; and nothing when the data is damaged
+// or ends early. The caller then decodes the file as usual, and libjpeg
+// gives its own answer.
+std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads);
+
+// The file at `path` read whole and decoded as above.
+std::optional<EighthPixels> decodeJpegFileEighth(const std::string& path, int threads);
+
+} // namespace kelbrin::engine::internal

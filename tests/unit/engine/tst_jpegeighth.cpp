@@ -1,0 +1,284 @@
+// The quick 1/8 JPEG decoder: libjpeg's pixels at 1/8 where the layout lets
+// it give them exactly, on several threads that start in the middle of the
+// data on a guess; nothing for what it does not read, so that libjpeg
+// answers instead.
+#include "engine/jpegeighth.h"
+#include "engine/load.h"
+#include "engine/vipsimage.h"
+#include "support/imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace kelbrin;
+using kelbrin::engine::internal::decodeJpegEighth;
+using kelbrin::engine::internal::EighthPixels;
+
+namespace {
+
+// A picture with grain, so that its JPEG data is large enough to be split
+// into several parts (at least 256 KB each).
+engine::Image grainy(int width, int height)
+{
+    const vips::VImage base = vipsOf(test::makePicture(width, height));
+    const vips::VImage noise = vips::VImage::gaussnoise(width, height,
+        vips::VImage::option()->set("sigma", 40.0)->set("mean", 0.0)->set("seed", 1));
+    return engine::Image(
+        (base + noise)
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .copy_memory());
+}
+
+// Colours that change slowly (gradients), with grain in their brightness
+// only: what a photo's chroma mostly is.
+engine::Image smoothColours(int width, int height)
+{
+    const vips::VImage xy = vips::VImage::xyz(width, height);
+    const vips::VImage x = xy.extract_band(0) * (200.0 / width);
+    const vips::VImage y = xy.extract_band(1) * (200.0 / height);
+    const vips::VImage grain = vips::VImage::gaussnoise(width, height,
+        vips::VImage::option()->set("sigma", 30.0)->set("mean", 0.0)->set("seed", 1));
+    return engine::Image(
+        (vips::VImage::bandjoin({ x, y, (x + y) / 2 }) + grain + 20)
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .copy_memory());
+}
+
+std::vector<std::uint8_t> bytesOf(const QString& path)
+{
+    const QByteArray data = test::readFile(path);
+    return { data.begin(), data.end() };
+}
+
+// libjpeg's own decode at 1/8, through libvips, which rounds its size down
+// where libjpeg rounds up.
+vips::VImage libjpegEighth(const QString& path)
+{
+    return vips::VImage::new_from_file(
+        path.toUtf8().constData(), vips::VImage::option()->set("shrink", 8))
+        .copy_memory();
+}
+
+// The largest and the mean difference of our pixels from libjpeg's, over
+// libjpeg's (libvips') size.
+std::pair<int, double> difference(const EighthPixels& ours, const vips::VImage& reference)
+{
+    const auto* ref = static_cast<const std::uint8_t*>(reference.data());
+    int worst = 0;
+    double total = 0;
+    const int b = reference.bands();
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width() * b; ++x) {
+            const int d = std::abs(
+                int(ours.bytes[std::size_t(y) * std::size_t(ours.width * b) + std::size_t(x)])
+                - int(ref[std::size_t(y) * std::size_t(reference.width() * b) + std::size_t(x)]));
+            worst = std::max(worst, d);
+            total += d;
+        }
+    return { worst, total / (double(reference.width()) * reference.height() * b) };
+}
+
+} // namespace
+
+class JpegEighthTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Grey, 4:4:4, 4:2:2 and 4:4:0 come out as libjpeg gives them at 1/8,
+    // to the bit, whether the data is split on guesses or at restart
+    // markers, on one thread or four; 4:2:0 keeps its chroma blocks'
+    // averages, a little off at edges.
+    void matchesLibjpeg_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("worst"); // largest difference allowed
+
+        const engine::Image picture = grainy(1600, 1200);
+        const auto save = [&](const QString& name, const QString& options) {
+            const QString file = path(name);
+            if (!test::writeWithVips(picture, file, options))
+                return QString();
+            return file;
+        };
+        const auto convert = [&](const QString& name, const QStringList& options) {
+            const QString from = save(name + ".png", QString());
+            const QString file = path(name);
+            int code = 0;
+            test::run(
+                test::imConvert(), QStringList { from } + options + QStringList { file }, &code);
+            return code == 0 ? file : QString();
+        };
+        const QString grey = path("grey.jpg");
+        QVERIFY(test::writeWithVips(
+            engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), grey, "[Q=95]"));
+
+        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]") << 0;
+        QTest::newRow("grey") << grey << 0;
+        QTest::newRow("4:2:2") << convert(
+            "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" })
+                               << 0;
+        QTest::newRow("4:4:0") << convert(
+            "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" })
+                               << 0;
+        QTest::newRow("optimised Huffman tables")
+            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]") << 0;
+        QTest::newRow("restart markers every MCU")
+            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]") << 0;
+        QTest::newRow("restart markers every 7 MCUs, 4:2:2") << convert("restart-7.jpg",
+            { "-sampling-factor", "2x1", "-quality", "95", "-define", "jpeg:restart-interval=7" })
+                                                             << 0;
+        QTest::newRow("odd size, rounded up by libjpeg") << [&] {
+            const QString file = path("odd-size-rounds-up.jpg");
+            return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1599, 1197)), file,
+                       "[Q=95,subsample-mode=off]")
+                ? file
+                : QString();
+        }() << 0;
+        // libjpeg computes 2 x 2 pixels of each chroma block here; block
+        // averages lose colour detail finer than 16 pixels (a checkerboard
+        // of 8-pixel squares in one colour would be averaged away)
+        QTest::newRow("4:2:0, chroma from block averages") << [&] {
+            const QString file = path("420.jpg");
+            return test::writeWithVips(smoothColours(1600, 1200), file, "[Q=95,subsample-mode=on]")
+                ? file
+                : QString();
+        }() << 16;
+    }
+
+    void matchesLibjpeg()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, worst);
+        QVERIFY(!file.isEmpty());
+        const vips::VImage reference = libjpegEighth(file);
+        for (const int threads : { 1, 4 }) {
+            const std::optional<EighthPixels> ours = decodeJpegEighth(bytesOf(file), threads);
+            QVERIFY2(ours, qPrintable(QStringLiteral("%1 threads: not decoded").arg(threads)));
+            QCOMPARE(ours->bands, reference.bands());
+            // libjpeg's size rounds up
+            const vips::VImage header = vips::VImage::new_from_file(file.toUtf8().constData());
+            QCOMPARE(ours->width, (header.width() + 7) / 8);
+            QCOMPARE(ours->height, (header.height() + 7) / 8);
+            const auto [largest, mean] = difference(*ours, reference);
+            QVERIFY2(largest <= worst && (worst == 0 || mean < 1.0),
+                qPrintable(QStringLiteral("%1 threads: largest %2, mean %3")
+                               .arg(threads)
+                               .arg(largest)
+                               .arg(mean)));
+        }
+    }
+
+    // A file cut short, or damaged so that its data is no longer blocks, is
+    // left to libjpeg; damage that still reads as blocks gives libjpeg's
+    // pixels (never pixels taken from a guess that libjpeg would not make).
+    void damagedDataIsLibjpegsOrNothing()
+    {
+        const QString file = path("whole.jpg");
+        QVERIFY(test::writeWithVips(grainy(1600, 1200), file, "[Q=95,subsample-mode=off]"));
+        const std::vector<std::uint8_t> whole = bytesOf(file);
+        QVERIFY(decodeJpegEighth(whole, 4));
+
+        std::vector<std::uint8_t> cut(
+            whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+        QVERIFY(!decodeJpegEighth(cut, 4));
+        cut.push_back(0xFF);
+        cut.push_back(0xD9); // an end marker put after the cut
+        QVERIFY(!decodeJpegEighth(cut, 4));
+
+        int refused = 0;
+        for (int i = 1; i < 10; ++i) {
+            std::vector<std::uint8_t> damaged = whole;
+            const std::size_t at = damaged.size() * std::size_t(i) / 10;
+            for (std::size_t k = at; k < at + 16; ++k)
+                damaged[k] = damaged[k] == 0x5A ? 0x3C : 0x5A; // never a marker
+            const std::optional<EighthPixels> ours = decodeJpegEighth(damaged, 4);
+            if (!ours) {
+                ++refused;
+                continue;
+            }
+            const QString copy = path(QStringLiteral("damaged-%1.jpg").arg(i));
+            QVERIFY(test::writeFile(copy,
+                QByteArray(
+                    reinterpret_cast<const char*>(damaged.data()), qsizetype(damaged.size()))));
+            QCOMPARE(difference(*ours, libjpegEighth(copy)).first, 0);
+        }
+        QVERIFY(refused > 0); // most such damage is no longer blocks
+    }
+
+    void leavesToLibjpegWhatItDoesNotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        const engine::Image picture = test::makePicture(96, 64);
+        const QString progressive = path("progressive.jpg");
+        QVERIFY(test::writeWithVips(picture, progressive, "[interlace]"));
+        const QString cmyk = path("cmyk.jpg");
+        QVERIFY(test::writeWithVips(picture, path("cmyk.png")));
+        int code = 0;
+        test::run(test::imConvert(), { path("cmyk.png"), "-colorspace", "CMYK", cmyk }, &code);
+        QCOMPARE(code, 0);
+        const QString png = path("not-a-jpeg.png");
+        QVERIFY(test::writeWithVips(picture, png));
+        QTest::newRow("progressive") << progressive;
+        QTest::newRow("CMYK") << cmyk;
+        QTest::newRow("not a JPEG") << png;
+    }
+    void leavesToLibjpegWhatItDoesNotRead()
+    {
+        QFETCH(QString, file);
+        QVERIFY(!decodeJpegEighth(bytesOf(file), 2));
+        QVERIFY(!decodeJpegEighth({}, 2));
+    }
+
+    // Through the loader, a quick look at 1/8 is the photo turned upright
+    // with its metadata, as libjpeg's decode would give it, for every EXIF
+    // orientation.
+    void loaderTurnsTheQuickLookUpright_data()
+    {
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<int>("width"); // of the upright quick look
+        for (const char* name : { "TopLeft", "TopRight", "BottomRight", "BottomLeft" })
+            QTest::newRow(name) << QString::fromLatin1(name) << 200;
+        for (const char* name : { "LeftTop", "RightTop", "RightBottom", "LeftBottom" })
+            QTest::newRow(name) << QString::fromLatin1(name) << 150;
+    }
+    void loaderTurnsTheQuickLookUpright()
+    {
+        QFETCH(QString, orientation);
+        QFETCH(int, width);
+        const QString plain = path("upright.jpg");
+        if (!QFile::exists(plain))
+            QVERIFY(test::writeWithVips(grainy(1600, 1200), plain, "[Q=95,subsample-mode=off]"));
+        const QString turned = path(orientation + ".jpg");
+        int code = 0;
+        test::run(test::imConvert(), { plain, "-orient", orientation, turned }, &code);
+        QCOMPARE(code, 0);
+        engine::LoadOptions options;
+        options.jpegShrinkLimit = 8;
+        options.sizeNeeded = [](int, int) { return std::pair { 100, 100 }; };
+        const auto loaded = engine::load(turned.toStdString(), options);
+        QVERIFY(loaded.ok());
+        const vips::VImage reference = vips::VImage::new_from_file(turned.toUtf8().constData(),
+            vips::VImage::option()->set("shrink", 8)->set("autorotate", true));
+        QCOMPARE(loaded->width(), width);
+        QCOMPARE(loaded->width(), reference.width());
+        QCOMPARE(loaded->height(), reference.height());
+        const double worst
+            = (vipsOf(*loaded).cast(VIPS_FORMAT_INT) - reference.cast(VIPS_FORMAT_INT)).abs().max();
+        QCOMPARE(worst, 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(JpegEighthTest)
+#include "tst_jpegeighth.moc"
