@@ -26,6 +26,8 @@ struct Huffman {
     // + 1; 16 for a run of sixteen zeros; 128 for the end of the block).
     // 0: a longer code.
     std::array<std::uint16_t, 1 << kLook> look {};
+    // for an AC table, as for a DC table: code length << 8 | symbol
+    std::array<std::uint16_t, 1 << kLook> plain {};
     std::array<std::int32_t, 17> maxCode {}; // largest code of each length; -1: none
     std::array<std::int32_t, 17> offset {}; // symbol index of a code = offset + code
     std::array<std::uint8_t, 256> symbols {};
@@ -33,6 +35,12 @@ struct Huffman {
 };
 
 constexpr int kEndOfBlock = 128;
+
+// Where the k-th coefficient of the zigzag order sits in the 8 x 8 block.
+constexpr std::array<std::size_t, 64> kNaturalOrder
+    = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27,
+          20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+          58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63 };
 
 // What an AC symbol makes of the block: the bits it takes after its code,
 // and how far it moves along the block.
@@ -70,6 +78,8 @@ bool build(Huffman& h, bool ac, const std::uint8_t* counts, const std::uint8_t* 
                             ? (length + valueBits(symbol)) | step(symbol) << 8
                             : length << 8 | symbol);
                     std::fill_n(h.look.begin() + (code << spare), 1 << spare, entry);
+                    std::fill_n(h.plain.begin() + (code << spare), 1 << spare,
+                        static_cast<std::uint16_t>(length << 8 | symbol));
                 }
             if (code >= (1 << length))
                 return false;
@@ -203,6 +213,10 @@ struct Component {
     int acTable = 0;
     int blocksWide = 0; // of the block grid the scan covers
     int blocksHigh = 0;
+    // pixels per block side at 1/8, as libjpeg chooses: 2 for chroma
+    // subsampled 2 x 2, which it decodes with a 2 x 2 inverse transform
+    // instead of enlarging it afterwards; 1 otherwise
+    int scaled = 1;
 };
 
 struct Layout {
@@ -211,7 +225,7 @@ struct Layout {
     std::vector<Component> components;
     int hMax = 1;
     int vMax = 1;
-    std::array<int, 4> quantDc {}; // each quantisation table's DC step
+    std::array<std::array<int, 64>, 4> quant {}; // steps, in natural order
     std::array<bool, 4> quantDefined {};
     std::array<Huffman, 4> dc;
     std::array<Huffman, 4> ac;
@@ -223,6 +237,8 @@ struct Layout {
     int blocksPerMcu = 0;
     std::array<int, 10> componentOf {}; // of each block of an MCU
     std::array<int, 10> blockInComponent {}; // its place among that component's blocks
+    std::array<bool, 10> transformed {}; // of a component with 2 x 2 pixels a block
+    bool anyTransformed = false;
     std::uint64_t totalBlocks = 0;
 };
 
@@ -264,7 +280,9 @@ bool readQuantisation(Layout& l, const std::uint8_t* s, std::size_t size)
         const std::size_t length = precision == 0 ? 64 : 128;
         if (precision > 1 || slot > 3 || i + 1 + length > size)
             return false;
-        l.quantDc[static_cast<std::size_t>(slot)] = precision == 0 ? s[i + 1] : be16(s + i + 1);
+        for (std::size_t k = 0; k < 64; ++k)
+            l.quant[static_cast<std::size_t>(slot)][kNaturalOrder[k]]
+                = precision == 0 ? s[i + 1 + k] : be16(s + i + 1 + 2 * k);
         l.quantDefined[static_cast<std::size_t>(slot)] = true;
         i += 1 + length;
     }
@@ -416,9 +434,14 @@ void plan(Layout& l)
             Component& c = l.components[ci];
             c.blocksWide = l.mcusWide * c.h;
             c.blocksHigh = l.mcusHigh * c.v;
+            while (c.scaled < 2 && l.hMax % (c.h * c.scaled * 2) == 0
+                && l.vMax % (c.v * c.scaled * 2) == 0)
+                c.scaled *= 2;
             for (int b = 0; b < c.h * c.v; ++b, ++k) {
                 l.componentOf[static_cast<std::size_t>(k)] = static_cast<int>(ci);
                 l.blockInComponent[static_cast<std::size_t>(k)] = b;
+                l.transformed[static_cast<std::size_t>(k)] = c.scaled == 2;
+                l.anyTransformed = l.anyTransformed || c.scaled == 2;
             }
         }
         l.blocksPerMcu = k;
@@ -473,18 +496,149 @@ std::optional<ScanData> scanData(const std::vector<std::uint8_t>& file, const La
 
 // --- decoding -------------------------------------------------------------------
 
+// What libjpeg's 2 x 2 inverse transform (the accurate integer one, with
+// 13-bit constants) makes of a block's AC coefficients: for each of the two
+// rows, column 0's part after the first pass, and the odd part of the second
+// pass. The DC coefficient adds to column 0 only, exactly, so it comes in
+// once the decoder coming from the start has summed it (finishTransform).
+using Partial = std::array<std::int64_t, 4>;
+
+constexpr std::int64_t kC7 = -5906; // sqrt(2) * ( c7 - c5 + c3 - c1)
+constexpr std::int64_t kC5 = 6967; // sqrt(2) * (-c1 + c3 + c5 + c7)
+constexpr std::int64_t kC3 = -10426; // sqrt(2) * (-c1 + c3 - c5 - c7)
+constexpr std::int64_t kC1 = 29692; // sqrt(2) * ( c1 + c3 + c5 + c7)
+
+Partial partialTransform(const std::array<int, 64>& coef, const std::array<int, 64>& quant)
+{
+    const auto at = [&](std::size_t i) { return std::int64_t(coef[i]) * quant[i]; };
+    std::array<std::array<std::int64_t, 8>, 2> rows {};
+    for (const std::size_t column : { 0, 1, 3, 5, 7 }) {
+        // column 0 without its DC: coef[0] is left 0
+        const std::int64_t even = at(column) * (std::int64_t(1) << 15);
+        const std::int64_t odd = at(56 + column) * kC7 + at(40 + column) * kC5
+            + at(24 + column) * kC3 + at(8 + column) * kC1;
+        rows[0][column] = static_cast<std::int32_t>((even + odd + 4096) >> 13);
+        rows[1][column] = static_cast<std::int32_t>((even - odd + 4096) >> 13);
+    }
+    Partial partial;
+    for (std::size_t r = 0; r < 2; ++r) {
+        partial[r] = rows[r][0];
+        partial[2 + r] = rows[r][7] * kC7 + rows[r][5] * kC5 + rows[r][3] * kC3 + rows[r][1] * kC1;
+    }
+    return partial;
+}
+
+// A transformed block: its DC difference and its AC coefficients' part of
+// the transform. False as decodeBlock() says.
+inline bool decodeTransformed(const Huffman& dc, const Huffman& ac,
+    const std::array<int, 64>& quant, BitReader& in, int& diff, Partial& partial)
+{
+    in.ensure(27);
+    const std::uint64_t top = in.top();
+    int length = 0;
+    int size = 0;
+    if (const std::uint16_t e = dc.look[top >> (64 - kLook)]) {
+        length = e >> 8;
+        size = e & 0xFF;
+    } else {
+        std::tie(length, size) = longCode(dc, top);
+        if (length == 0)
+            return false;
+    }
+    if (size > 11)
+        return false;
+    const auto valueOf = [](std::uint64_t bits, int codeLength, int valueSize) {
+        const int raw = static_cast<int>((bits << codeLength) >> (64 - valueSize));
+        return raw < (1 << (valueSize - 1)) ? raw - (1 << valueSize) + 1 : raw;
+    };
+    diff = size > 0 ? valueOf(top, length, size) : 0;
+    in.consume(length + size);
+    std::array<int, 64> coef {};
+    int k = 1;
+    while (k < 64) {
+        in.ensure(26);
+        const std::uint64_t v = in.top();
+        int symbol = 0;
+        if (const std::uint16_t e = ac.plain[v >> (64 - kLook)]) {
+            length = e >> 8;
+            symbol = e & 0xFF;
+        } else {
+            std::tie(length, symbol) = longCode(ac, v);
+            if (length == 0)
+                return false;
+        }
+        const int run = symbol >> 4;
+        size = symbol & 15;
+        if (size > 0) {
+            k += run;
+            if (k > 63 || size > 10)
+                return false;
+            coef[kNaturalOrder[static_cast<std::size_t>(k)]] = valueOf(v, length, size);
+            in.consume(length + size);
+            ++k;
+        } else {
+            in.consume(length);
+            k += run == 15 ? 16 : kEndOfBlock;
+        }
+    }
+    if (k != 64 && k < kEndOfBlock)
+        return false;
+    partial = partialTransform(coef, quant);
+    return true;
+}
+
+// Where a block's transform part is kept: transformed blocks are counted
+// in order, two (Cb, Cr) an MCU.
+struct Counting {
+    std::array<int, 10> ordinal {}; // of each place of the MCU among the transformed
+    int perMcu = 0;
+};
+
+// One block at its place of the MCU.
+inline bool decodeAt(const Layout& l, int phase, BitReader& in, int& diff, Partial& partial)
+{
+    const auto place = static_cast<std::size_t>(phase);
+    const Component& c = l.components[static_cast<std::size_t>(l.componentOf[place])];
+    const Huffman& dc = l.dc[static_cast<std::size_t>(c.dcTable)];
+    const Huffman& ac = l.ac[static_cast<std::size_t>(c.acTable)];
+    if (l.transformed[place])
+        return decodeTransformed(
+            dc, ac, l.quant[static_cast<std::size_t>(c.quant)], in, diff, partial);
+    return decodeBlock(dc, ac, in, diff);
+}
+
+// Every block's DC difference, and the transform parts of the transformed
+// ones (by their count, see Counting).
+struct Blocks {
+    std::vector<std::int16_t> diffs;
+    std::vector<Partial> partials;
+    Counting counting;
+
+    void put(const Layout& l, std::uint64_t n, int phase, int diff, const Partial& partial)
+    {
+        diffs[n] = static_cast<std::int16_t>(diff);
+        if (l.transformed[static_cast<std::size_t>(phase)])
+            partials[n / static_cast<std::uint64_t>(l.blocksPerMcu)
+                    * static_cast<std::uint64_t>(counting.perMcu)
+                + static_cast<std::uint64_t>(counting.ordinal[static_cast<std::size_t>(phase)])]
+                = partial;
+    }
+};
+
 // A block decoded by a decoder that started on a guess. Blocks of one chain
 // were decoded one after the other; a chain ends where the guess turned out
 // wrong (bits that are no block), and the decoder starts a new chain a bit on.
 struct Record {
     std::uint64_t bit; // where the block starts
     std::uint32_t chain;
+    std::uint32_t partial; // a transformed block's part, in Guess::partials
     std::int16_t diff; // its DC difference
     std::uint8_t phase; // its place in the MCU
 };
 
 struct Guess {
     std::vector<Record> records;
+    std::vector<Partial> partials;
     std::vector<std::uint64_t> chainEnds; // the bit after each chain's last block
 };
 
@@ -508,13 +662,14 @@ void guess(const Scan& scan, std::uint64_t from, std::uint64_t to, Guess& out)
         + 64);
     out.chainEnds.push_back(from);
     auto chain = static_cast<std::uint32_t>(out.chainEnds.size() - 1);
+    Partial partial {};
     for (std::uint64_t start = from; start < to && start < scan.bits; start = in.position()) {
-        const Component& c = l.components[static_cast<std::size_t>(
-            l.componentOf[static_cast<std::size_t>(phase)])];
         int diff = 0;
-        if (decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
-                l.ac[static_cast<std::size_t>(c.acTable)], in, diff)) {
-            out.records.push_back({ start, chain, static_cast<std::int16_t>(diff),
+        if (decodeAt(l, phase, in, diff, partial)) {
+            const auto index = static_cast<std::uint32_t>(out.partials.size());
+            if (l.transformed[static_cast<std::size_t>(phase)])
+                out.partials.push_back(partial);
+            out.records.push_back({ start, chain, index, static_cast<std::int16_t>(diff),
                 static_cast<std::uint8_t>(phase) });
             out.chainEnds.back() = in.position();
             phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
@@ -533,18 +688,19 @@ struct Exact {
     std::uint64_t next = 0;
 };
 
-// Decodes blocks into `diffs` until block `next` starts at or after bit
+// Decodes blocks into `blocks` until block `next` starts at or after bit
 // `stop` or all blocks are decoded. Where a guessing decoder started a block
 // at the same bit as the same place of the MCU, its chain is taken over.
 // False when the data is damaged or ends early.
 bool decodeExactly(
-    const Scan& scan, Exact& at, std::uint64_t stop, const Guess* guessed, std::int16_t* diffs)
+    const Scan& scan, Exact& at, std::uint64_t stop, const Guess* guessed, Blocks& blocks)
 {
     const Layout& l = scan.layout;
     std::size_t r = 0;
     const std::size_t records = guessed ? guessed->records.size() : 0;
     auto phase = static_cast<int>(at.next % static_cast<std::uint64_t>(l.blocksPerMcu));
     BitReader in(scan.data, at.bit);
+    Partial partial {};
     while (at.next < l.totalBlocks && at.bit < stop) {
         if (records > 0) {
             const std::vector<Record>& rec = guessed->records;
@@ -552,8 +708,11 @@ bool decodeExactly(
                 ++r;
             if (r < records && rec[r].bit == at.bit && rec[r].phase == phase) {
                 const std::uint32_t chain = rec[r].chain;
-                for (; r < records && rec[r].chain == chain && at.next < l.totalBlocks; ++r)
-                    diffs[at.next++] = rec[r].diff;
+                for (; r < records && rec[r].chain == chain && at.next < l.totalBlocks; ++r) {
+                    const Record& taken = rec[r];
+                    blocks.put(l, at.next++, taken.phase, taken.diff,
+                        l.transformed[taken.phase] ? guessed->partials[taken.partial] : partial);
+                }
                 at.bit
                     = r < records && rec[r].chain == chain ? rec[r].bit : guessed->chainEnds[chain];
                 in.seek(at.bit);
@@ -563,14 +722,11 @@ bool decodeExactly(
         }
         if (at.bit > scan.bits)
             return false;
-        const Component& c = l.components[static_cast<std::size_t>(
-            l.componentOf[static_cast<std::size_t>(phase)])];
         int diff = 0;
-        if (!decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
-                l.ac[static_cast<std::size_t>(c.acTable)], in, diff))
+        if (!decodeAt(l, phase, in, diff, partial))
             return false;
         at.bit = in.position();
-        diffs[at.next++] = static_cast<std::int16_t>(diff);
+        blocks.put(l, at.next++, phase, diff, partial);
         phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
     }
     return true;
@@ -579,26 +735,24 @@ bool decodeExactly(
 // Decodes the parts between restart markers [first, last): each starts at
 // a known bit with the MCU's first block and may not reach into the next.
 bool decodeSegments(const Scan& scan, const std::vector<std::uint64_t>& starts, std::uint64_t first,
-    std::uint64_t last, std::int16_t* diffs)
+    std::uint64_t last, Blocks& blocks)
 {
     const Layout& l = scan.layout;
-    const std::uint64_t blocks = static_cast<std::uint64_t>(l.restartInterval)
+    const std::uint64_t perPart = static_cast<std::uint64_t>(l.restartInterval)
         * static_cast<std::uint64_t>(l.blocksPerMcu);
+    Partial partial {};
     for (std::uint64_t part = first; part < last; ++part) {
         const std::uint64_t end = part + 1 < starts.size() ? starts[part + 1] : scan.bits;
         BitReader in(scan.data, starts[part]);
         int phase = 0;
-        for (std::uint64_t n = part * blocks; n < std::min(l.totalBlocks, (part + 1) * blocks);
+        for (std::uint64_t n = part * perPart; n < std::min(l.totalBlocks, (part + 1) * perPart);
              ++n) {
             if (in.position() > end)
                 return false;
-            const Component& c = l.components[static_cast<std::size_t>(
-                l.componentOf[static_cast<std::size_t>(phase)])];
             int diff = 0;
-            if (!decodeBlock(l.dc[static_cast<std::size_t>(c.dcTable)],
-                    l.ac[static_cast<std::size_t>(c.acTable)], in, diff))
+            if (!decodeAt(l, phase, in, diff, partial))
                 return false;
-            diffs[n] = static_cast<std::int16_t>(diff);
+            blocks.put(l, n, phase, diff, partial);
             phase = phase + 1 == l.blocksPerMcu ? 0 : phase + 1;
         }
         if (in.position() > end)
@@ -607,12 +761,11 @@ bool decodeSegments(const Scan& scan, const std::vector<std::uint64_t>& starts, 
     return true;
 }
 
-// A 1 x 1 inverse transform's sample, as libjpeg limits it: the block's
-// average, centred, wrapped into its range table's 1024 entries.
-inline std::uint8_t sampleOf(int dc, int quant)
+// A sample as libjpeg's inverse transforms limit it: centred, and wrapped
+// into its range table's 1024 entries.
+inline std::uint8_t rangeLimited(std::int64_t descaled)
 {
-    const int value = (dc * quant + 4) >> 3;
-    const int t = value & 1023;
+    const auto t = static_cast<int>(descaled & 1023);
     if (t < 128)
         return static_cast<std::uint8_t>(t + 128);
     if (t < 512)
@@ -627,16 +780,18 @@ inline std::uint8_t clamp255(int v)
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-// The block averages summed from their differences, one sample per block,
-// then converted to RGB as libjpeg converts YCbCr.
-EighthPixels assemble(const Layout& l, const std::vector<std::int16_t>& diffs)
+// The blocks' DC coefficients summed from their differences, one sample
+// per block (its average: the 1 x 1 transform) or 2 x 2 for a transformed
+// block, then converted to RGB as libjpeg converts YCbCr.
+EighthPixels assemble(const Layout& l, const Blocks& blocks)
 {
     const std::size_t count = l.components.size();
     std::vector<std::vector<std::uint8_t>> planes(count);
+    std::vector<std::size_t> planeWidths(count);
     for (std::size_t ci = 0; ci < count; ++ci) {
         const Component& c = l.components[ci];
-        planes[ci].resize(
-            static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh));
+        planeWidths[ci] = static_cast<std::size_t>(c.blocksWide * c.scaled);
+        planes[ci].resize(planeWidths[ci] * static_cast<std::size_t>(c.blocksHigh * c.scaled));
     }
     // summed as libjpeg sums them: in int, wrapping; the coefficient is 16 bits
     std::array<std::uint32_t, 3> predictor {};
@@ -647,17 +802,33 @@ EighthPixels assemble(const Layout& l, const std::vector<std::int16_t>& diffs)
             if (l.restartInterval > 0 && mcu % static_cast<std::uint64_t>(l.restartInterval) == 0)
                 predictor = {};
             for (int k = 0; k < l.blocksPerMcu; ++k, ++n) {
-                const auto ci
-                    = static_cast<std::size_t>(l.componentOf[static_cast<std::size_t>(k)]);
+                const auto place = static_cast<std::size_t>(k);
+                const auto ci = static_cast<std::size_t>(l.componentOf[place]);
                 const Component& c = l.components[ci];
-                const int b = l.blockInComponent[static_cast<std::size_t>(k)];
-                predictor[ci] += static_cast<std::uint32_t>(diffs[n]);
-                const int bx = mx * (count == 1 ? 1 : c.h) + b % c.h;
-                const int by = my * (count == 1 ? 1 : c.v) + b / c.h;
-                planes[ci][static_cast<std::size_t>(by) * static_cast<std::size_t>(c.blocksWide)
-                    + static_cast<std::size_t>(bx)]
-                    = sampleOf(static_cast<std::int16_t>(predictor[ci]),
-                        l.quantDc[static_cast<std::size_t>(c.quant)]);
+                const int b = l.blockInComponent[place];
+                predictor[ci] += static_cast<std::uint32_t>(blocks.diffs[n]);
+                const std::int64_t dc = std::int64_t(static_cast<std::int16_t>(predictor[ci]))
+                    * l.quant[static_cast<std::size_t>(c.quant)][0];
+                const auto bx = static_cast<std::size_t>(mx * (count == 1 ? 1 : c.h) + b % c.h);
+                const auto by = static_cast<std::size_t>(my * (count == 1 ? 1 : c.v) + b / c.h);
+                std::uint8_t* plane = planes[ci].data();
+                const std::size_t w = planeWidths[ci];
+                if (!l.transformed[place]) {
+                    plane[by * w + bx] = rangeLimited((dc + 4) >> 3);
+                    continue;
+                }
+                const Partial& p
+                    = blocks.partials[mcu * static_cast<std::uint64_t>(blocks.counting.perMcu)
+                        + static_cast<std::uint64_t>(blocks.counting.ordinal[place])];
+                for (std::size_t r = 0; r < 2; ++r) {
+                    // column 0 after the first pass, with the DC: exact, as
+                    // the DC's part is a multiple of the divisor
+                    const auto first = static_cast<std::int32_t>(dc * 4 + p[r]);
+                    const std::int64_t even = std::int64_t(first) * (std::int64_t(1) << 15);
+                    std::uint8_t* out = plane + (2 * by + r) * w + 2 * bx;
+                    out[0] = rangeLimited((even + p[2 + r] + (1 << 19)) >> 20);
+                    out[1] = rangeLimited((even - p[2 + r] + (1 << 19)) >> 20);
+                }
             }
         }
 
@@ -667,7 +838,7 @@ EighthPixels assemble(const Layout& l, const std::vector<std::int16_t>& diffs)
     out.bands = count == 1 ? 1 : 3;
     out.bytes.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height)
         * static_cast<std::size_t>(out.bands));
-    const std::size_t luma = static_cast<std::size_t>(l.components[0].blocksWide);
+    const std::size_t luma = planeWidths[0];
     if (count == 1) {
         for (int y = 0; y < out.height; ++y)
             std::memcpy(out.bytes.data()
@@ -692,16 +863,18 @@ EighthPixels assemble(const Layout& l, const std::vector<std::int16_t>& diffs)
     std::vector<std::size_t> cbColumn(static_cast<std::size_t>(out.width));
     std::vector<std::size_t> crColumn(static_cast<std::size_t>(out.width));
     for (int x = 0; x < out.width; ++x) {
-        cbColumn[static_cast<std::size_t>(x)] = static_cast<std::size_t>(x * cb.h / l.hMax);
-        crColumn[static_cast<std::size_t>(x)] = static_cast<std::size_t>(x * cr.h / l.hMax);
+        cbColumn[static_cast<std::size_t>(x)]
+            = static_cast<std::size_t>(x * cb.h * cb.scaled / l.hMax);
+        crColumn[static_cast<std::size_t>(x)]
+            = static_cast<std::size_t>(x * cr.h * cr.scaled / l.hMax);
     }
     std::uint8_t* o = out.bytes.data();
     for (int y = 0; y < out.height; ++y) {
         const std::uint8_t* yRow = planes[0].data() + static_cast<std::size_t>(y) * luma;
         const std::uint8_t* cbRow = planes[1].data()
-            + static_cast<std::size_t>(y * cb.v / l.vMax) * static_cast<std::size_t>(cb.blocksWide);
+            + static_cast<std::size_t>(y * cb.v * cb.scaled / l.vMax) * planeWidths[1];
         const std::uint8_t* crRow = planes[2].data()
-            + static_cast<std::size_t>(y * cr.v / l.vMax) * static_cast<std::size_t>(cr.blocksWide);
+            + static_cast<std::size_t>(y * cr.v * cr.scaled / l.vMax) * planeWidths[2];
         for (int x = 0; x < out.width; ++x, o += 3) {
             const int lum = yRow[x];
             const std::size_t u = cbRow[cbColumn[static_cast<std::size_t>(x)]];
@@ -731,7 +904,13 @@ std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& fi
     if (!data)
         return std::nullopt;
     const Scan scan { *layout, data->bytes.data(), data->bits };
-    std::vector<std::int16_t> diffs(layout->totalBlocks);
+    Blocks blocks;
+    blocks.diffs.resize(layout->totalBlocks);
+    for (int k = 0; k < layout->blocksPerMcu; ++k)
+        if (layout->transformed[static_cast<std::size_t>(k)])
+            blocks.counting.ordinal[static_cast<std::size_t>(k)] = blocks.counting.perMcu++;
+    blocks.partials.resize(layout->totalBlocks / static_cast<std::uint64_t>(layout->blocksPerMcu)
+        * static_cast<std::uint64_t>(blocks.counting.perMcu));
     // a part per thread, none smaller than 256 KB
     constexpr std::uint64_t kSmallest = 256 * 1024 * 8;
     const auto parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(
@@ -763,11 +942,11 @@ std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& fi
             return std::nullopt;
         const bool ok = inParallel([&](std::size_t part) {
             return decodeSegments(scan, data->segments, segments * part / parts,
-                segments * (part + 1) / parts, diffs.data());
+                segments * (part + 1) / parts, blocks);
         });
         if (!ok)
             return std::nullopt;
-        return assemble(*layout, diffs);
+        return assemble(*layout, blocks);
     }
 
     // one run of data: the first part decoded from its start, the others
@@ -780,7 +959,7 @@ std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& fi
     std::vector<Guess> guesses(parts);
     const bool first = inParallel([&](std::size_t part) {
         if (part == 0)
-            return decodeExactly(scan, at, starts[1], nullptr, diffs.data());
+            return decodeExactly(scan, at, starts[1], nullptr, blocks);
         guess(scan, starts[part], starts[part + 1], guesses[part]);
         return true;
     });
@@ -788,12 +967,12 @@ std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& fi
         return std::nullopt;
     for (std::size_t part = 1; part < parts; ++part) {
         const std::uint64_t stop = part + 1 < parts ? starts[part + 1] : UINT64_MAX;
-        if (!decodeExactly(scan, at, stop, &guesses[part], diffs.data()))
+        if (!decodeExactly(scan, at, stop, &guesses[part], blocks))
             return std::nullopt;
     }
     if (at.next != layout->totalBlocks || at.bit > scan.bits)
         return std::nullopt;
-    return assemble(*layout, diffs);
+    return assemble(*layout, blocks);
 }
 
 std::optional<EighthPixels> decodeJpegFileEighth(const std::string& path, int threads)

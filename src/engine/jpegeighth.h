@@ -15,12 +15,13 @@
 // found: it is taken over, and its DC differences are summed from the
 // predictors the first decoder had at that bit. Where the guess never falls
 // into step, the first decoder simply goes on by itself: the result is the
-// same, only slower.
+// same, only slower. Where restart markers divide the data, nothing needs
+// guessing: each core takes its share of the parts between them.
 //
-// Luma comes out as libjpeg gives it at 1/8, to the bit. Chroma that is
-// subsampled keeps its block averages too (libjpeg computes a 2 x 2 inverse
-// transform for it): colours may differ from libjpeg's by a little at edges.
-// Grey and 4:4:4 photos come out exactly as libjpeg decodes them at 1/8.
+// The pixels are libjpeg's at 1/8, to the bit: luma and unsubsampled or
+// 2 x 1 subsampled chroma from the 1 x 1 transform (the block's average),
+// chroma subsampled 2 x 2 from libjpeg's 2 x 2 transform of its block, then
+// libjpeg's colour conversion.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,8 @@ struct EighthPixels {
 
 // The JPEG's bytes decoded at 1/8 on up to `threads` threads. Nothing when
 // the file is not one this decoder reads: only 8-bit baseline and extended
-// sequential Huffman JPEGs, grey or YCbCr, one scan, without restart markers,
-// with chroma subsampled at most 2 x 2; and nothing when the data is damaged
+// sequential Huffman JPEGs, grey or YCbCr, in one scan, with chroma
+// subsampled at most 2 x 2; and nothing when the data is damaged
 // or ends early. The caller then decodes the file as usual, and libjpeg
 // gives its own answer.
 std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads);

@@ -49,9 +49,8 @@ struct LoadOptions {
     std::function<std::pair<int, int>(int width, int height)> sizeNeeded;
     // The largest of those scales' divisors: 8 allows 1/8 too (each 8 x 8
     // block of the JPEG becomes one pixel; for a quick first look). At 1/8
-    // the blocks are decoded on all cores (jpegeighth.h), where subsampled
-    // chroma keeps its block averages: colours may differ a little from
-    // libjpeg's at edges.
+    // the blocks are decoded on all cores (jpegeighth.h), into the pixels
+    // libjpeg gives.
     int jpegShrinkLimit = 4;
 };
 

@@ -1,7 +1,6 @@
-// The quick 1/8 JPEG decoder: libjpeg's pixels at 1/8 where the layout lets
-// it give them exactly, on several threads that start in the middle of the
-// data on a guess; nothing for what it does not read, so that libjpeg
-// answers instead.
+// The quick 1/8 JPEG decoder: libjpeg's pixels at 1/8, to the bit, on
+// several threads that start in the middle of the data on a guess; nothing
+// for what it does not read, so that libjpeg answers instead.
 #include "engine/jpegeighth.h"
 #include "engine/load.h"
 #include "engine/vipsimage.h"
@@ -34,22 +33,6 @@ engine::Image grainy(int width, int height)
             .copy_memory());
 }
 
-// Colours that change slowly (gradients), with grain in their brightness
-// only: what a photo's chroma mostly is.
-engine::Image smoothColours(int width, int height)
-{
-    const vips::VImage xy = vips::VImage::xyz(width, height);
-    const vips::VImage x = xy.extract_band(0) * (200.0 / width);
-    const vips::VImage y = xy.extract_band(1) * (200.0 / height);
-    const vips::VImage grain = vips::VImage::gaussnoise(width, height,
-        vips::VImage::option()->set("sigma", 30.0)->set("mean", 0.0)->set("seed", 1));
-    return engine::Image(
-        (vips::VImage::bandjoin({ x, y, (x + y) / 2 }) + grain + 20)
-            .cast(VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .copy_memory());
-}
-
 std::vector<std::uint8_t> bytesOf(const QString& path)
 {
     const QByteArray data = test::readFile(path);
@@ -65,23 +48,21 @@ vips::VImage libjpegEighth(const QString& path)
         .copy_memory();
 }
 
-// The largest and the mean difference of our pixels from libjpeg's, over
-// libjpeg's (libvips') size.
-std::pair<int, double> difference(const EighthPixels& ours, const vips::VImage& reference)
+// The largest difference of our pixels from libjpeg's, over libjpeg's
+// (libvips') size.
+int difference(const EighthPixels& ours, const vips::VImage& reference)
 {
     const auto* ref = static_cast<const std::uint8_t*>(reference.data());
     int worst = 0;
-    double total = 0;
     const int b = reference.bands();
     for (int y = 0; y < reference.height(); ++y)
-        for (int x = 0; x < reference.width() * b; ++x) {
-            const int d = std::abs(
-                int(ours.bytes[std::size_t(y) * std::size_t(ours.width * b) + std::size_t(x)])
-                - int(ref[std::size_t(y) * std::size_t(reference.width() * b) + std::size_t(x)]));
-            worst = std::max(worst, d);
-            total += d;
-        }
-    return { worst, total / (double(reference.width()) * reference.height() * b) };
+        for (int x = 0; x < reference.width() * b; ++x)
+            worst = std::max(worst,
+                std::abs(
+                    int(ours.bytes[std::size_t(y) * std::size_t(ours.width * b) + std::size_t(x)])
+                    - int(ref[std::size_t(y) * std::size_t(reference.width() * b)
+                        + std::size_t(x)])));
+    return worst;
 }
 
 } // namespace
@@ -96,14 +77,13 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    // Grey, 4:4:4, 4:2:2 and 4:4:0 come out as libjpeg gives them at 1/8,
-    // to the bit, whether the data is split on guesses or at restart
-    // markers, on one thread or four; 4:2:0 keeps its chroma blocks'
-    // averages, a little off at edges.
+    // Grey, 4:4:4, 4:2:2, 4:4:0 and 4:2:0 (whose chroma libjpeg decodes by
+    // a 2 x 2 transform of each block) come out as libjpeg gives them at
+    // 1/8, to the bit, whether the data is split on guesses or at restart
+    // markers, on one thread or four.
     void matchesLibjpeg_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("worst"); // largest difference allowed
 
         const engine::Image picture = grainy(1600, 1200);
         const auto save = [&](const QString& name, const QString& options) {
@@ -124,43 +104,39 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(
             engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), grey, "[Q=95]"));
 
-        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]") << 0;
-        QTest::newRow("grey") << grey << 0;
+        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]");
+        QTest::newRow("grey") << grey;
         QTest::newRow("4:2:2") << convert(
-            "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" })
-                               << 0;
+            "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" });
         QTest::newRow("4:4:0") << convert(
-            "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" })
-                               << 0;
+            "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" });
         QTest::newRow("optimised Huffman tables")
-            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]") << 0;
+            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]");
         QTest::newRow("restart markers every MCU")
-            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]") << 0;
+            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]");
         QTest::newRow("restart markers every 7 MCUs, 4:2:2") << convert("restart-7.jpg",
-            { "-sampling-factor", "2x1", "-quality", "95", "-define", "jpeg:restart-interval=7" })
-                                                             << 0;
+            { "-sampling-factor", "2x1", "-quality", "95", "-define", "jpeg:restart-interval=7" });
         QTest::newRow("odd size, rounded up by libjpeg") << [&] {
             const QString file = path("odd-size-rounds-up.jpg");
             return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1599, 1197)), file,
                        "[Q=95,subsample-mode=off]")
                 ? file
                 : QString();
-        }() << 0;
-        // libjpeg computes 2 x 2 pixels of each chroma block here; block
-        // averages lose colour detail finer than 16 pixels (a checkerboard
-        // of 8-pixel squares in one colour would be averaged away)
-        QTest::newRow("4:2:0, chroma from block averages") << [&] {
-            const QString file = path("420.jpg");
-            return test::writeWithVips(smoothColours(1600, 1200), file, "[Q=95,subsample-mode=on]")
+        }();
+        QTest::newRow("4:2:0, chroma by libjpeg's 2 x 2 transform")
+            << save("420.jpg", "[Q=95,subsample-mode=on]");
+        QTest::newRow("4:2:0, odd size, restart markers") << [&] {
+            const QString file = path("420-odd-restart.jpg");
+            return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1591, 1195)), file,
+                       "[Q=90,subsample-mode=on,restart-interval=5]")
                 ? file
                 : QString();
-        }() << 16;
+        }();
     }
 
     void matchesLibjpeg()
     {
         QFETCH(QString, file);
-        QFETCH(int, worst);
         QVERIFY(!file.isEmpty());
         const vips::VImage reference = libjpegEighth(file);
         for (const int threads : { 1, 4 }) {
@@ -171,12 +147,8 @@ private Q_SLOTS:
             const vips::VImage header = vips::VImage::new_from_file(file.toUtf8().constData());
             QCOMPARE(ours->width, (header.width() + 7) / 8);
             QCOMPARE(ours->height, (header.height() + 7) / 8);
-            const auto [largest, mean] = difference(*ours, reference);
-            QVERIFY2(largest <= worst && (worst == 0 || mean < 1.0),
-                qPrintable(QStringLiteral("%1 threads: largest %2, mean %3")
-                               .arg(threads)
-                               .arg(largest)
-                               .arg(mean)));
+            QVERIFY2(difference(*ours, reference) == 0,
+                qPrintable(QStringLiteral("%1 threads: pixels differ").arg(threads)));
         }
     }
 
@@ -212,7 +184,7 @@ private Q_SLOTS:
             QVERIFY(test::writeFile(copy,
                 QByteArray(
                     reinterpret_cast<const char*>(damaged.data()), qsizetype(damaged.size()))));
-            QCOMPARE(difference(*ours, libjpegEighth(copy)).first, 0);
+            QCOMPARE(difference(*ours, libjpegEighth(copy)), 0);
         }
         QVERIFY(refused > 0); // most such damage is no longer blocks
     }
