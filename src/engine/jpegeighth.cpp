@@ -686,6 +686,7 @@ void guess(const Scan& scan, std::uint64_t from, std::uint64_t to, Guess& out)
 struct Exact {
     std::uint64_t bit = 0;
     std::uint64_t next = 0;
+    std::uint64_t taken = 0; // blocks taken over from guesses
 };
 
 // Decodes blocks into `blocks` until block `next` starts at or after bit
@@ -708,7 +709,8 @@ bool decodeExactly(
                 ++r;
             if (r < records && rec[r].bit == at.bit && rec[r].phase == phase) {
                 const std::uint32_t chain = rec[r].chain;
-                for (; r < records && rec[r].chain == chain && at.next < l.totalBlocks; ++r) {
+                for (; r < records && rec[r].chain == chain && at.next < l.totalBlocks;
+                     ++r, ++at.taken) {
                     const Record& taken = rec[r];
                     blocks.put(l, at.next++, taken.phase, taken.diff,
                         l.transformed[taken.phase] ? guessed->partials[taken.partial] : partial);
@@ -889,7 +891,8 @@ EighthPixels assemble(const Layout& l, const Blocks& blocks)
 
 } // namespace
 
-std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads)
+std::optional<EighthPixels> decodeJpegEighth(
+    const std::vector<std::uint8_t>& file, int threads, std::uint64_t* taken)
 {
     std::optional<Layout> layout = readLayout(file);
     if (!layout)
@@ -972,6 +975,8 @@ std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& fi
     }
     if (at.next != layout->totalBlocks || at.bit > scan.bits)
         return std::nullopt;
+    if (taken)
+        *taken = at.taken;
     return assemble(*layout, blocks);
 }
 

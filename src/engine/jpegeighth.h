@@ -42,7 +42,9 @@ struct EighthPixels {
 // subsampled at most 2 x 2; and nothing when the data is damaged
 // or ends early. The caller then decodes the file as usual, and libjpeg
 // gives its own answer.
-std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads);
+// `taken`, when given, counts the blocks taken over from guesses.
+std::optional<EighthPixels> decodeJpegEighth(
+    const std::vector<std::uint8_t>& file, int threads, std::uint64_t* taken = nullptr);
 
 // The file at `path` read whole and decoded as above.
 std::optional<EighthPixels> decodeJpegFileEighth(const std::string& path, int threads);

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void matchesLibjpeg_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("restarts"); // the data has restart markers
 
         const engine::Image picture = grainy(1600, 1200);
         const auto save = [&](const QString& name, const QString& options) {
@@ -104,43 +105,55 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(
             engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), grey, "[Q=95]"));
 
-        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]");
-        QTest::newRow("grey") << grey;
+        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]") << false;
+        QTest::newRow("grey") << grey << false;
         QTest::newRow("4:2:2") << convert(
-            "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" });
+            "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" })
+                               << false;
         QTest::newRow("4:4:0") << convert(
-            "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" });
+            "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" })
+                               << false;
         QTest::newRow("optimised Huffman tables")
-            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]");
+            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]") << false;
         QTest::newRow("restart markers every MCU")
-            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]");
-        QTest::newRow("restart markers every 7 MCUs, 4:2:2") << convert("restart-7.jpg",
-            { "-sampling-factor", "2x1", "-quality", "95", "-define", "jpeg:restart-interval=7" });
+            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]") << true;
+        QTest::newRow("grey, restart markers every 7 blocks") << [&] {
+            const QString file = path("grey-restart-7.jpg");
+            return test::writeWithVips(
+                       engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), file,
+                       "[Q=95,restart-interval=7]")
+                ? file
+                : QString();
+        }() << true;
         QTest::newRow("odd size, rounded up by libjpeg") << [&] {
             const QString file = path("odd-size-rounds-up.jpg");
             return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1599, 1197)), file,
                        "[Q=95,subsample-mode=off]")
                 ? file
                 : QString();
-        }();
+        }() << false;
         QTest::newRow("4:2:0, chroma by libjpeg's 2 x 2 transform")
-            << save("420.jpg", "[Q=95,subsample-mode=on]");
+            << save("420.jpg", "[Q=95,subsample-mode=on]") << false;
         QTest::newRow("4:2:0, odd size, restart markers") << [&] {
             const QString file = path("420-odd-restart.jpg");
             return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1591, 1195)), file,
                        "[Q=90,subsample-mode=on,restart-interval=5]")
                 ? file
                 : QString();
-        }();
+        }() << true;
     }
 
     void matchesLibjpeg()
     {
         QFETCH(QString, file);
+        QFETCH(bool, restarts);
         QVERIFY(!file.isEmpty());
+        QCOMPARE(test::readFile(file).contains(QByteArray("\xff\xdd", 2)), restarts);
         const vips::VImage reference = libjpegEighth(file);
         for (const int threads : { 1, 4 }) {
-            const std::optional<EighthPixels> ours = decodeJpegEighth(bytesOf(file), threads);
+            std::uint64_t taken = 0;
+            const std::optional<EighthPixels> ours
+                = decodeJpegEighth(bytesOf(file), threads, &taken);
             QVERIFY2(ours, qPrintable(QStringLiteral("%1 threads: not decoded").arg(threads)));
             QCOMPARE(ours->bands, reference.bands());
             // libjpeg's size rounds up
@@ -149,6 +162,13 @@ private Q_SLOTS:
             QCOMPARE(ours->height, (header.height() + 7) / 8);
             QVERIFY2(difference(*ours, reference) == 0,
                 qPrintable(QStringLiteral("%1 threads: pixels differ").arg(threads)));
+            // on four threads, three of the four parts come from guesses
+            // that fell into step (a file with restart markers needs none)
+            const auto pixels = std::uint64_t(ours->width) * std::uint64_t(ours->height);
+            if (threads == 4 && !restarts)
+                QVERIFY2(taken >= pixels / 2, qPrintable(QString::number(taken)));
+            else
+                QCOMPARE(taken, std::uint64_t(0));
         }
     }
 
