@@ -196,6 +196,17 @@ private Q_SLOTS:
             const QString diff
                 = firstDifference(shown, last.image.convertToFormat(QImage::Format_RGB888));
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("previewer: ") + diff));
+
+            // the same chain again: its exact result is kept and shown at
+            // once, with no quick look before it
+            finished.clear();
+            previewer.request(photo, chain, box);
+            QVERIFY(QTest::qWaitFor([&] { return previewer.pending() == 0; }, 60000));
+            QCOMPARE(finished.size(), 1);
+            const auto again = finished.first().at(2).value<gui::ChainPreviewResult>();
+            QVERIFY(again.exact);
+            QCOMPARE(firstDifference(shown, again.image.convertToFormat(QImage::Format_RGB888)),
+                QString());
         }
 
         // the filter editor applies one entry at a time, in the same two steps

@@ -317,6 +317,22 @@ Result<Rendering> PreviewCache::exact(const RenderRequest& request, const Filter
     return run(*m_full, false, request, context, m_budget);
 }
 
+bool PreviewCache::exactReady(const RenderRequest& request)
+{
+    if (!anyTicked(request.chain))
+        return false; // decoded for the display each time
+    const QFileInfo file(request.path);
+    const QMutexLocker lock(&m_mutex);
+    const Track& full = *m_full;
+    if (!holds(full, request.path, request.page, file.size(), file.lastModified()))
+        return false;
+    QList<FilterEntry> ticked;
+    for (const FilterEntry& e : request.chain)
+        if (e.ticked)
+            ticked << e;
+    return full.entries == ticked && !full.after.isEmpty() && !full.after.constLast().isNull();
+}
+
 void PreviewCache::clear()
 {
     const QMutexLocker lock(&m_mutex);

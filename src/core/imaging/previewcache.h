@@ -46,6 +46,10 @@ public:
     Result<Rendering> approximate(const RenderRequest& request, const FilterContext& context);
     // The request's chain on the full-size photo: what the run computes.
     Result<Rendering> exact(const RenderRequest& request, const FilterContext& context);
+    // Whether exact() has the request's result kept already (this chain on
+    // this photo, as the file is now) and only fits it to the display: a
+    // window then shows it at once, without the approximate step first.
+    bool exactReady(const RenderRequest& request);
 
     // Opens the display-size copy of another photo ahead of time (the next
     // and previous photos of a window's chooser), so that approximate() on

@@ -165,15 +165,18 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
         imaging::RenderRequest request
             = renderRequest(*session, { FilterEntry { displayName, value, true } });
         request.control.stop = [&session, ticket] { return session->stale(ticket); };
-        // the quick look at display size first; one that failed is not
+        // the quick look at display size first, unless the exact result is
+        // kept already (the same setting asked again); one that failed is not
         // shown: the exact step says why
-        EditorRendering first = toEditorRendering(session->cache.approximate(request, context));
-        if (session->stale(ticket))
-            return finish();
-        if (first.ok && first.exact)
-            return deliver(std::move(first), true);
-        if (first.ok)
-            deliver(std::move(first), false);
+        if (!session->cache.exactReady(request)) {
+            EditorRendering first = toEditorRendering(session->cache.approximate(request, context));
+            if (session->stale(ticket))
+                return finish();
+            if (first.ok && first.exact)
+                return deliver(std::move(first), true);
+            if (first.ok)
+                deliver(std::move(first), false);
+        }
         request.control.pass = [&](int pass, int passes) {
             if (session->stale(ticket))
                 return;

@@ -123,13 +123,16 @@ quint64 ChainPreviewer::request(
         context.sourcePath = path;
         imaging::RenderRequest request = renderRequest(path, chain, maxSize, cancelled.get());
         // An approximate result that failed is not shown: the exact step
-        // says why (or shows the photo after all).
-        ChainPreviewResult first
-            = toPreviewResult(cache->approximate(request, context), maxSize, cancelled.get());
-        if (first.opened && first.exact)
-            return deliver(std::move(first), true);
-        if (first.opened)
-            deliver(std::move(first), false);
+        // says why (or shows the photo after all). Nor is one when the
+        // exact result is kept already (the same chain shown again).
+        if (!cache->exactReady(request)) {
+            ChainPreviewResult first
+                = toPreviewResult(cache->approximate(request, context), maxSize, cancelled.get());
+            if (first.opened && first.exact)
+                return deliver(std::move(first), true);
+            if (first.opened)
+                deliver(std::move(first), false);
+        }
         request.control.afterEntry = [self, latest, ticket](int index) {
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(

@@ -155,6 +155,27 @@ private Q_SLOTS:
         }
     }
 
+    // The exact result counts as ready only for the chain it was computed
+    // for, on the file as it was.
+    void exactIsReadyOnlyForTheResultKept()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("ready.png"));
+        QVERIFY(writePlain(path, QSize(400, 300), 200));
+        imaging::PreviewCache cache;
+        Probe p = probe(path, { { "Brightness", "10", true }, { "Contrast", "5", true } });
+        QVERIFY(run(cache, p, false));
+        QVERIFY(!cache.exactReady(p.request)); // the quick look only
+        QVERIFY(run(cache, p, true));
+        QVERIFY(cache.exactReady(p.request));
+        p.request.chain[1].value = QStringLiteral("6");
+        QVERIFY(!cache.exactReady(p.request));
+        p.request.chain[1].value = QStringLiteral("5");
+        QVERIFY(cache.exactReady(p.request)); // asking computes and drops nothing
+        QTest::qWait(20);
+        QVERIFY(writePlain(path, QSize(400, 300), 100));
+        QVERIFY(!cache.exactReady(p.request));
+    }
+
     // A neighbour opened ahead of time gives the quick look opening it would
     // give, and is not used once the file has changed.
     void aPrefetchedPhotoShowsWhatOpeningShows()
