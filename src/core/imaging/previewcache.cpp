@@ -259,7 +259,7 @@ Result<Rendering> PreviewCache::approximate(
     // Nothing to apply: the photo decoded for the display is what the run
     // makes of a photo it only resizes, exact at once.
     if (!anyTicked(request.chain))
-        return render(request);
+        return unfiltered(request);
     const QMutexLocker lock(&m_mutex);
     if (request.maxSize.isEmpty())
         return run(*m_full, false, request, context, m_budget);
@@ -312,9 +312,32 @@ Outcome PreviewCache::prefetch(const QString& path, int page, const QSize& maxSi
 Result<Rendering> PreviewCache::exact(const RenderRequest& request, const FilterContext& context)
 {
     if (!anyTicked(request.chain) && !request.maxSize.isEmpty())
-        return render(request);
+        return unfiltered(request);
     const QMutexLocker lock(&m_mutex);
     return run(*m_full, false, request, context, m_budget);
+}
+
+Result<Rendering> PreviewCache::unfiltered(const RenderRequest& request)
+{
+    // A photo decoded whole for it (a format that cannot be decoded small)
+    // is what the full-size step opens next (the filter editor asks for it
+    // right after the unfiltered photo): it starts from that photo.
+    Photo whole;
+    const QFileInfo file(request.path);
+    Result<Rendering> shown = render(request, &whole);
+    if (shown && !whole.isNull()) {
+        const QMutexLocker lock(&m_mutex);
+        Track from;
+        from.path = request.path;
+        from.page = request.page;
+        from.fileSize = file.size();
+        from.modified = file.lastModified();
+        if (!holds(*m_full, request.path, request.page, from.fileSize, from.modified))
+            seed(*m_full, from, whole.engineImage());
+        else if (m_full->opened.isNull())
+            m_full->opened = whole;
+    }
+    return shown;
 }
 
 bool PreviewCache::exactReady(const RenderRequest& request)

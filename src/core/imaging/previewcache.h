@@ -64,6 +64,8 @@ public:
     struct Track;
 
 private:
+    Result<Rendering> unfiltered(const RenderRequest& request);
+
     QMutex m_mutex;
     std::unique_ptr<Track> m_display;
     std::unique_ptr<Track> m_full;

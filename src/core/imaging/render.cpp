@@ -169,7 +169,7 @@ Result<Rendering> render(const Photo& photo, const QList<FilterEntry>& chain,
     return rendering;
 }
 
-Result<Rendering> render(const RenderRequest& request)
+Result<Rendering> render(const RenderRequest& request, Photo* whole)
 {
     if (request.control.stop && request.control.stop())
         return Result<Rendering>::failure(QStringLiteral("stopped"));
@@ -182,6 +182,8 @@ Result<Rendering> render(const RenderRequest& request)
         if (!loaded)
             return Result<Rendering>::failure(fromEngine(loaded.error()));
         nothingToApply(request.chain, request.control);
+        if (whole && !loaded->whole.isNull())
+            *whole = Photo(loaded->whole);
         Rendering rendering;
         rendering.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
         rendering.fullSize = rendering.photoSize;

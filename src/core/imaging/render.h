@@ -127,8 +127,10 @@ struct Rendering {
 
 // Opens the photo, applies the chain, fits the display. Without a ticked
 // entry a JPEG is decoded at a reduced size where the display allows it, as
-// the run does for a photo it only resizes.
-Result<Rendering> render(const RenderRequest& request);
+// the run does for a photo it only resizes; a format that cannot be decoded
+// small is decoded whole, and that photo is handed to `whole` when given
+// (a caller that needs it next need not decode it again).
+Result<Rendering> render(const RenderRequest& request, Photo* whole = nullptr);
 
 // The same on a photo opened already (the filter editor keeps its photo
 // and applies one entry at a time).

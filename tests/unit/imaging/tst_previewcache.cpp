@@ -155,6 +155,37 @@ private Q_SLOTS:
         }
     }
 
+    // A photo that cannot be decoded small is decoded once for both steps,
+    // also when it was first shown unfiltered (the filter editor opens its
+    // photo so): the full-size step starts from the photo decoded for the
+    // display. Seen through a file rewritten behind the cache's back with
+    // other pixels, the same size and the same modification time.
+    void aPhotoDecodedWholeIsDecodedOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("once.png"));
+        QVERIFY(writePlain(path, QSize(400, 300), 200));
+        const qint64 size = QFileInfo(path).size();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        imaging::PreviewCache cache;
+        Probe p = probe(path, {});
+        QVERIFY(run(cache, p, false)); // unfiltered: exact at once
+
+        int grey = 0;
+        while (grey < 200
+            && (!writePlain(path, QSize(400, 300), grey) || QFileInfo(path).size() != size))
+            ++grey;
+        QVERIFY(grey < 200); // a picture of the same file size
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+
+        p.request.chain = { { "Brightness", "0", true } };
+        const Result<imaging::Rendering> shown = run(cache, p, true);
+        QVERIFY(shown);
+        QCOMPARE(greyAt(shown->pixels, 10, 10), 200);
+    }
+
     // The exact result counts as ready only for the chain it was computed
     // for, on the file as it was.
     void exactIsReadyOnlyForTheResultKept()
