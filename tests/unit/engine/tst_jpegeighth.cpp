@@ -233,6 +233,63 @@ private Q_SLOTS:
         QVERIFY(!decodeJpegEighth({}, 2));
     }
 
+    // Through the loader, a quick look at 1/8 gives what libjpeg's decode
+    // gives, colour profile and all: a progressive JPEG holds the same
+    // coefficients as the baseline one, and goes to libjpeg.
+    void loaderGivesWhatLibjpegGives_data()
+    {
+        QTest::addColumn<QString>("baseline");
+        QTest::addColumn<QString>("progressive");
+        QTest::addColumn<bool>("profile"); // an ICC profile is embedded
+        const vips::VImage picture = vipsOf(grainy(1600, 1200));
+        const auto pair = [&](const QString& name, const vips::VImage& image,
+                              const QString& options) {
+            const QString a = path(name + "-baseline.jpg");
+            const QString b = path(name + "-progressive.jpg");
+            const bool ok = test::writeWithVips(engine::Image(image), a, "[" + options + "]")
+                && test::writeWithVips(engine::Image(image), b, "[interlace," + options + "]");
+            QTest::newRow(qPrintable(name))
+                << (ok ? a : QString()) << b << (image.get_typeof("icc-profile-data") != 0);
+        };
+        pair("display P3 profile, 4:2:0", picture.icc_transform("p3"), "Q=90,subsample-mode=on");
+        pair("grey", picture.colourspace(VIPS_INTERPRETATION_B_W), "Q=90");
+        pair("4:4:4, restart markers", picture, "Q=90,subsample-mode=off,restart-interval=3");
+    }
+    void loaderGivesWhatLibjpegGives()
+    {
+        QFETCH(QString, baseline);
+        QFETCH(QString, progressive);
+        QFETCH(bool, profile);
+        QVERIFY(!baseline.isEmpty());
+        const auto quickLook = [](const QString& file) {
+            engine::LoadOptions options;
+            options.jpegShrinkLimit = 8;
+            options.sizeNeeded = [](int, int) { return std::pair { 100, 100 }; };
+            const auto loaded = engine::load(file.toStdString(), options);
+            return loaded ? vipsOf(*loaded) : vips::VImage();
+        };
+        const vips::VImage ours = quickLook(baseline);
+        const vips::VImage libjpeg = quickLook(progressive);
+        QCOMPARE(ours.width(), 200);
+        QCOMPARE(ours.width(), libjpeg.width());
+        QCOMPARE(ours.height(), libjpeg.height());
+        QCOMPARE(ours.bands(), libjpeg.bands());
+        QCOMPARE((ours.cast(VIPS_FORMAT_INT) - libjpeg.cast(VIPS_FORMAT_INT)).abs().max(), 0.0);
+        // the metadata comes along: profile, EXIF, resolution
+        for (const char* field : { "icc-profile-data", "exif-data" }) {
+            QCOMPARE(ours.get_typeof(field), libjpeg.get_typeof(field));
+            if (ours.get_typeof(field) != 0) {
+                size_t a = 0, b = 0;
+                const void* x = ours.get_blob(field, &a);
+                const void* y = libjpeg.get_blob(field, &b);
+                QCOMPARE(QByteArray(static_cast<const char*>(x), qsizetype(a)),
+                    QByteArray(static_cast<const char*>(y), qsizetype(b)));
+            }
+        }
+        QCOMPARE(ours.xres(), libjpeg.xres());
+        QCOMPARE(ours.get_typeof("icc-profile-data") != 0, profile);
+    }
+
     // Through the loader, a quick look at 1/8 is the photo turned upright
     // with its metadata, as libjpeg's decode would give it, for every EXIF
     // orientation.
