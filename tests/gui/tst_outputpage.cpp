@@ -444,6 +444,31 @@ private Q_SLOTS:
         QCOMPARE(width->text(), QStringLiteral("99"));
     }
 
+    // A name longer than the box is drawn shortened in the middle, so that
+    // its end (the extension) shows; the label's text stays whole.
+    void longOutputNameIsShortenedInTheMiddle()
+    {
+        gui::MainWindow w(options());
+        auto* preview = child<QLabel>(&w, "lblPreviewRename");
+        const QString name = QStringLiteral("A_very_long_photo_name_from_a_camera_roll_0001.jpg");
+        preview->setText(name);
+        preview->resize(preview->minimumWidth(), preview->sizeHint().height());
+        QCOMPARE(preview->text(), name);
+        const QString shortened = preview->fontMetrics().elidedText(
+            name, Qt::ElideMiddle, preview->contentsRect().width());
+        QVERIFY(shortened.endsWith(QStringLiteral(".jpg")) && shortened != name);
+
+        // drawn as a label showing the shortened text would draw it
+        QWidget parent;
+        QLabel plain(&parent);
+        plain.setFont(preview->font());
+        plain.setAlignment(preview->alignment() | Qt::AlignVCenter);
+        plain.setText(shortened);
+        plain.resize(preview->size());
+        QCOMPARE(plain.size(), preview->size());
+        QCOMPARE(preview->grab().toImage(), plain.grab().toImage());
+    }
+
     void renamePreviewFollowsNameCasesAndFormat()
     {
         gui::MainWindow w(options());

@@ -4,6 +4,7 @@
 #include "core/photos/photopaths.h"
 #include "core/process/engineworker.h"
 #include "gui/app/mainwindow.h"
+#include "gui/output/elidinglabel.h"
 #include "gui/output/namepreview.h"
 #include "gui/output/tokenwindows.h"
 #include "gui/output/widgetmaking.h"
@@ -48,9 +49,9 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     m_cases = make::check("chkCases", "Change cases to:", this);
     m_caseList = make::list(
         "cboCases", { QStringLiteral("lowercases"), QStringLiteral("UPPERCASES") }, this);
-    m_preview = make::label("lblPreviewRename", "", this);
+    m_preview = make::named(new ElidingLabel(this), "lblPreviewRename");
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long name is cut at the box's edge (the tool tip has all of it)
+    // A long name is shortened in the middle (the tool tip has all of it)
     // instead of widening the window.
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_preview->setMinimumWidth(120);
