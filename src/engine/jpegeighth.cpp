@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -920,15 +921,24 @@ std::optional<EighthPixels> decodeJpegEighth(
         scan.bits / kSmallest, 1, static_cast<std::uint64_t>(std::clamp(threads, 1, 8))));
     const auto inParallel = [parts](const std::function<bool(std::size_t part)>& work) {
         std::vector<char> done(parts, 0);
+        // a part that runs out of memory fails the decode (libjpeg's, which
+        // needs less, answers instead)
+        const auto perform = [&work, &done](std::size_t i) {
+            try {
+                done[i] = work(i) ? 1 : 0;
+            } catch (const std::bad_alloc&) {
+                done[i] = 0;
+            }
+        };
         std::vector<std::thread> workers;
         for (std::size_t i = 1; i < parts; ++i) {
             try {
-                workers.emplace_back([&work, &done, i] { done[i] = work(i) ? 1 : 0; });
+                workers.emplace_back(perform, i);
             } catch (const std::system_error&) {
-                done[i] = work(i) ? 1 : 0; // no thread to spare: here, then
+                perform(i); // no thread to spare: here, then
             }
         }
-        done[0] = work(0) ? 1 : 0;
+        perform(0);
         for (std::thread& w : workers)
             w.join();
         return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
