@@ -159,31 +159,46 @@ inline std::pair<int, int> longCode(const Huffman& h, std::uint64_t v)
     return { 0, 0 };
 }
 
+// The code at the top of `v`, through `table` (entries of code length << 8
+// | symbol) or, longer, `h`'s code lengths: its length and symbol; length 0
+// for bits that are no code of the table.
+inline std::pair<int, int> codeAt(
+    const Huffman& h, const std::array<std::uint16_t, 1 << kLook>& table, std::uint64_t v)
+{
+    if (const std::uint16_t e = table[v >> (64 - kLook)])
+        return { e >> 8, e & 0xFF };
+    return longCode(h, v);
+}
+
+// The signed value of the `size` bits that follow a code of `codeLength`
+// bits at the top of `bits`.
+inline int valueAfter(std::uint64_t bits, int codeLength, int size)
+{
+    const int raw = static_cast<int>((bits << codeLength) >> (64 - size));
+    return raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+}
+
+// A block's DC difference: its code and its value. False for bits that are
+// no code of the table, or a difference no 8-bit JPEG holds.
+inline bool decodeDc(const Huffman& dc, BitReader& in, int& diff)
+{
+    in.ensure(27); // a DC code and its value
+    const std::uint64_t v = in.top();
+    const auto [length, size] = codeAt(dc, dc.look, v);
+    if (length == 0 || size > 11)
+        return false;
+    diff = size > 0 ? valueAfter(v, length, size) : 0;
+    in.consume(length + size);
+    return true;
+}
+
 // One block: its DC difference, the AC coefficients only walked over. False
 // when the bits are not a block of these tables, or a block libjpeg would
 // read past its end.
 inline bool decodeBlock(const Huffman& dc, const Huffman& ac, BitReader& in, int& diff)
 {
-    in.ensure(27); // a DC code and its value
-    const std::uint64_t v = in.top();
-    int length = 0;
-    int size = 0;
-    if (const std::uint16_t e = dc.look[v >> (64 - kLook)]) {
-        length = e >> 8;
-        size = e & 0xFF;
-    } else {
-        std::tie(length, size) = longCode(dc, v);
-        if (length == 0)
-            return false;
-    }
-    if (size > 11)
+    if (!decodeDc(dc, in, diff))
         return false;
-    diff = 0;
-    if (size > 0) {
-        const int raw = static_cast<int>((v << length) >> (64 - size));
-        diff = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
-    }
-    in.consume(length + size);
     int k = 1;
     while (k < 64) {
         in.ensure(26); // an AC code and its value
@@ -534,47 +549,23 @@ Partial partialTransform(const std::array<int, 64>& coef, const std::array<int, 
 inline bool decodeTransformed(const Huffman& dc, const Huffman& ac,
     const std::array<int, 64>& quant, BitReader& in, int& diff, Partial& partial)
 {
-    in.ensure(27);
-    const std::uint64_t top = in.top();
-    int length = 0;
-    int size = 0;
-    if (const std::uint16_t e = dc.look[top >> (64 - kLook)]) {
-        length = e >> 8;
-        size = e & 0xFF;
-    } else {
-        std::tie(length, size) = longCode(dc, top);
-        if (length == 0)
-            return false;
-    }
-    if (size > 11)
+    if (!decodeDc(dc, in, diff))
         return false;
-    const auto valueOf = [](std::uint64_t bits, int codeLength, int valueSize) {
-        const int raw = static_cast<int>((bits << codeLength) >> (64 - valueSize));
-        return raw < (1 << (valueSize - 1)) ? raw - (1 << valueSize) + 1 : raw;
-    };
-    diff = size > 0 ? valueOf(top, length, size) : 0;
-    in.consume(length + size);
     std::array<int, 64> coef {};
     int k = 1;
     while (k < 64) {
         in.ensure(26);
         const std::uint64_t v = in.top();
-        int symbol = 0;
-        if (const std::uint16_t e = ac.plain[v >> (64 - kLook)]) {
-            length = e >> 8;
-            symbol = e & 0xFF;
-        } else {
-            std::tie(length, symbol) = longCode(ac, v);
-            if (length == 0)
-                return false;
-        }
+        const auto [length, symbol] = codeAt(ac, ac.plain, v);
+        if (length == 0)
+            return false;
         const int run = symbol >> 4;
-        size = symbol & 15;
+        const int size = symbol & 15;
         if (size > 0) {
             k += run;
             if (k > 63 || size > 10)
                 return false;
-            coef[kNaturalOrder[static_cast<std::size_t>(k)]] = valueOf(v, length, size);
+            coef[kNaturalOrder[static_cast<std::size_t>(k)]] = valueAfter(v, length, size);
             in.consume(length + size);
             ++k;
         } else {

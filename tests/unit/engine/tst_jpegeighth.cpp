@@ -86,27 +86,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("restarts"); // the data has restart markers
 
-        const engine::Image picture = grainy(1600, 1200);
-        const auto save = [&](const QString& name, const QString& options) {
+        const vips::VImage picture = vipsOf(grainy(1600, 1200));
+        const vips::VImage grey = picture.colourspace(VIPS_INTERPRETATION_B_W);
+        const auto save = [&](const QString& name, const QString& options,
+                              const vips::VImage& image) {
             const QString file = path(name);
-            if (!test::writeWithVips(picture, file, options))
-                return QString();
-            return file;
+            return test::writeWithVips(engine::Image(image), file, options) ? file : QString();
         };
         const auto convert = [&](const QString& name, const QStringList& options) {
-            const QString from = save(name + ".png", QString());
+            const QString from = save(name + ".png", QString(), picture);
             const QString file = path(name);
             int code = 0;
             test::run(
                 test::imConvert(), QStringList { from } + options + QStringList { file }, &code);
             return code == 0 ? file : QString();
         };
-        const QString grey = path("grey.jpg");
-        QVERIFY(test::writeWithVips(
-            engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), grey, "[Q=95]"));
 
-        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]") << false;
-        QTest::newRow("grey") << grey << false;
+        QTest::newRow("4:4:4") << save("444.jpg", "[Q=95,subsample-mode=off]", picture) << false;
+        QTest::newRow("grey") << save("grey.jpg", "[Q=95]", grey) << false;
         QTest::newRow("4:2:2") << convert(
             "422.jpg", { "-sampling-factor", "2x1", "-quality", "95" })
                                << false;
@@ -114,33 +111,20 @@ private Q_SLOTS:
             "440.jpg", { "-sampling-factor", "1x2", "-quality", "95" })
                                << false;
         QTest::newRow("optimised Huffman tables")
-            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]") << false;
+            << save("optimised.jpg", "[Q=95,subsample-mode=off,optimize-coding]", picture) << false;
         QTest::newRow("restart markers every MCU")
-            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]") << true;
-        QTest::newRow("grey, restart markers every 7 blocks") << [&] {
-            const QString file = path("grey-restart-7.jpg");
-            return test::writeWithVips(
-                       engine::Image(vipsOf(picture).colourspace(VIPS_INTERPRETATION_B_W)), file,
-                       "[Q=95,restart-interval=7]")
-                ? file
-                : QString();
-        }() << true;
-        QTest::newRow("odd size, rounded up by libjpeg") << [&] {
-            const QString file = path("odd-size-rounds-up.jpg");
-            return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1599, 1197)), file,
-                       "[Q=95,subsample-mode=off]")
-                ? file
-                : QString();
-        }() << false;
+            << save("restart-1.jpg", "[Q=95,subsample-mode=off,restart-interval=1]", picture)
+            << true;
+        QTest::newRow("grey, restart markers every 7 blocks")
+            << save("grey-restart-7.jpg", "[Q=95,restart-interval=7]", grey) << true;
+        QTest::newRow("odd size, rounded up by libjpeg") << save(
+            "odd-size-rounds-up.jpg", "[Q=95,subsample-mode=off]", picture.crop(0, 0, 1599, 1197))
+                                                         << false;
         QTest::newRow("4:2:0, chroma by libjpeg's 2 x 2 transform")
-            << save("420.jpg", "[Q=95,subsample-mode=on]") << false;
-        QTest::newRow("4:2:0, odd size, restart markers") << [&] {
-            const QString file = path("420-odd-restart.jpg");
-            return test::writeWithVips(engine::Image(vipsOf(picture).crop(0, 0, 1591, 1195)), file,
-                       "[Q=90,subsample-mode=on,restart-interval=5]")
-                ? file
-                : QString();
-        }() << true;
+            << save("420.jpg", "[Q=95,subsample-mode=on]", picture) << false;
+        QTest::newRow("4:2:0, odd size, restart markers") << save("420-odd-restart.jpg",
+            "[Q=90,subsample-mode=on,restart-interval=5]", picture.crop(0, 0, 1591, 1195))
+                                                          << true;
     }
 
     void matchesLibjpeg()
