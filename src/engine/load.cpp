@@ -548,9 +548,9 @@ bool isJpeg(const std::string& loader)
     return nick && std::strcmp(nick, "jpegload") == 0;
 }
 
-// The JPEG at `path` decoded at 1/8 from its blocks' averages, with the
-// metadata of `header` (libvips' header at that scale); nothing when the
-// quick decoder does not read the file or disagrees with the header.
+// The JPEG at `path` decoded at 1/8 on all cores (jpegeighth.h), with the
+// metadata of `header` (libvips' header at that scale); nothing when that
+// decoder does not read the file or disagrees with the header.
 std::optional<vips::VImage> eighthOfJpeg(const std::string& path, const vips::VImage& header)
 {
     if (header.format() != VIPS_FORMAT_UCHAR || header.coding() != VIPS_CODING_NONE)
