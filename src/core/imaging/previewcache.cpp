@@ -43,6 +43,19 @@ bool anyTicked(const QList<FilterEntry>& chain)
     return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }
 
+// The chain's ticked entries, in order, and (when asked) where they stand in it.
+QList<FilterEntry> tickedOf(const QList<FilterEntry>& chain, QList<int>* indices = nullptr)
+{
+    QList<FilterEntry> ticked;
+    for (int i = 0; i < chain.size(); ++i)
+        if (chain[i].ticked) {
+            ticked << chain[i];
+            if (indices)
+                *indices << i;
+        }
+    return ticked;
+}
+
 qint64 bytesOf(const Photo& photo)
 {
     if (photo.isNull())
@@ -66,22 +79,42 @@ bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& re
         && (!display || track.maxSize == request.maxSize);
 }
 
-// The full-size step's photo, opened already: the same file, decoded whole.
-void seed(PreviewCache::Track& full, const PreviewCache::Track& from, const engine::Image& whole)
+// A track for the request's page of the file as it is now, with nothing
+// opened yet.
+PreviewCache::Track freshTrack(const RenderRequest& request, const QFileInfo& file)
 {
+    PreviewCache::Track track;
+    track.path = request.path;
+    track.page = request.page;
+    track.maxSize = request.maxSize;
+    track.fileSize = file.size();
+    track.modified = file.lastModified();
+    return track;
+}
+
+// The photo of `from` (its file, page and stamps), decoded whole, handed to
+// the full-size step: it becomes that step's photo as opened, unless the
+// step shows another photo's results, which it then drops. Kept results of
+// the same photo stay (the photo itself may have been dropped for memory).
+void offerWhole(PreviewCache::Track& full, const PreviewCache::Track& from, const Photo& whole)
+{
+    if (holds(full, from.path, from.page, from.fileSize, from.modified)) {
+        if (full.opened.isNull())
+            full.opened = whole;
+        return;
+    }
     full = PreviewCache::Track();
     full.path = from.path;
     full.page = from.page;
     full.fileSize = from.fileSize;
     full.modified = from.modified;
-    full.opened = Photo(whole);
-    full.photoSize = full.opened.size();
+    full.opened = whole;
+    full.photoSize = whole.size();
 }
 
 // Opens the track's photo. A display copy of a photo that cannot be decoded
-// small comes from the photo decoded whole, which then seeds `full` (when
-// given and not showing that photo already), so that the exact step does
-// not decode it a second time.
+// small comes from the photo decoded whole, which is then offered to `full`
+// (when given), so that the exact step does not decode it a second time.
 Outcome openTrack(PreviewCache::Track& track, bool display, PreviewCache::Track* full = nullptr)
 {
     if (display) {
@@ -94,12 +127,8 @@ Outcome openTrack(PreviewCache::Track& track, bool display, PreviewCache::Track*
             return Outcome::failure(QString::fromStdString(loaded.error()));
         track.opened = Photo(loaded->image);
         track.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
-        if (full && !loaded->whole.isNull()) {
-            if (!holds(*full, track.path, track.page, track.fileSize, track.modified))
-                seed(*full, track, loaded->whole);
-            else if (full->opened.isNull()) // dropped for memory: its results stay
-                full->opened = Photo(loaded->whole);
-        }
+        if (full && !loaded->whole.isNull())
+            offerWhole(*full, track, Photo(loaded->whole));
         track.scaleX = double(track.opened.size().width()) / std::max(1, loaded->fullWidth);
         track.scaleY = double(track.opened.size().height()) / std::max(1, loaded->fullHeight);
         return {};
@@ -152,22 +181,11 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
         if (std::optional<PreviewCache::Track> ready = takePrefetched(request, file))
             track = std::move(*ready);
     }
-    if (!describesSameFile(track, request, display, file)) {
-        track = PreviewCache::Track();
-        track.path = request.path;
-        track.page = request.page;
-        track.maxSize = request.maxSize;
-        track.fileSize = file.size();
-        track.modified = file.lastModified();
-    }
+    if (!describesSameFile(track, request, display, file))
+        track = freshTrack(request, file);
 
-    QList<FilterEntry> ticked;
     QList<int> indices; // of the ticked entries in the chain
-    for (int i = 0; i < request.chain.size(); ++i)
-        if (request.chain[i].ticked) {
-            ticked << request.chain[i];
-            indices << i;
-        }
+    const QList<FilterEntry> ticked = tickedOf(request.chain, &indices);
     qsizetype same = 0;
     while (
         same < ticked.size() && same < track.entries.size() && track.entries[same] == ticked[same])
@@ -292,12 +310,7 @@ Outcome PreviewCache::prefetch(const QString& path, int page, const QSize& maxSi
                 return {};
     }
     // decoded without holding the previews up
-    auto track = std::make_shared<Track>();
-    track->path = path;
-    track->page = page;
-    track->maxSize = maxSize;
-    track->fileSize = file.size();
-    track->modified = file.lastModified();
+    auto track = std::make_shared<Track>(freshTrack(request, file));
     if (const Outcome opened = openTrack(*track, true); !opened)
         return opened;
     // its pixels now, while nothing else waits
@@ -327,15 +340,7 @@ Result<Rendering> PreviewCache::unfiltered(const RenderRequest& request)
     Result<Rendering> shown = render(request, &whole);
     if (shown && !whole.isNull()) {
         const QMutexLocker lock(&m_mutex);
-        Track from;
-        from.path = request.path;
-        from.page = request.page;
-        from.fileSize = file.size();
-        from.modified = file.lastModified();
-        if (!holds(*m_full, request.path, request.page, from.fileSize, from.modified))
-            seed(*m_full, from, whole.engineImage());
-        else if (m_full->opened.isNull())
-            m_full->opened = whole;
+        offerWhole(*m_full, freshTrack(request, file), whole);
     }
     return shown;
 }
@@ -349,11 +354,8 @@ bool PreviewCache::exactReady(const RenderRequest& request)
     const Track& full = *m_full;
     if (!holds(full, request.path, request.page, file.size(), file.lastModified()))
         return false;
-    QList<FilterEntry> ticked;
-    for (const FilterEntry& e : request.chain)
-        if (e.ticked)
-            ticked << e;
-    return full.entries == ticked && !full.after.isEmpty() && !full.after.constLast().isNull();
+    return full.entries == tickedOf(request.chain) && !full.after.isEmpty()
+        && !full.after.constLast().isNull();
 }
 
 void PreviewCache::clear()
