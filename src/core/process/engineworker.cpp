@@ -193,14 +193,10 @@ bool isFormat(const JobSettings& s, OutputFormat format)
     return info && info->format == format;
 }
 
-Outcome failed(const std::string& message)
+// An engine's error message as a failure of our own.
+template<class T = void> Result<T> failed(const std::string& message)
 {
-    return Outcome::failure(QString::fromStdString(message));
-}
-
-Result<QSize> failedSave(const std::string& message)
-{
-    return Result<QSize>::failure(QString::fromStdString(message));
+    return Result<T>::failure(QString::fromStdString(message));
 }
 
 class EngineWorker : public PageWorker {
@@ -277,7 +273,7 @@ public:
             if (scaledW != image.width() || scaledH != image.height()) {
                 const engine::Result<Image> resized = engine::resize(image, scaledW, scaledH);
                 if (!resized)
-                    return failedSave(resized.error());
+                    return failed<QSize>(resized.error());
                 image = *resized;
             }
             if (size.crops()) {
@@ -286,7 +282,7 @@ public:
                     = engine::cropImage(image, (image.width() - size.width) / 2,
                         (image.height() - size.height) / 2, size.width, size.height);
                 if (!cut)
-                    return failedSave(cut.error());
+                    return failed<QSize>(cut.error());
                 image = *cut;
             }
             dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
@@ -297,7 +293,7 @@ public:
 
         const engine::Result<Image> converted = convertForFormat(s, image);
         if (!converted)
-            return failedSave(converted.error());
+            return failed<QSize>(converted.error());
         image = *converted;
 
         if (r.singleDocument) {
@@ -316,7 +312,7 @@ public:
                     = std::make_unique<engine::DocumentWriter>(kind, fileOf(r).toStdString(), o);
             }
             if (const engine::Status added = m_document->add(image); !added)
-                return failedSave(added.error());
+                return failed<QSize>(added.error());
             return QSize();
         }
         // a photo no longer wanted stops computing instead of running to its end
@@ -324,7 +320,7 @@ public:
         const engine::Status saved
             = saveSingle(s, image, fileOf(r).toStdString(), pdfInfo(s, r.source));
         if (!saved)
-            return failedSave(saved.error());
+            return failed<QSize>(saved.error());
         if (s.chkAttributes)
             copyModificationTime(r.source, fileOf(r));
         // an icon is shrunk to its largest size by the saver, and a PDF holds
