@@ -347,15 +347,14 @@ void FilterEditorWindow::onComputed(quint64 ticket, const EditorRendering& resul
     if (result.ok && !result.exact) {
         // The quick look, on a display-size copy; the exact one follows.
         m_modified->displayImage(result.image, result.fullSize);
-        m_modified->setMark(tr("approximate"),
-            tr("Computed on a smaller copy of the photo; the exact preview follows."));
+        m_modified->markStep(false);
         return;
     }
     if (ticket == m_progressTicket)
         hideProgress();
     if (result.ok) {
         m_modified->displayImage(result.image, result.fullSize);
-        m_modified->setMark(tr("exact"), tr("Computed on the full-size photo, as the run does."));
+        m_modified->markStep(true);
         Q_EMIT modifiedShown();
     } else if (!result.error.isEmpty()) {
         // a filter that failed shows why, never the photo as if unchanged

@@ -462,8 +462,7 @@ void FilterPage::ShowChainPreview(
         m_shownPath = path;
         applyZoomChoice();
         m_viewer->displayImage(result.image, result.fullSize);
-        m_viewer->setMark(tr("approximate"),
-            tr("Computed on a smaller copy of the photo; the exact preview follows."));
+        m_viewer->markStep(false);
         return;
     }
     m_pendingTicket = 0;
@@ -479,7 +478,7 @@ void FilterPage::ShowChainPreview(
         m_shownPath = path;
         applyZoomChoice();
         m_viewer->displayImage(result.image, result.fullSize);
-        m_viewer->setMark(tr("exact"), tr("Computed on the full-size photo, as the run does."));
+        m_viewer->markStep(true);
         // the photos Next and Previous would show, ready ahead of time
         QStringList neighbours;
         for (int index : { m_photos->currentIndex() + 1, m_photos->currentIndex() - 1 })

@@ -50,6 +50,15 @@ void ImageViewer::setMark(const QString& mark, const QString& toolTip)
     placeMark();
 }
 
+void ImageViewer::markStep(bool exact)
+{
+    if (exact)
+        setMark(tr("exact"), tr("Computed on the full-size photo, as the run does."));
+    else
+        setMark(tr("approximate"),
+            tr("Computed on a smaller copy of the photo; the exact preview follows."));
+}
+
 QString ImageViewer::mark() const
 {
     return m_mark->isVisibleTo(this) ? m_mark->text() : QString();

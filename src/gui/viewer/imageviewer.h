@@ -37,6 +37,9 @@ public:
     // "exact": how the rendering shown was computed); empty hides it.
     void setMark(const QString& mark, const QString& toolTip = QString());
     QString mark() const;
+    // The mark of a preview's step: "exact" when computed on the full-size
+    // photo, as the run does; "approximate" on a smaller copy.
+    void markStep(bool exact);
 
     bool hasImage() const { return !m_image.isNull(); }
     const QImage& image() const { return m_image; }
