@@ -21,6 +21,31 @@
 
 namespace gui = kelbrin::gui;
 
+namespace {
+
+// The main window at the screenshots' usual size, shown, its dialogs
+// answered by a script.
+struct ShownWindow {
+    kelbrin::test::ScriptedDialogs answers;
+    gui::ScopedDialogs seam { &answers };
+    gui::MainWindow window;
+    ShownWindow()
+    {
+        window.resize(1100, 720);
+        window.show();
+    }
+};
+
+// The first photo of the grid chosen, as a click would.
+void selectFirstPhoto(gui::MainWindow& window)
+{
+    auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("lvPhoto"));
+    grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
 class Screenshots : public QObject {
     Q_OBJECT
 
@@ -71,19 +96,14 @@ private Q_SLOTS:
             { QStringLiteral("harbour.jpg"), QStringLiteral("meadow.png"),
                 QStringLiteral("tower.tif") });
 
-        kelbrin::test::ScriptedDialogs answers;
-        gui::ScopedDialogs seam(&answers);
-        gui::MainWindow window;
-        window.resize(1100, 720);
-        window.show();
+        ShownWindow shown;
+        gui::MainWindow& window = shown.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         save(&window, QStringLiteral("photo-page-empty.png"));
 
-        answers.answerFiles(photos);
+        shown.answers.answerFiles(photos);
         window.AddPhotosByDialog();
-        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("lvPhoto"));
-        grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectFirstPhoto(window);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isPreviewLoading(), 20000);
         QTest::qWait(100);
         save(&window, QStringLiteral("photo-page.png"));
@@ -95,11 +115,8 @@ private Q_SLOTS:
 
     void outputPage()
     {
-        kelbrin::test::ScriptedDialogs answers;
-        gui::ScopedDialogs seam(&answers);
-        gui::MainWindow window;
-        window.resize(1100, 720);
-        window.show();
+        ShownWindow shown;
+        gui::MainWindow& window = shown.window;
         window.ShowOutputPage();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(100);
@@ -111,16 +128,13 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         const QStringList photos = samplePhotos(scratch, { QStringLiteral("harbour.jpg") });
 
-        kelbrin::test::ScriptedDialogs answers;
-        gui::ScopedDialogs seam(&answers);
-        gui::MainWindow window;
-        window.resize(1100, 720);
-        window.show();
+        ShownWindow shown;
+        gui::MainWindow& window = shown.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.chain() = { { "Brightness", "15", true }, { "Sepia", "0", true },
             { "Blur", "1", false }, { "Add Border", "12;4210752", true } };
         window.refreshChainList();
-        answers.answerFiles(photos);
+        shown.answers.answerFiles(photos);
         window.AddPhotosByDialog();
         window.ShowFilterPage();
         auto* page = window.findChild<gui::FilterPage*>();
@@ -136,19 +150,14 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         const QStringList photos
             = samplePhotos(scratch, { QStringLiteral("harbour_at_dusk_2026.jpg") });
-        kelbrin::test::ScriptedDialogs answers;
-        gui::ScopedDialogs seam(&answers);
-        gui::MainWindow window;
-        window.resize(1100, 720);
-        window.show();
+        ShownWindow shown;
+        gui::MainWindow& window = shown.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.chain() = { { "Brightness", "15", true }, { "Sepia", "0", true } };
         window.refreshChainList();
-        answers.answerFiles(photos);
+        shown.answers.answerFiles(photos);
         window.AddPhotosByDialog();
-        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("lvPhoto"));
-        grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectFirstPhoto(window);
         QDir().mkpath(QDir(m_folder).filePath(QStringLiteral("sizes")));
         auto* page = window.findChild<gui::FilterPage*>();
         for (const QSize size : { QSize(800, 563), QSize(1280, 800), QSize(1920, 1080) }) {
@@ -183,15 +192,10 @@ private Q_SLOTS:
 
     void processingWindowAndPrompt()
     {
-        QStringList photos = qEnvironmentVariable("KELBRIN_SCREENSHOT_PHOTOS")
-                                 .split(QLatin1Char(':'), Qt::SkipEmptyParts);
         QTemporaryDir out;
-        if (photos.isEmpty()) {
-            for (int i = 0; i < 3; ++i) {
-                photos << out.filePath(QStringLiteral("photo-%1.png").arg(i));
-                kelbrin::test::writeTestImage(photos.last(), QSize(800, 600));
-            }
-        }
+        const QStringList photos = samplePhotos(out,
+            { QStringLiteral("photo-0.png"), QStringLiteral("photo-1.png"),
+                QStringLiteral("photo-2.png") });
         kelbrin::Job job;
         job.settings
             = kelbrin::JobSettings::startupDefaults(out.filePath(QStringLiteral("Kelbrin")));
