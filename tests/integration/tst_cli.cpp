@@ -20,6 +20,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <tuple>
@@ -647,14 +648,21 @@ private Q_SLOTS:
         p.setArguments({ "--process", project(job, "signal.kbpj") });
         p.start();
         QVERIFY(p.waitForStarted());
-        // wait until the small photos are finished and waiting for the first
+        // wait until the small photos are finished and waiting for the first.
+        // A saver writes into a temporary file of its own and renames it over
+        // the staged one, so only files with something in them are counted;
+        // a listing may miss a file being renamed, so the count seen is kept.
         const auto staged = [&] {
-            return QDir(out).entryList({ ".kbtmp-*" }, QDir::Files | QDir::Hidden).size();
+            const QFileInfoList files
+                = QDir(out).entryInfoList({ ".kbtmp-*" }, QDir::Files | QDir::Hidden);
+            return std::count_if(
+                files.begin(), files.end(), [](const QFileInfo& f) { return f.size() > 0; });
         };
         QDeadlineTimer deadline(60000);
-        while (staged() < 4 && !deadline.hasExpired() && p.state() == QProcess::Running)
+        qsizetype seen = 0;
+        while ((seen = staged()) < 4 && !deadline.hasExpired() && p.state() == QProcess::Running)
             QThread::msleep(5);
-        QVERIFY2(staged() >= 4, "the small photos were not finished before the first one");
+        QVERIFY2(seen >= 4, "the small photos were not finished before the first one");
         ::kill(static_cast<pid_t>(p.processId()), signal);
         if (twice) {
             QThread::msleep(100);
