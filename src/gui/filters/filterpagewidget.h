@@ -85,8 +85,6 @@ public:
     void UpdateChainPreview();
     void ClearChainPreview();
     // The chosen preview photo ("" when there is none).
-    // The path of the chooser's item (its text without the leading blanks).
-    QString pathOfItem(int index) const;
     QString previewPath() const;
     // True from a preview request until its result is on screen.
     bool isPreviewUpdating() const { return m_pendingTicket != 0; }
@@ -121,6 +119,8 @@ private:
     void setZoomMode(int big, int small);
     QSize renderingSize() const;
     QSize photoSizeForCrop();
+    // The path of the chooser's item (its text without the leading blanks).
+    QString pathOfItem(int index) const;
 
     MainWindow* m_window;
     QGroupBox* m_settingsBox = nullptr;
