@@ -5,6 +5,8 @@
 #include "core/output/jobsettings.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/output/elidinglabel.h"
+#include "gui/photos/photolistmodel.h"
 #include "support/guitestsupport.h"
 #include "support/imagefixtures.h"
 #include "support/scripteddialogs.h"
@@ -233,6 +235,8 @@ private Q_SLOTS:
         QTest::newRow("chkPDFSingle") << "chkPDFSingle" << true;
         QTest::newRow("chkAspectRatio") << "chkAspectRatio" << true;
         QTest::newRow("chkCases") << "chkCases" << true;
+        QTest::newRow("chkNameToLastDot") << "chkNameToLastDot" << true;
+        QTest::newRow("cboSameName") << "cboSameName" << true;
         QTest::newRow("chkOutputSourceFolder") << "chkOutputSourceFolder" << true;
         QTest::newRow("chkNotify") << "chkNotify" << true;
         QTest::newRow("cmdDPIDown") << "cmdDPIDown" << true;
@@ -449,7 +453,15 @@ private Q_SLOTS:
     void longOutputNameIsShortenedInTheMiddle()
     {
         gui::MainWindow w(options());
-        auto* preview = child<QLabel>(&w, "lblPreviewRename");
+        auto* shown = child<QLabel>(&w, "lblPreviewRename");
+        QVERIFY(qobject_cast<gui::ElidingLabel*>(shown));
+        // the window's label as it is set up, outside the page's layout,
+        // which would give it the size of the page
+        QWidget holder;
+        auto* preview = new gui::ElidingLabel(&holder);
+        preview->setFont(shown->font());
+        preview->setAlignment(shown->alignment());
+        preview->setMinimumWidth(shown->minimumWidth());
         const QString name = QStringLiteral("A_very_long_photo_name_from_a_camera_roll_0001.jpg");
         preview->setText(name);
         preview->resize(preview->minimumWidth(), preview->sizeHint().height());
@@ -799,7 +811,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("fit.kbpj"));
         answers.answerSaveFile(path);
         QVERIFY(w.SaveProjectAs());
-        QVERIFY(test::readFile(path).endsWith("cboFitMode=4\r\nchkShrinkOnly=1\r\n"));
+        QVERIFY(test::readFile(path).contains("cboFitMode=4\r\nchkShrinkOnly=1\r\n"));
         answers.answerButton(QMessageBox::Yes);
         w.NewProject();
         QCOMPARE(fit->currentIndex(), 0);
@@ -813,6 +825,28 @@ private Q_SLOTS:
 
     // "Preview names..." lists every photo and page with the name the run
     // gives it, and marks names that collide or would replace a photo.
+    // New projects name outputs after the whole name up to its last dot;
+    // unticked, up to the first, as older projects do. The Name column and
+    // the output name follow the box.
+    void originalNameUpToTheLastDot()
+    {
+        gui::MainWindow w(options());
+        const QString photo = m_dir.filePath(QStringLiteral("IMG_0001.edit.jpg"));
+        QVERIFY(test::writeWithVips(test::makePicture(30, 20), photo));
+        w.AddRecord(
+            QStringLiteral("IMG_0001"), QStringLiteral("JPG"), QStringLiteral("0 %"), photo);
+        w.setPreviewPhoto(photo, 1);
+        auto* box = child<QCheckBox>(&w, "chkNameToLastDot");
+        auto* preview = child<QLabel>(&w, "lblPreviewRename");
+        QVERIFY(box->isChecked());
+        QCOMPARE(preview->text(), QStringLiteral("IMG_0001.edit.jpg"));
+        QCOMPARE(w.photoModel()->entry(0).name, QStringLiteral("IMG_0001.edit"));
+        box->click();
+        QVERIFY(!w.jobSettings().chkNameToLastDot);
+        QCOMPARE(preview->text(), QStringLiteral("IMG_0001.jpg"));
+        QCOMPARE(w.photoModel()->entry(0).name, QStringLiteral("IMG_0001"));
+    }
+
     void previewNamesMarksCollisions()
     {
         QTemporaryDir photos;
@@ -856,9 +890,20 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.findChild<QDialog*>(QStringLiteral("frmPreviewNames")));
 
-        // into one folder, renamed to PNG: the two beaches collide
+        // into one folder, renamed to PNG: the second beach gets a number
         child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
         child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(6);
+        child<QPushButton>(&w, "cmdPreviewNames")->click();
+        dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
+        QVERIFY(dialog);
+        list = child<QTreeWidget>(dialog, "lvPreviewNames");
+        QCOMPARE(row(0), (QStringList { "beach.jpg", "beach.png", "" }));
+        QCOMPARE(row(1), (QStringList { "beach.png", "beach_2.png", "" }));
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // as projects made before the choice: the two beaches collide
+        child<QComboBox>(&w, "cboSameName")->setCurrentIndex(1);
         child<QPushButton>(&w, "cmdPreviewNames")->click();
         dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
         QVERIFY(dialog);

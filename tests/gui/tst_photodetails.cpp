@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(show(window, 0));
         const QFileInfo info(path);
         QCOMPARE(labels(window),
-            (QStringList { "Name: sunset", "Format: JPG",
+            (QStringList { "Name: sunset.view", "Format: JPG",
                 "Size: " + gui::formatSizeInKB(info.size()) + " KB", "Dimensions: 300 x 200",
                 "Last Modified: " + gui::formatLastModified(info.lastModified()) }));
         QVERIFY(viewer(window)->hasImage());

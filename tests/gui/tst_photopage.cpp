@@ -96,8 +96,8 @@ private Q_SLOTS:
         QCOMPARE(question.nameFilters.size(), 89);
 
         QCOMPARE(names(window),
-            (QStringList {
-                "one.jpg", "LOUD.jpg", "scan.jfif", "fax.jbig2", "one.jpg", "holiday.png" }));
+            (QStringList { "one.jpg", "LOUD.jpg", "scan.jfif", "fax.jbig2", "one.jpg",
+                "holiday.2024.final.png" }));
         QCOMPARE(total(window), QStringLiteral("Total: 6"));
         QVERIFY(window.isModified());
         QCOMPARE(changed.size(), 1);
@@ -105,7 +105,8 @@ private Q_SLOTS:
         // The cells as the grid shows them, and as they are held.
         gui::PhotoListModel* model = window.photoModel();
         const int row = 5;
-        QCOMPARE(model->data(model->index(row, 0)).toString(), QStringLiteral("  holiday"));
+        QCOMPARE(
+            model->data(model->index(row, 0)).toString(), QStringLiteral("  holiday.2024.final"));
         QCOMPARE(model->data(model->index(row, 1)).toString(), QStringLiteral(" PNG"));
         QCOMPARE(model->data(model->index(row, 2)).toString(), QStringLiteral(" 0 %"));
         QCOMPARE(model->data(model->index(row, 3)).toString(),

@@ -87,6 +87,8 @@ const SettingSpec kTable[] = {
     {"Extras", "chkJXLLossless", E::Check, &J::chkJXLLossless, "0"},
     {"Extras", "cboFitMode", E::Index, &J::cboFitMode, "0", 0, 4},
     {"Extras", "chkShrinkOnly", E::Check, &J::chkShrinkOnly, "0"},
+    {"Extras", "chkNameToLastDot", E::Check, &J::chkNameToLastDot, "1", 0, 0, NoGroup, "0"},
+    {"Extras", "cboSameName", E::Index, &J::cboSameName, "0", 0, 1, NoGroup, "1"},
 };
 // clang-format on
 

@@ -83,6 +83,10 @@ struct JobSettings {
     bool chkJXLLossless = false;
     int cboFitMode = 0; // FitMode (outputsize.h)
     bool chkShrinkOnly = false;
+    // [OriginalName] and the original-name mode take the file name up to its
+    // last dot ("IMG_0001.edit"), not its first ("IMG_0001")
+    bool chkNameToLastDot = false;
+    int cboSameName = 0; // SameNamePolicy (naming.h)
 
     // The values of a new project (the New command), with the given default
     // output folder.
@@ -121,6 +125,9 @@ struct SettingSpec {
     int min = 0; // Index: 0 .. max; Slider: min .. max
     int max = 0;
     int radioGroup = 0; // radios of one group share a number
+    // what a project written before the value existed means by its absence;
+    // null: the New command's value
+    const char* absentText = nullptr;
 };
 
 // Every setting, in the order the project writer produces them.

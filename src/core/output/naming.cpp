@@ -250,7 +250,7 @@ std::optional<QString> BuildCustomName(const JobSettings& settings, const Naming
                 expanded += getCustomExtension(input.sourcePath);
                 i += kExtension.size();
             } else if (rest.startsWith(kOriginal)) {
-                expanded += FilePart(input.sourcePath, 1);
+                expanded += originalName(input.sourcePath, settings.chkNameToLastDot);
                 i += kOriginal.size();
             } else {
                 expanded += text[i];
@@ -272,8 +272,9 @@ OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, 
         in.page = 0;
     const QString folder = OutputFolderFor(settings, in.sourcePath);
     if (settings.cboRename != 1) {
-        const QString name = FilePart(withoutLeadingBlanks(in.sourcePath), 1) + pageSuffix(in.page)
-            + OutputExtension(settings.cboPhotoFormat);
+        const QString name
+            = originalName(withoutLeadingBlanks(in.sourcePath), settings.chkNameToLastDot)
+            + pageSuffix(in.page) + OutputExtension(settings.cboPhotoFormat);
         return { folder + safeFileName(name), {} };
     }
     const std::optional<QString> name = BuildCustomName(settings, in);
@@ -283,6 +284,20 @@ OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, 
             QStringLiteral("The date of %1 cannot be read for its output name.").arg(in.sourcePath)
         };
     return { folder + *name, {} };
+}
+
+SameNamePolicy sameNamePolicy(const JobSettings& settings)
+{
+    return settings.cboSameName == 1 ? SameNamePolicy::Replace : SameNamePolicy::AddNumber;
+}
+
+QString numberedName(const QString& path, int number)
+{
+    const QString folder = GetOutputPath(path);
+    const QString name = path.mid(folder.size());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString tag = QLatin1Char('_') + QString::number(number);
+    return dot <= 0 ? path + tag : folder + name.left(dot) + tag + name.mid(dot);
 }
 
 QString applyCaseOption(const JobSettings& settings, const QString& path)

@@ -82,6 +82,17 @@ struct OutputPath {
 OutputPath outputPathFor(
     const JobSettings& settings, const NamingInput& input, bool singleDocument);
 
+// What happens where photos of one run would get the same output name
+// (`cboSameName`): the later ones get a number ("IMG_0001_2.jpg"), or each
+// replaces the file of the one before, as projects written before the
+// choice existed do.
+enum class SameNamePolicy { AddNumber = 0, Replace = 1 };
+SameNamePolicy sameNamePolicy(const JobSettings& settings);
+
+// The path with "_<number>" added to its file name, before the extension:
+// "out/IMG_0001.jpg" and 2 give "out/IMG_0001_2.jpg".
+QString numberedName(const QString& path, int number);
+
 // The path with its file name (extension included) converted to lower or
 // upper case when the case option is on; the folder is kept as it is.
 QString applyCaseOption(const JobSettings& settings, const QString& path);

@@ -175,6 +175,15 @@ QString FilePart(const QString& fullPath, int whichPart)
     }
 }
 
+QString originalName(const QString& path, bool toLastDot)
+{
+    if (!toLastDot)
+        return FilePart(path, 1);
+    const QString name = FilePart(path, 2);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
 QString trackname(const QString& path)
 {
     const int slash = path.lastIndexOf(kSeparator);

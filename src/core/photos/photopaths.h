@@ -12,6 +12,12 @@ namespace kelbrin {
 // Part 3: the path with every occurrence of the file name removed.
 QString FilePart(const QString& fullPath, int whichPart);
 
+// A photo's name as outputs are named after it: the file name up to its first
+// dot ("party.2010.jpg" gives "party"), or up to its last dot with
+// `toLastDot` ("IMG_0001.edit.jpg" gives "IMG_0001.edit"); a name without a
+// dot whole.
+QString originalName(const QString& path, bool toLastDot);
+
 // The text after the last "/", or "" when there is none.
 QString trackname(const QString& path);
 // Same as trackname; used for captions, prompts and labels.

@@ -134,17 +134,20 @@ ProjectReadResult ReadProjectFile(
     const IniFileView file(path);
     progress(10);
 
+    ProjectReadResult result;
     for (int i = 0;; ++i) {
         const QString value = file.GetKeyVal(kPhotoSection, photoKey(i));
         if (value.isEmpty())
             break;
-        if (exists(value))
+        const bool found = exists(value);
+        if (!found)
+            result.missingPhotos.append(value);
+        if (found || callbacks.keepMissingPhotos)
             job.photos.append(PhotoEntry::fromPath(value));
         yield();
     }
     progress(20);
 
-    ProjectReadResult result;
     for (int i = 0;; ++i) {
         const QString line = file.GetKeyVal(kFilterSection, filterKey(i));
         if (line.isEmpty())
@@ -172,9 +175,9 @@ ProjectReadResult ReadProjectFile(
         const QString key = QLatin1String(spec.key);
         QString value = file.GetKeyVal(section, key);
         // a project written before a value of the Extras section existed
-        // has the value a new project has
+        // keeps the behaviour it had: the value's meaning of its absence
         if (value.isEmpty() && section == kExtrasSection)
-            value = QLatin1String(spec.resetText);
+            value = QLatin1String(spec.absentText ? spec.absentText : spec.resetText);
         if (applySetting(settings, spec, value))
             return true;
         result.stoppedAt = section + QLatin1Char('/') + key;

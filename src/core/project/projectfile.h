@@ -9,6 +9,7 @@
 #include "core/app/result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@ Result<QByteArray> projectFileText(const Job& job);
 struct ProjectReadResult {
     bool complete = false; // every key was read
     QString stoppedAt; // "section/key" where reading stopped, else empty
+    // the listed photos that were not found, in list order
+    QStringList missingPhotos;
 };
 
 struct ProjectReadCallbacks {
@@ -37,10 +40,14 @@ struct ProjectReadCallbacks {
     std::function<bool(const QString&)> photoExists;
     // after each photo and each filter entry, for a caller that keeps a window live
     std::function<void()> yield;
+    // Keeps photos that were not found in the list, so that it keeps the
+    // project's rows (a run reports them); by default they are left out.
+    bool keepMissingPhotos = false;
 };
 
 // Reads the project at the path into the job, which the caller has given an
-// empty photo list and chain. Photos whose files are gone are left out. Reading
+// empty photo list and chain. Photos whose files are gone are left out (unless
+// the callbacks keep them) and named in the result. Reading
 // stops at the first value that cannot be set (missing, empty, or not of the
 // control's kind) and at a filter line with fewer than two colons: what was read
 // before stays, every later setting keeps its previous value. A missing file is

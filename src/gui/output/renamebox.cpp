@@ -8,6 +8,7 @@
 #include "gui/output/namepreview.h"
 #include "gui/output/tokenwindows.h"
 #include "gui/output/widgetmaking.h"
+#include "gui/photos/photolistmodel.h"
 
 #include <QCursor>
 #include <QDir>
@@ -49,6 +50,14 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     m_cases = make::check("chkCases", "Change cases to:", this);
     m_caseList = make::list(
         "cboCases", { QStringLiteral("lowercases"), QStringLiteral("UPPERCASES") }, this);
+    m_toLastDot = make::check("chkNameToLastDot", "Original name: up to the last dot", this);
+    m_toLastDot->setToolTip(QStringLiteral(
+        "IMG_0001.edit.jpg is named IMG_0001.edit; unticked, IMG_0001 (up to the first dot)"));
+    m_sameName = make::list("cboSameName",
+        { QStringLiteral("Add a number"), QStringLiteral("Replace, as before") }, this);
+    m_sameName->setToolTip(QStringLiteral(
+        "Where photos of the list would get one output name: the later ones get _2, _3 ..., "
+        "or each replaces the file of the one before"));
     m_preview = make::named(new ElidingLabel(this), "lblPreviewRename");
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long name is shortened in the middle (the tool tip has all of it)
@@ -65,15 +74,21 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     grid->addWidget(m_add, 1, 2);
     grid->addWidget(m_cases, 2, 0);
     grid->addWidget(m_caseList, 2, 1, 1, 2);
-    grid->addWidget(make::label("lblOutputname", "Output name:", this), 3, 0);
-    grid->addWidget(m_preview, 3, 1, 1, 2);
+    grid->addWidget(m_toLastDot, 3, 0, 1, 3);
+    QLabel* sameName = make::label("lblSameName", "Same names:", this);
+    sameName->setToolTip(QStringLiteral("When photos get the same name"));
+    sameName->setBuddy(m_sameName);
+    grid->addWidget(sameName, 4, 0);
+    grid->addWidget(m_sameName, 4, 1, 1, 2);
+    grid->addWidget(make::label("lblOutputname", "Output name:", this), 5, 0);
+    grid->addWidget(m_preview, 5, 1, 1, 2);
     m_previewNames
         = make::named(new QPushButton(QStringLiteral("Preview names..."), this), "cmdPreviewNames");
     m_previewNames->setToolTip(
         QStringLiteral("The name every photo and page will get, with collisions marked"));
-    grid->addWidget(m_previewNames, 4, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_previewNames, 6, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(7, 1);
 
     m_menu = make::named(new QMenu(this), "mnuRename");
     const struct {
@@ -133,6 +148,18 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         m_binding.apply("cboCases", index);
         updatePreview();
     });
+    connect(m_toLastDot, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_binding.applyChecked("chkNameToLastDot", on);
+        m_binding.window()->photoModel()->setNamesToLastDot(on);
+        updatePreview();
+    });
+    connect(m_sameName, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_binding.apply("cboSameName", index);
+    });
     connect(m_add, &QToolButton::clicked, this, &RenameBox::showTokenMenu);
     connect(m_previewNames, &QPushButton::clicked, this, &RenameBox::showNamePreview);
     connect(m_binding.window(), &MainWindow::previewPhotoChanged, this,
@@ -169,6 +196,9 @@ void RenameBox::refresh()
             m_name->setText(s.txtCustomName);
         m_cases->setChecked(s.chkCases);
         m_caseList->setCurrentIndex(s.cboCases);
+        m_toLastDot->setChecked(s.chkNameToLastDot);
+        m_sameName->setCurrentIndex(s.cboSameName);
+        m_binding.window()->photoModel()->setNamesToLastDot(s.chkNameToLastDot);
         for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_add, m_cases, m_caseList })
             w->setEnabled(s.customNameEnabled());
     }
@@ -188,7 +218,7 @@ void RenameBox::UpdateRenamePreview(const QString& path, int position)
     const QString photo = QDir::fromNativeSeparators(path);
     QString shown;
     if (s.cboRename == 0) {
-        shown = (photo.isEmpty() ? QString() : FilePart(photo, 1)) + ext;
+        shown = (photo.isEmpty() ? QString() : originalName(photo, s.chkNameToLastDot)) + ext;
     } else if (!photo.isEmpty()) {
         // the name the run will give this photo: tokens expanded, the counter
         // at the photo's place

@@ -53,6 +53,8 @@ private:
     QToolButton* m_add = nullptr;
     QCheckBox* m_cases = nullptr;
     QComboBox* m_caseList = nullptr;
+    QCheckBox* m_toLastDot = nullptr;
+    QComboBox* m_sameName = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_previewNames = nullptr;
     QString m_detailsPath; // the photo whose header m_details holds

@@ -1,5 +1,7 @@
 #include "gui/photos/photolistmodel.h"
 
+#include "core/photos/photopaths.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -97,7 +99,22 @@ void PhotoListModel::append(const QList<PhotoEntry>& entries)
     const int first = int(m_entries.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
     m_entries.append(entries);
+    if (m_namesToLastDot) {
+        for (qsizetype i = first; i < m_entries.size(); ++i)
+            m_entries[i].name = originalName(m_entries[i].path, true);
+    }
     endInsertRows();
+}
+
+void PhotoListModel::setNamesToLastDot(bool toLastDot)
+{
+    if (toLastDot == m_namesToLastDot)
+        return;
+    m_namesToLastDot = toLastDot;
+    for (PhotoEntry& entry : m_entries)
+        entry.name = originalName(entry.path, toLastDot);
+    if (!m_entries.isEmpty())
+        Q_EMIT dataChanged(index(0, ColName), index(int(m_entries.size()) - 1, ColName));
 }
 
 void PhotoListModel::removeRowList(QList<int> rows)

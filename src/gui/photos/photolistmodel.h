@@ -28,6 +28,9 @@ public:
     // Appends the entries as one insertion, however many there are.
     void append(const QList<PhotoEntry>& entries);
     void append(const PhotoEntry& entry) { append(QList<PhotoEntry> { entry }); }
+    // The Name column up to the last dot of each file name ("IMG_0001.edit"),
+    // as outputs are named, or up to the first.
+    void setNamesToLastDot(bool toLastDot);
     // Removes the given rows (any order, duplicates allowed), in as few
     // removals as there are runs of neighbouring rows.
     void removeRowList(QList<int> rows);
@@ -50,6 +53,7 @@ public:
 
 private:
     QList<PhotoEntry> m_entries;
+    bool m_namesToLastDot = false;
 };
 
 } // namespace kelbrin::gui

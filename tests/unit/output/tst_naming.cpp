@@ -71,7 +71,7 @@ private Q_SLOTS:
             << "x[counter]" << 4 << false << 0 << src << "/out/Kelbrin/x[counter].jpg";
         QTest::newRow("several dots")
             << "[OriginalName].[Extension]" << 6 << false << 0 << "/p/a.b.c.png"
-            << "/out/Kelbrin/a.png.png";
+            << "/out/Kelbrin/a.b.c.png.png";
         QTest::newRow("custom page 3")
             << "Scanned" << 4 << false << 3 << src << "/out/Kelbrin/Scanned(05)-3.jpg";
         QTest::newRow("five characters stay unexpanded")
@@ -101,6 +101,45 @@ private Q_SLOTS:
         }
         const OutputPath out = outputPathFor(s, input(source, page), single);
         QCOMPARE(out.path, expected);
+    }
+
+    // Projects made before the choice name outputs up to the first dot of a
+    // file name, new ones up to the last.
+    void originalNameUpToFirstOrLastDot_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("firstDot");
+        QTest::addColumn<QString>("lastDot");
+        QTest::newRow("several dots") << "/p/a.b.c.png"
+                                      << "a"
+                                      << "a.b.c";
+        QTest::newRow("phone name") << "/p/HMD_Nokia_8.3_5G.heif"
+                                    << "HMD_Nokia_8"
+                                    << "HMD_Nokia_8.3_5G";
+        QTest::newRow("no dot") << "/p/scan"
+                                << "scan"
+                                << "scan";
+        QTest::newRow("dot in a folder") << "/p.q/scan"
+                                         << "scan"
+                                         << "scan";
+    }
+    void originalNameUpToFirstOrLastDot()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, firstDot);
+        QFETCH(QString, lastDot);
+        JobSettings s = baseSettings();
+        for (const bool toLastDot : { false, true }) {
+            s.chkNameToLastDot = toLastDot;
+            for (const int mode : { 0, 1 }) { // Original Name, and [OriginalName]
+                s.cboRename = mode;
+                s.txtCustomName = QStringLiteral("[OriginalName]");
+                QCOMPARE(outputPathFor(s, input(source, 0), false).path,
+                    QStringLiteral("/out/Kelbrin/") + (toLastDot ? lastDot : firstDot)
+                        + QStringLiteral(".jpg"));
+            }
+        }
+        QCOMPARE(numberedName(QStringLiteral("/o/a.b.jpg"), 2), QStringLiteral("/o/a.b_2.jpg"));
     }
 
     void counter_data()

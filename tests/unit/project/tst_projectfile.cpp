@@ -1,4 +1,5 @@
 #include "core/ini/mdini.h"
+#include "core/output/naming.h"
 #include "core/project/projectfile.h"
 #include "support/testsupport.h"
 
@@ -72,6 +73,8 @@ JobSettings everySettingChanged()
     s.chkJXLLossless = true;
     s.cboFitMode = 4;
     s.chkShrinkOnly = true;
+    s.chkNameToLastDot = false;
+    s.cboSameName = 1;
     return s;
 }
 
@@ -149,7 +152,7 @@ private Q_SLOTS:
               "75\r\nchkPDFSingle=0\r\n"
               "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
               "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
-              "chkShrinkOnly=0\r\n";
+              "chkShrinkOnly=0\r\nchkNameToLastDot=1\r\ncboSameName=0\r\n";
         QCOMPARE(*projectFileText(job), expected);
     }
 
@@ -299,7 +302,10 @@ private Q_SLOTS:
     }
 
     // A project written before the Extras section existed opens complete,
-    // with the values of a new project there, whatever the job had before.
+    // with the values of a new project there, whatever the job had before;
+    // where a new project's value would change what the old project does
+    // (names up to the last dot, numbers for shared names), the old
+    // behaviour.
     void aProjectWithoutExtrasHasTheirDefaults()
     {
         Job job = freshJob();
@@ -315,6 +321,10 @@ private Q_SLOTS:
         back.settings = everySettingChanged();
         const ProjectReadResult result = ReadProjectFile(path, back);
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
+        QVERIFY(!back.settings.chkNameToLastDot);
+        QCOMPARE(sameNamePolicy(back.settings), SameNamePolicy::Replace);
+        back.settings.chkNameToLastDot = job.settings.chkNameToLastDot;
+        back.settings.cboSameName = job.settings.cboSameName;
         QCOMPARE(back.settings, job.settings);
     }
 
