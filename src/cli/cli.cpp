@@ -75,14 +75,17 @@ const char* const kUsage
       "                      terminal; \"yes-all\" replaces every existing file;\n"
       "                      \"skip-all\" keeps every existing file. Without the\n"
       "                      prompt option in the project, files are replaced.\n"
-      "                      An output that is its own source photo is replaced\n"
-      "                      only with \"yes-all\"; otherwise it is kept (\"skip:\n"
-      "                      output is the source photo\").\n"
+      "                      An output that is a photo of the list (its own source\n"
+      "                      or another one) is replaced only with \"yes-all\";\n"
+      "                      otherwise it is kept (\"skip: output is the source\n"
+      "                      photo\", \"skip: output is photo 2 of the list\").\n"
       "  --shard K/N         process share K (0 .. N-1) of the photos: every Nth\n"
       "                      photo from the Kth. N shards, at once or one after\n"
       "                      another, on one machine or many sharing the output\n"
       "                      folder, write the files one run of the whole project\n"
-      "                      writes (names, counters, pages). Where photos share an\n"
+      "                      writes (names, counters, pages), splitting the\n"
+      "                      project's own list, photos missing here included.\n"
+      "                      Where photos share an\n"
       "                      output name, only the one whose file the whole run\n"
       "                      would leave is written; the others are skipped\n"
       "                      (\"another photo of the list writes this name\").\n"
@@ -109,6 +112,9 @@ const char* const kUsage
       "  --no-splash         start the window without the splash screen.\n"
       "  --help              show this text.\n"
       "  --version           show the version.\n"
+      "\n"
+      "Every photo of the project's list has a line: one that is not found is\n"
+      "\"fail: not found\".\n"
       "\n"
       "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
       "failed, the run was aborted or cancelled, or the output folder cannot be\n"
@@ -587,7 +593,11 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     }
     Job job;
     job.settings = JobSettings::startupDefaults(QDir::homePath() + QStringLiteral("/Kelbrin"));
-    const ProjectReadResult read = ReadProjectFile(path, job);
+    // every photo of the list keeps its row, found or not: the run reports the
+    // ones that are missing, and shards number the project's own list
+    ProjectReadCallbacks keepEvery;
+    keepEvery.keepMissingPhotos = true;
+    const ProjectReadResult read = ReadProjectFile(path, job, keepEvery);
     if (!read.complete) {
         std::cerr << "kelbrin: " << options.project.toStdString() << ": the project cannot be read"
                   << (read.stoppedAt.isEmpty() ? std::string()
@@ -619,9 +629,11 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         const int k = options.shard;
         const int n = options.shards;
         services.ownsRow = [k, n](int row) { return row % n == k; };
-        services.keepsExisting
-            = job.settings.chkOverwrite && options.overwrite == OverwriteMode::SkipAll;
     }
+    // without a terminal "ask" keeps every existing file
+    const bool asks = options.overwrite == OverwriteMode::Ask && isatty(STDIN_FILENO);
+    services.answersKnown = job.settings.chkOverwrite && !asks;
+    services.keepsExisting = services.answersKnown && options.overwrite != OverwriteMode::YesAll;
     if (options.plan)
         return printPlan(job, services);
 

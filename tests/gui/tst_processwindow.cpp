@@ -268,7 +268,7 @@ private Q_SLOTS:
             QCOMPARE(question, sourceOverwriteMessage(a));
         else
             QCOMPARE(question,
-                QStringLiteral("2 photos would be replaced by their outputs. Replace them?"));
+                QStringLiteral("2 photos of the list would be replaced by outputs. Replace them?"));
         QCOMPARE(text(window, "lblStatus"), status);
         // the photo was 120 x 80: turned when it was replaced
         QCOMPARE(QImageReader(a).size(), replaced ? QSize(80, 120) : QSize(120, 80));

@@ -266,6 +266,33 @@ private Q_SLOTS:
         QCOMPARE(missing.windowTitle(), QString::fromUtf8("gone.kbpj[*] — Kelbrin Pro"));
     }
 
+    // Photos of a project that are not there when it is opened are left out
+    // of the list, and the window says which, once.
+    void missingPhotosAreNamedOnce()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        Job job;
+        job.settings = JobSettings::newProjectDefaults(m_dir.filePath(QStringLiteral("out")));
+        for (const char* name : { "here.png", "gone1.png", "gone2.png" })
+            job.photos << PhotoEntry::fromPath(photo(QLatin1String(name)));
+        const QString path = m_dir.filePath(QStringLiteral("partly.kbpj"));
+        QVERIFY(WriteProjectFile(path, job));
+        QFile::remove(m_dir.filePath(QStringLiteral("gone1.png")));
+        QFile::remove(m_dir.filePath(QStringLiteral("gone2.png")));
+
+        gui::MainWindow w(options());
+        answers.answerButton(QMessageBox::Ok);
+        w.OpenProjectFromCommandLine(path);
+        QCOMPARE(w.photoModel()->rowCount(), 1);
+        QCOMPARE(answers.questions().size(), 1);
+        QCOMPARE(answers.questions().first().text,
+            QStringLiteral("2 photos of the project were not found:\n%1\n%2")
+                .arg(m_dir.filePath(QStringLiteral("gone1.png")),
+                    m_dir.filePath(QStringLiteral("gone2.png"))));
+        QVERIFY(!w.isModified());
+    }
+
     void commandLineRules_data()
     {
         QTest::addColumn<QString>("argument");

@@ -1,5 +1,6 @@
 // Runs the built executable's batch mode on projects written by the project
 // writer, with photos made at test time.
+#include "core/output/naming.h"
 #include "core/output/outputformat.h"
 #include "core/project/projectfile.h"
 #include "engine/load.h"
@@ -284,6 +285,8 @@ private Q_SLOTS:
         for (const bool counters : { false, true }) {
             Job job = jobFor(list, out);
             job.settings.chkOverwrite = false;
+            // photos that share an output name replace each other's file
+            job.settings.cboSameName = int(SameNamePolicy::Replace);
             if (counters) {
                 job.settings.cboRename = 1;
                 job.settings.txtCustomName = QStringLiteral("[Counter]_[OriginalName]");
@@ -576,6 +579,124 @@ private Q_SLOTS:
             lines[0].startsWith(path("src/photo.jpg") + QStringLiteral(": fail: cannot write in")),
             qPrintable(lines[0]));
         QCOMPARE(lines.last(), QStringLiteral("Failed: no photo was saved."));
+    }
+
+    // Every photo of the project's list has a line: one that is not there
+    // when the run starts fails ("not found"), and shards split the
+    // project's own rows, so two shards cover the list exactly once even when
+    // a photo is missing for one of them.
+    void everyPhotoOfTheListHasALine()
+    {
+        const QString folder = path(QStringLiteral("listed"));
+        QDir().mkpath(folder);
+        QStringList photos;
+        for (int i = 1; i <= 6; ++i) {
+            photos << folder + QStringLiteral("/p%1.png").arg(i);
+            QVERIFY(test::writeWithVips(test::makePicture(40 + i, 30), photos.back()));
+        }
+        const QString out = path(QStringLiteral("listed-out"));
+        Job job = jobFor(photos, out);
+        job.settings.chkOverwrite = false;
+        const QString file = project(job, QStringLiteral("listed.kbpj"));
+        const QString kept = path(QStringLiteral("p3-elsewhere.png"));
+        QVERIFY(QFile::rename(photos[2], kept));
+
+        const RunResult plan = runKelbrin({ "--process", file, "--plan" });
+        QVERIFY2(plan.out.contains(photos[2] + QStringLiteral(": fail: not found\n")),
+            qPrintable(plan.out));
+        const RunResult whole = runKelbrin({ "--process", file });
+        QCOMPARE(whole.exitCode, 1);
+        QVERIFY2(whole.out.contains(photos[2] + QStringLiteral(": fail: not found\n")),
+            qPrintable(whole.out));
+        QVERIFY(whole.out.endsWith(QStringLiteral("Completed: 5 saved, 0 skipped, 1 failed.\n")));
+
+        // shard 0 of 2 (rows 0, 2, 4) while p3 is missing, shard 1 once it is back
+        QDir(out).removeRecursively();
+        const QString report = path(QStringLiteral("listed.jsonl"));
+        QFile::remove(report);
+        const RunResult first
+            = runKelbrin({ "--process", file, "--shard", "0/2", "--report", report });
+        QCOMPARE(first.exitCode, 1);
+        QVERIFY(QFile::rename(kept, photos[2]));
+        const RunResult second
+            = runKelbrin({ "--process", file, "--shard", "1/2", "--report", report });
+        QCOMPARE(second.exitCode, 0);
+        QStringList sources;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            if (!line.isEmpty())
+                sources << QJsonDocument::fromJson(line).object().value("source").toString();
+        }
+        std::sort(sources.begin(), sources.end());
+        QCOMPARE(sources, photos);
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+            (QStringList { "p1.jpg", "p2.jpg", "p4.jpg", "p5.jpg", "p6.jpg" }));
+    }
+
+    // Another photo of the list is not replaced by an output without an
+    // explicit yes (--overwrite=yes-all), whether the project prompts or not:
+    // x.jpg's PNG output would be x.png, the list's second photo.
+    void otherPhotosOfTheListAreKept_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("replaced");
+        for (const bool prompt : { false, true }) {
+            const char* const suffix = prompt ? ", prompting" : "";
+            QTest::addRow("ask%s", suffix) << prompt << "--overwrite=ask" << false;
+            QTest::addRow("skip-all%s", suffix) << prompt << "--overwrite=skip-all" << false;
+            QTest::addRow("yes-all%s", suffix) << prompt << "--overwrite=yes-all" << true;
+        }
+    }
+    void otherPhotosOfTheListAreKept()
+    {
+        QFETCH(bool, prompt);
+        QFETCH(QString, mode);
+        QFETCH(bool, replaced);
+        const QString folder = path(QStringLiteral("twins"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString jpg = folder + QStringLiteral("/x.jpg");
+        const QString png = folder + QStringLiteral("/x.png");
+        QVERIFY(test::writeWithVips(test::makePicture(50, 40), jpg));
+        QVERIFY(test::writeWithVips(test::makePicture(30, 20), png));
+        const QByteArray original = test::readFile(png);
+        Job job = jobFor({ jpg, png }, path(QStringLiteral("unused")));
+        job.settings.chkOutputSourceFolder = true;
+        job.settings.chkOverwrite = prompt;
+        job.settings.cboPhotoFormat = 6; // PNG
+        const RunResult r = runKelbrin({ "--process", project(job, "twins.kbpj"), mode });
+        QVERIFY2(r.out.startsWith(jpg
+                     + (replaced ? QStringLiteral(": 100 %\n")
+                                 : QStringLiteral(": skip: output is photo 2 of the list\n"))),
+            qPrintable(r.out));
+        // x.png itself goes to x_2.png: x.png is the first photo's name
+        QVERIFY2(r.out.contains(png + QStringLiteral(": 100 %\n")), qPrintable(r.out));
+        QCOMPARE(r.exitCode, replaced ? 0 : 1);
+        QCOMPARE(test::readFile(png) == original, !replaced);
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/x_2.png")));
+    }
+
+    // A camera raw whose data is damaged fails with exit status 1: the input
+    // is at fault, and trying again will not help, though the decoder's
+    // message reads "Input/output error".
+    void damagedRawIsNotATemporaryFailure()
+    {
+        const QString raw = path(QStringLiteral("cut.dng"));
+        QVERIFY(test::writeDng(raw, 256, 192));
+        // the sensor data said to start 1000 bytes before the end of the file
+        QByteArray bytes = test::readFile(raw);
+        const QByteArray stripOffsets("\x11\x01\x04\x00\x01\x00\x00\x00\x08\x00\x00\x00", 12);
+        const qsizetype at = bytes.indexOf(stripOffsets);
+        QVERIFY(at > 0);
+        const quint32 moved = quint32(bytes.size() - 1000);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 8 + i] = char((moved >> (8 * i)) & 0xff);
+        QVERIFY(test::writeFile(raw, bytes));
+        Job job = jobFor({ raw }, path(QStringLiteral("cut-out")));
+        const RunResult r = runKelbrin({ "--process", project(job, "cut.kbpj") });
+        QVERIFY2(r.out.startsWith(raw + QStringLiteral(": fail: ")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Input/output error")), qPrintable(r.out));
+        QCOMPARE(r.exitCode, 1);
     }
 
     // An output that would be its own source photo is kept unless the

@@ -41,11 +41,24 @@ QString sourceOverwriteMessage(const QString& outputPath)
         + QStringLiteral("Do you want to replace it with its output?");
 }
 
+QString listPhotoOverwriteMessage(const QString& outputPath, int photoNumber)
+{
+    return QStringLiteral("Image %1 is photo %2 of the list.\n").arg(outputPath).arg(photoNumber)
+        + QStringLiteral("Do you want to replace it with the output of another photo?");
+}
+
+QString writtenByRunMessage(const QString& outputPath, const QString& earlierSource)
+{
+    return QStringLiteral("Image %1 was written by this run, for %2.\n")
+               .arg(outputPath, earlierSource)
+        + QStringLiteral("Do you want to overwrite it?");
+}
+
 QString sourceReplacementQuestion(int photos)
 {
     if (photos == 1)
-        return QStringLiteral("1 photo would be replaced by its output. Replace it?");
-    return QStringLiteral("%1 photos would be replaced by their outputs. Replace them?")
+        return QStringLiteral("1 photo of the list would be replaced by an output. Replace it?");
+    return QStringLiteral("%1 photos of the list would be replaced by outputs. Replace them?")
         .arg(photos);
 }
 
@@ -54,13 +67,29 @@ QString keptSourceReason()
     return QStringLiteral("output is the source photo");
 }
 
+QString keptListPhotoReason(int photoNumber)
+{
+    return QStringLiteral("output is photo %1 of the list").arg(photoNumber);
+}
+
+QString replacedByLaterReason(const QString& laterSource)
+{
+    return QStringLiteral("replaced by the output of %1, which gets the same name")
+        .arg(laterSource);
+}
+
+QString keptForEarlierReason(const QString& earlierSource)
+{
+    return QStringLiteral("the output of %1 has this name and is kept").arg(earlierSource);
+}
+
 QString sharedNameReason()
 {
     return QStringLiteral("another photo of the list writes this name");
 }
 
 OverwriteDecision OverwriteState::decide(bool promptOn, bool exists, const QString& outputPath,
-    OverwriteResolver& resolver, bool isSource)
+    OverwriteResolver& resolver, bool isSource, const QString& question)
 {
     OverwriteDecision decision;
     if (!promptOn || !exists)
@@ -71,8 +100,10 @@ OverwriteDecision OverwriteState::decide(bool promptOn, bool exists, const QStri
     if (standing) {
         answer = *standing;
     } else {
-        answer = isSource ? resolver.askAboutSource(outputPath, sourceOverwriteMessage(outputPath))
-                          : resolver.ask(outputPath, overwriteMessage(outputPath));
+        answer = isSource ? resolver.askAboutSource(
+                     outputPath, question.isEmpty() ? sourceOverwriteMessage(outputPath) : question)
+                          : resolver.ask(outputPath,
+                              question.isEmpty() ? overwriteMessage(outputPath) : question);
         if (answer == OverwriteAnswer::YesAll || answer == OverwriteAnswer::SkipAll)
             standing = answer;
     }

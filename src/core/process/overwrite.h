@@ -20,13 +20,30 @@ QString overwriteMessage(const QString& outputPath);
 // the source photo itself." and "Do you want to replace it with its output?".
 QString sourceOverwriteMessage(const QString& outputPath);
 
+// The question about an output that is another photo of the list: "Image
+// <path> is photo 3 of the list." and "Do you want to replace it with the
+// output of another photo?".
+QString listPhotoOverwriteMessage(const QString& outputPath, int photoNumber);
+// The question about a file an earlier photo of the same run wrote: "Image
+// <path> was written by this run, for <source>." and "Do you want to
+// overwrite it?".
+QString writtenByRunMessage(const QString& outputPath, const QString& earlierSource);
+
 // The answer to the question asked once before a run that does not prompt,
-// when outputs would replace their own source photos.
+// when outputs would replace photos of the list (their own or others).
 enum class SourceReplacement { Replace, Skip, Cancel };
-// "3 photos would be replaced by their outputs. Replace them?"
+// "3 photos of the list would be replaced by outputs. Replace them?"
 QString sourceReplacementQuestion(int photos);
 // The reason of a source photo kept: "output is the source photo".
 QString keptSourceReason();
+// The reason of another photo of the list kept: "output is photo 3 of the list".
+QString keptListPhotoReason(int photoNumber);
+// Where photos of the list get one output name and no question is asked:
+// the photos whose file a later photo replaces are not written, and say so
+// ("replaced by the output of <later>, which gets the same name"); when
+// existing files are kept, the later ones say which earlier one keeps it.
+QString replacedByLaterReason(const QString& laterSource);
+QString keptForEarlierReason(const QString& earlierSource);
 // The reason a shard gives for a photo whose output name a photo of another
 // shard writes: "another photo of the list writes this name".
 QString sharedNameReason();
@@ -67,8 +84,9 @@ public:
     // An output that is its own source photo is asked about with its own
     // question, and only answers given to that question (or a standing "Skip
     // All") decide for sources: an earlier "Yes All" about other files does not.
+    // `question` replaces the usual question's text when given.
     OverwriteDecision decide(bool promptOn, bool exists, const QString& outputPath,
-        OverwriteResolver& resolver, bool isSource = false);
+        OverwriteResolver& resolver, bool isSource = false, const QString& question = {});
 
     // The standing answer: empty, "Yes All" or "Skip All".
     QString standing() const;

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kelbrin {
 
 namespace {
@@ -66,6 +69,7 @@ struct PageDone {
     QString outputPath;
     QString staged; // the temporary file holding the output, when one was written
     QSize size; // as the worker wrote it; empty when not told
+    FailureKind kind = FailureKind::BadInput; // of a failure
 };
 
 // One photo as a worker left it.
@@ -78,13 +82,60 @@ struct PhotoDone {
     double seconds = 0; // with its worker
 };
 
+// The kind of a failed write, by its errno: what a full disk or quota, an
+// I/O error or a network folder that went away gives may pass.
+FailureKind writeFailureKind(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOMEM:
+    case EAGAIN:
+        return FailureKind::MayPass;
+    default:
+        return FailureKind::BadInput;
+    }
+}
+
+// Whether a saver's failure was on the writing side. The saver's own write
+// happens on the engine's threads, out of reach; so the same file is written
+// to once more: when that fails too (a full disk or quota, an I/O error), its
+// errno tells the kind; when it succeeds, the photo's data was at fault.
+FailureKind saverFailureKind(const QString& staged)
+{
+    if (staged.isEmpty())
+        return FailureKind::BadInput;
+    const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return writeFailureKind(errno);
+    static const char kProbe[64 * 1024] = {};
+    const ssize_t written = ::write(fd, kProbe, sizeof kProbe);
+    const int error = written < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
+    const int truncated = ::ftruncate(fd, 0);
+    (void)truncated; // the file is removed next
+    ::close(fd);
+    if (written >= 0 && written < static_cast<ssize_t>(sizeof kProbe))
+        return FailureKind::MayPass; // a short write: the disk is all but full
+    return error == 0 ? FailureKind::BadInput : writeFailureKind(error);
+}
+
 // A new empty file beside `outputPath`, under a short name of the run's own.
 Result<QString> stageBeside(const QString& outputPath)
 {
+    errno = 0;
     const engine::Result<std::string> made
         = engine::createTemporaryBeside(QFile::encodeName(outputPath).toStdString());
     if (!made)
-        return Result<QString>::failure(QString::fromStdString(made.error()));
+        return Result<QString>::failure(
+            QString::fromStdString(made.error()), writeFailureKind(errno));
     return QFile::decodeName(QByteArray::fromStdString(*made));
 }
 
@@ -108,10 +159,11 @@ Outcome putInPlace(const QString& staged, const QString& outputPath)
     if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(outputPath).constData())
         == 0)
         return {};
+    const int error = errno;
     const QString reason = QStringLiteral("cannot write \"%1\": %2")
-                               .arg(outputPath, QString::fromLocal8Bit(std::strerror(errno)));
+                               .arg(outputPath, QString::fromLocal8Bit(std::strerror(error)));
     removeStaged(staged);
-    return Outcome::failure(reason);
+    return Outcome::failure(reason, writeFailureKind(error));
 }
 
 } // namespace
@@ -152,6 +204,9 @@ struct ProcessingRun::State {
     RunSummary summary;
     std::vector<int> pageCounts; // per photo; 0 until counted
     std::time_t runStart = 0; // when the run began
+    QDateTime runNow; // [Date] and [Time] of the current date: every name is decided at the start
+    std::vector<PlannedOutput> planned; // every output of the list, decided at the start
+    std::vector<std::size_t> firstLine; // per photo: its first line of `planned`
     QSet<QString> cleanedFolders; // output folders rid of temporary files left behind
 
     // what a one-at-a-time run would do when the prompt is off and outputs
@@ -218,7 +273,7 @@ struct ProcessingRun::State {
         in.page = page;
         in.photoIndex = task.row + 1;
         in.photoCounter = task.row + 1;
-        in.now = services.now ? services.now() : QDateTime::currentDateTime();
+        in.now = runNow;
         in.photoDetails = services.photoDetails;
         OutputPath out = outputPathFor(job.settings, in, task.singleDocument);
         if (out.ok())
@@ -237,7 +292,10 @@ struct ProcessingRun::State {
         return task;
     }
 
+    void startClock() { runNow = services.now ? services.now() : QDateTime::currentDateTime(); }
     std::vector<PlannedOutput> planAll();
+    void planRun();
+    QString sameNameReason(int row, int keeper) const;
     void askAboutSources();
     void decide();
     void work();
@@ -303,19 +361,6 @@ Outcome prepareOutputFolder(const JobSettings& settings)
     return {};
 }
 
-bool failureMayPass(const QString& reason)
-{
-    // the words of the engine's savers, libc, libtiff and cairo for a write
-    // that the file system refused
-    static const char* const kPassing[] = { "disk full", "no space left", "disk quota exceeded",
-        "input/output error", "write error", "error while writing" };
-    for (const char* text : kPassing) {
-        if (reason.contains(QLatin1String(text), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 bool isCountedMultiPageSource(const QString& path)
 {
     const QString upper = path.toUpper();
@@ -325,33 +370,31 @@ bool isCountedMultiPageSource(const QString& path)
 }
 
 // With the prompt off nothing is asked during the run, so before it starts
-// the run looks for outputs that are their own source photos and asks once.
+// the run looks for outputs that are photos of the list and asks once.
 void ProcessingRun::State::askAboutSources()
 {
     if (job.settings.chkOverwrite || !services.resolver)
         return;
-    int photos = 0;
-    const int total = static_cast<int>(job.photos.size());
-    for (int i = 0; i < total && !cancel; ++i) {
-        const PhotoTask task = taskFor(i);
-        const bool multi = task.pageCount >= 2;
-        const int first = multi ? 1 : 0;
-        const int last = multi ? (task.singleDocument ? 1 : task.pageCount) : 0;
-        for (int page = first; page <= last; ++page) {
-            const OutputPath out = outputOf(task, page);
-            if (out.ok() && isSameFile(out.path, task.source)) {
-                ++photos;
-                break;
-            }
-        }
+    QSet<int> photos;
+    for (const PlannedOutput& line : planned) {
+        if (line.listPhoto >= 0 && (!services.ownsRow || services.ownsRow(line.row)))
+            photos.insert(line.row);
     }
-    if (photos == 0 || cancel)
+    if (photos.isEmpty() || cancel)
         return;
-    sources = services.resolver->replaceSources(photos);
+    sources = services.resolver->replaceSources(static_cast<int>(photos.size()));
     if (sources == SourceReplacement::Cancel) {
         std::lock_guard lock(mutex);
         cancel = true;
     }
+}
+
+QString ProcessingRun::State::sameNameReason(int row, int keeper) const
+{
+    if (services.ownsRow && !services.ownsRow(keeper))
+        return sharedNameReason();
+    const QString source = withoutLeadingBlanks(std::as_const(job.photos).at(keeper).path);
+    return keeper > row ? replacedByLaterReason(source) : keptForEarlierReason(source);
 }
 
 void ProcessingRun::State::decide()
@@ -360,10 +403,13 @@ void ProcessingRun::State::decide()
     OverwriteState overwrite;
     const int total = static_cast<int>(job.photos.size());
 
-    // a shard: the outputs of the whole list, for the names that photos share
+    // Photos of the list that share an output name, when no question will
+    // settle it: only the photo whose file a one-at-a-time run leaves (the
+    // last one, or the first when existing files are kept) writes it. A shard
+    // decides this over the whole list, so that shards agree.
     QHash<QString, int> keeper; // output -> the photo whose file the whole run leaves
-    if (services.ownsRow) {
-        for (const PlannedOutput& line : planAll()) {
+    if (services.ownsRow || !settings.chkOverwrite || services.answersKnown) {
+        for (const PlannedOutput& line : planned) {
             if (!line.collides)
                 continue;
             const auto it = keeper.find(line.output);
@@ -373,36 +419,37 @@ void ProcessingRun::State::decide()
                 *it = line.row; // a later photo replaces the file
         }
     }
+    QHash<QString, int> writtenBy; // output -> the photo of this run that writes it
 
     for (int i = 0; i < total && !cancel; ++i) {
         if (services.ownsRow && !services.ownsRow(i))
             continue;
         PhotoTask task = taskFor(i);
-        const bool multi = task.pageCount >= 2;
+        const std::size_t lineEnd = static_cast<std::size_t>(i) + 1 < firstLine.size()
+            ? firstLine[static_cast<std::size_t>(i) + 1]
+            : planned.size();
 
         std::optional<OverwriteAnswer> photoAnswer;
         bool abortSeen = false;
-        const int first = multi ? 1 : 0;
-        const int last = multi ? task.pageCount : 0;
-        for (int page = first; page <= last; ++page) {
+        for (std::size_t l = firstLine[static_cast<std::size_t>(i)]; l < lineEnd; ++l) {
+            const PlannedOutput& line = planned[l];
             PageTask p;
-            p.page = page;
-            const OutputPath out = outputOf(task, page);
-            if (!out.ok()) {
-                task.failure = out.error;
+            p.page = line.page;
+            if (!line.problem.isEmpty()) {
+                task.failure = line.problem;
                 task.pages.clear();
                 break;
             }
-            p.outputPath = out.path;
+            p.outputPath = line.output;
             if (const auto kept = keeper.constFind(p.outputPath);
                 kept != keeper.constEnd() && *kept != i) {
                 // another photo of the list leaves its file under this name
                 p.skip = true;
-                p.skipReason = sharedNameReason();
+                p.skipReason = sameNameReason(i, *kept);
                 task.pages.push_back(p);
                 continue;
             }
-            if (services.doneEarlier && services.doneEarlier(task.source, page, p.outputPath)) {
+            if (services.doneEarlier && services.doneEarlier(task.source, p.page, p.outputPath)) {
                 p.skip = p.doneEarlier = true;
                 task.pages.push_back(p);
                 continue;
@@ -414,7 +461,7 @@ void ProcessingRun::State::decide()
                 cleanedFolders.insert(folder);
                 engine::removeStaleTemporaries(QFile::encodeName(folder).toStdString(), runStart);
             }
-            if (task.singleDocument && page > 1) {
+            if (task.singleDocument && p.page > 1) {
                 p.skip = skipsLaterPages(photoAnswer);
                 if (p.skip && !task.pages.empty())
                     p.skipReason = task.pages.front().skipReason;
@@ -430,15 +477,29 @@ void ProcessingRun::State::decide()
                 // the name as it will be written, after the case option: on a
                 // file system that tells case apart that is the file at stake
                 const bool exists = QFileInfo::exists(p.outputPath);
-                const bool isSource = exists && isSameFile(p.outputPath, task.source);
+                // the output is a photo of the list: its own source, or another
+                // photo, which must not be lost without an explicit yes
+                const int listPhoto = exists && line.listPhoto >= 0
+                        && isSameFile(p.outputPath,
+                            withoutLeadingBlanks(std::as_const(job.photos).at(line.listPhoto).path))
+                    ? line.listPhoto
+                    : -1;
+                const bool isSource = listPhoto >= 0;
+                QString question;
+                if (listPhoto >= 0 && listPhoto != i)
+                    question = listPhotoOverwriteMessage(p.outputPath, listPhoto + 1);
+                else if (const auto by = writtenBy.constFind(p.outputPath);
+                         exists && by != writtenBy.constEnd() && *by != i)
+                    question = writtenByRunMessage(
+                        p.outputPath, withoutLeadingBlanks(std::as_const(job.photos).at(*by).path));
                 if (isSource && !settings.chkOverwrite) {
                     // the answer given before the run decides
                     p.skip = sources != SourceReplacement::Replace;
                     if (p.skip)
                         photoAnswer = OverwriteAnswer::Skip;
                 } else {
-                    const OverwriteDecision decision = overwrite.decide(
-                        settings.chkOverwrite, exists, p.outputPath, *services.resolver, isSource);
+                    const OverwriteDecision decision = overwrite.decide(settings.chkOverwrite,
+                        exists, p.outputPath, *services.resolver, isSource, question);
                     if (decision.given)
                         photoAnswer = decision.given;
                     p.skip = decision.skip;
@@ -446,8 +507,11 @@ void ProcessingRun::State::decide()
                     abortSeen = abortSeen || decision.abort;
                 }
                 if (isSource && p.skip)
-                    p.skipReason = keptSourceReason();
+                    p.skipReason
+                        = listPhoto == i ? keptSourceReason() : keptListPhotoReason(listPhoto + 1);
             }
+            if (!p.skip)
+                writtenBy.insert(p.outputPath, i);
             task.pages.push_back(p);
             // after Abort the remaining pages of a single document are still
             // handled (as skipped); outside it the photo ends here
@@ -498,8 +562,9 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     worker.release();
 
     const auto note = [&](const PageTask& p, const QString& status, const QString& reason,
-                          const QString& staged = {}, QSize size = {}) {
-        done.pages.push_back({ p.page, status, reason, p.outputPath, staged, size });
+                          const QString& staged = {}, QSize size = {},
+                          FailureKind kind = FailureKind::BadInput) {
+        done.pages.push_back({ p.page, status, reason, p.outputPath, staged, size, kind });
     };
 
     if (!task.failure.isEmpty()) {
@@ -532,7 +597,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             status(kSkipped);
         } else if (const Outcome opened = worker.open(task.source, p.page, task.pageCount);
                    !opened) {
-            note(p, kFail, opened.reason());
+            note(p, kFail, opened.reason(), {}, {}, opened.kind());
             status(kOpenFailed);
         } else {
             Outcome result;
@@ -549,7 +614,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 if (made)
                     request.writePath = staged = *made;
                 else
-                    result = Outcome::failure(made.reason());
+                    result = Outcome::failure(made.reason(), made.kind());
             } else if (result) {
                 // a single document is written page by page into one file
                 if (documentFile.isEmpty()) {
@@ -557,7 +622,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                     if (made)
                         documentFile = *made;
                     else
-                        result = Outcome::failure(made.reason());
+                        result = Outcome::failure(made.reason(), made.kind());
                 }
                 request.writePath = documentFile;
             }
@@ -567,7 +632,9 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 if (const Result<QSize> saved = worker.save(job.settings, request))
                     written = *saved;
                 else
-                    result = Outcome::failure(saved.reason());
+                    result = Outcome::failure(saved.reason(),
+                        saved.kind() == FailureKind::BadInput ? saverFailureKind(request.writePath)
+                                                              : saved.kind());
             }
             if (result) {
                 note(p, kDone, {}, staged, written);
@@ -577,7 +644,8 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 }
             } else {
                 removeStaged(staged);
-                note(p, kFail, namingOutput(result.reason(), staged, p.outputPath));
+                note(p, kFail, namingOutput(result.reason(), staged, p.outputPath), {}, {},
+                    result.kind());
             }
         }
         // Abort ends the photo after this page (a single document still
@@ -601,6 +669,9 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             done.documentStaged = document.writePath;
             done.documentPath = document.outputPath;
         } else {
+            const FailureKind kind = written.kind() == FailureKind::BadInput
+                ? saverFailureKind(document.writePath)
+                : written.kind();
             removeStaged(document.writePath);
             // the pages added to it were not saved after all
             const QString reason
@@ -609,6 +680,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 if (page.status == kDone) {
                     page.status = kFail;
                     page.reason = reason;
+                    page.kind = kind;
                 }
             }
         }
@@ -629,6 +701,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 if (page.status == kDone) {
                     page.status = kFail;
                     page.reason = placed.reason();
+                    page.kind = placed.kind();
                 }
             }
         }
@@ -638,6 +711,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
             if (const Outcome placed = putInPlace(page.staged, page.outputPath); !placed) {
                 page.status = kFail;
                 page.reason = placed.reason();
+                page.kind = placed.kind();
             }
         }
         {
@@ -648,7 +722,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 ++summary.skipped;
             else
                 ++summary.failed;
-            if (page.status == kFail && failureMayPass(page.reason))
+            if (page.status == kFail && page.kind == FailureKind::MayPass)
                 ++summary.failedToWrite;
         }
         if (RunObserver* o = services.observer) {
@@ -743,52 +817,126 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
     s.job = job;
     s.services = services;
     s.pageCounts.assign(static_cast<std::size_t>(job.photos.size()), 0);
+    s.startClock();
     return s.planAll();
 }
 
-// The page counts found here stay for the run that asks (a shard).
+namespace {
+
+// Why a photo of the list cannot be processed before it is opened: it is
+// not there, or it is not a file.
+QString sourceProblem(const QString& source)
+{
+    const QFileInfo info(source);
+    if (!info.exists())
+        return QStringLiteral("not found");
+    if (!info.isFile())
+        return info.isDir() ? QStringLiteral("a folder, not a photo")
+                            : QStringLiteral("not a regular file");
+    return {};
+}
+
+// Gives the later photos of names that several photos of the list share a
+// number of their own ("IMG_0001_2.jpg"), one that no other output of the
+// list has. The pages of one document keep sharing theirs.
+void numberSharedNames(std::vector<ProcessingRun::PlannedOutput>& lines)
+{
+    QSet<QString> taken;
+    for (const ProcessingRun::PlannedOutput& line : lines)
+        taken.insert(line.output);
+    QHash<QString, int> owner; // name -> the photo that has it
+    QHash<QPair<int, QString>, QString> given; // (photo, name before) -> name after
+    for (ProcessingRun::PlannedOutput& line : lines) {
+        if (line.output.isEmpty())
+            continue;
+        const auto key = qMakePair(line.row, line.output);
+        if (const auto again = given.constFind(key); again != given.constEnd()) {
+            line.output = *again;
+            continue;
+        }
+        const auto it = owner.constFind(line.output);
+        if (it == owner.constEnd()) {
+            owner.insert(line.output, line.row);
+            continue;
+        }
+        if (*it == line.row)
+            continue;
+        QString numbered;
+        for (int n = 2;; ++n) {
+            numbered = numberedName(line.output, n);
+            if (!taken.contains(numbered))
+                break;
+        }
+        taken.insert(numbered);
+        owner.insert(numbered, line.row);
+        given.insert(key, numbered);
+        line.output = numbered;
+    }
+}
+
+} // namespace
+
+// The page counts found here stay for the run that asks.
 std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
 {
     const int total = static_cast<int>(job.photos.size());
     std::vector<PlannedOutput> lines;
-    QHash<QString, int> rowOf; // output -> the first photo that gets it
-    QSet<QString> collided;
-    QSet<QString> sources; // the photos of the list, as files
-    for (const PhotoEntry& photo : job.photos) {
-        const QFileInfo info(withoutLeadingBlanks(photo.path));
-        sources.insert(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    QHash<QString, int> listRow; // the photos of the list, as files -> their first row
+    for (int row = 0; row < total; ++row) {
+        const QFileInfo info(withoutLeadingBlanks(std::as_const(job.photos).at(row).path));
+        if (info.exists() && !listRow.contains(info.canonicalFilePath()))
+            listRow.insert(info.canonicalFilePath(), row);
     }
     for (int row = 0; row < total; ++row) {
         const PhotoTask task = taskFor(row);
         const bool multi = task.pageCount >= 2;
+        PlannedOutput line;
+        line.row = row;
+        line.source = task.source;
+        if (line.problem = sourceProblem(task.source); !line.problem.isEmpty()) {
+            lines.push_back(line);
+            continue;
+        }
         for (int page = multi ? 1 : 0; page <= (multi ? task.pageCount : 0); ++page) {
-            PlannedOutput line;
-            line.row = row;
-            line.source = task.source;
             line.page = page;
             const OutputPath out = outputOf(task, page);
-            if (!out.ok()) {
-                line.problem = out.error;
-                lines.push_back(line);
-                break;
-            }
             line.output = out.path;
-            const QFileInfo info(out.path);
-            line.exists = info.exists();
-            line.replacesSource = sources.contains(
-                line.exists ? info.canonicalFilePath() : info.absoluteFilePath());
-            // the pages of one document share their name by design
-            const auto first = rowOf.constFind(out.path);
-            if (first == rowOf.constEnd())
-                rowOf.insert(out.path, row);
-            else if (*first != row || !task.singleDocument)
-                collided.insert(out.path);
+            line.problem = out.error;
             lines.push_back(line);
+            if (!out.ok())
+                break;
         }
+    }
+    if (sameNamePolicy(job.settings) == SameNamePolicy::AddNumber)
+        numberSharedNames(lines);
+
+    QHash<QString, int> rowOf; // output -> the first photo that gets it
+    QSet<QString> collided;
+    for (PlannedOutput& line : lines) {
+        if (line.output.isEmpty())
+            continue;
+        const QFileInfo info(line.output);
+        line.exists = info.exists();
+        line.listPhoto = line.exists ? listRow.value(info.canonicalFilePath(), -1) : -1;
+        line.replacesSource = line.listPhoto >= 0;
+        // the pages of one document share their name by design
+        const auto first = rowOf.constFind(line.output);
+        if (first == rowOf.constEnd())
+            rowOf.insert(line.output, line.row);
+        else if (*first != line.row)
+            collided.insert(line.output);
     }
     for (PlannedOutput& line : lines)
         line.collides = !line.output.isEmpty() && collided.contains(line.output);
     return lines;
+}
+
+void ProcessingRun::State::planRun()
+{
+    planned = planAll();
+    firstLine.assign(static_cast<std::size_t>(job.photos.size()), planned.size());
+    for (std::size_t l = planned.size(); l-- > 0;)
+        firstLine[static_cast<std::size_t>(planned[l].row)] = l;
 }
 
 RunSummary ProcessingRun::PhotoProcessingNow()
@@ -798,9 +946,11 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     s.pageCounts.assign(static_cast<std::size_t>(total), 0);
     s.nextRow = s.ownedFrom(0);
     s.runStart = std::time(nullptr);
+    s.startClock();
     if (s.services.observer)
         s.services.observer->progress(0, s.ownedTotal());
 
+    s.planRun();
     s.askAboutSources();
     const int workerCount = std::max(1, std::min(s.services.workerCount, std::max(1, total)));
     std::vector<std::thread> pool;

@@ -168,6 +168,10 @@ struct RunServices {
     // are kept (skip-all). Default: every photo.
     std::function<bool(int row)> ownsRow;
     bool keepsExisting = false; // the overwrite answer is skip-all
+    // The answers to overwrite questions are known before the run (the
+    // command line's yes-all or skip-all): photos of the list that share an
+    // output name are settled before the run, as when nothing is asked.
+    bool answersKnown = false;
     // A photo or page an earlier run saved (a resumed run): reported saved
     // ("saved by an earlier run") and not done again. Default: none.
     std::function<bool(const QString& source, int page, const QString& output)> doneEarlier;
@@ -194,8 +198,9 @@ public:
     bool cancelRequested() const;
 
     // What a run of the job would write, decided as the run decides names
-    // (same counters, pages, tokens and case option), without asking or
-    // writing anything.
+    // (same counters, pages, tokens, case option and numbers for names that
+    // photos share), without asking or writing anything. A photo that cannot
+    // be found has one line with its problem.
     struct PlannedOutput {
         int row = 0; // the photo's place in the list, from 0
         QString source;
@@ -204,6 +209,7 @@ public:
         QString problem; // why it cannot be built
         bool collides = false; // another photo or page of the job gets the same name
         bool replacesSource = false; // the output is a photo of the list itself
+        int listPhoto = -1; // that photo's row (its own row for its own source)
         bool exists = false; // a file of that name is there already
     };
     static std::vector<PlannedOutput> plan(const Job& job, const RunServices& services);
@@ -219,10 +225,6 @@ int CountTickedFilters(const QList<FilterEntry>& chain);
 // Creates the output folder (with its parents) when it does not exist.
 // Says why when it cannot be created.
 Outcome prepareOutputFolder(const JobSettings& settings);
-
-// Whether a failure is one that may pass when the run is tried again: the
-// output could not be written for a full disk, a full quota or an I/O error.
-bool failureMayPass(const QString& reason);
 
 // Whether a source's pages are counted: TIFF, GIF, PDF and WebP (animated:
 // its frames) by the path's ending.

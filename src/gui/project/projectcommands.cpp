@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace kelbrin::gui {
 
 namespace {
@@ -114,6 +116,25 @@ void MainWindow::OpenProjectFromCommandLine(const QString& commandLine)
     setModified(false);
 }
 
+namespace {
+
+// "3 photos of the project were not found:" and their paths, one a line (the
+// first twenty, and how many more).
+QString missingPhotosMessage(const QStringList& missing)
+{
+    constexpr qsizetype kShown = 20;
+    QString text = missing.size() == 1
+        ? QStringLiteral("1 photo of the project was not found:")
+        : QStringLiteral("%1 photos of the project were not found:").arg(missing.size());
+    for (qsizetype i = 0; i < std::min(missing.size(), kShown); ++i)
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(missing[i]);
+    if (missing.size() > kShown)
+        text += QStringLiteral("\n... and %1 more").arg(missing.size() - kShown);
+    return text;
+}
+
+} // namespace
+
 bool MainWindow::readProjectFile(const QString& path)
 {
     mdINI::setMissingFileHandler([this](const QString& boxTitle, const QString& text) {
@@ -140,6 +161,9 @@ bool MainWindow::readProjectFile(const QString& path)
     focusPhotoIfNone();
     SetSelectedPhotoDetails();
     setModified(false);
+    if (!result.missingPhotos.isEmpty())
+        dialogs().message(this, QMessageBox::Warning, QStringLiteral("Open Project"),
+            missingPhotosMessage(result.missingPhotos), QMessageBox::Ok, QMessageBox::Ok);
     return result.complete;
 }
 

@@ -121,9 +121,11 @@ public:
         progressSeen << qMakePair(done, total);
     }
     void finished(const RunSummary& summary) override { finishedCancelled = summary.cancelled; }
+    QStringList messages; // the questions' texts, in order
     OverwriteAnswer ask(const QString& path, const QString& message) override
     {
         ++asked;
+        messages << message;
         // a question about a source photo is marked with a "!"
         questions << QFileInfo(path).fileName()
                 + (message == sourceOverwriteMessage(path) ? QStringLiteral("!") : QString());
@@ -298,12 +300,174 @@ private Q_SLOTS:
         QDir().mkpath(src(QStringLiteral("A")));
         QDir().mkpath(src(QStringLiteral("B")));
         Job job = jobOf({ "A/pic.jpg", "B/pic.jpg", "A/other.jpg" });
+        job.settings.cboSameName = int(SameNamePolicy::Replace);
         Recorder rec;
         rec.answers << OverwriteAnswer::Skip;
         run(job, rec);
         QCOMPARE(rec.questions, QStringList { QStringLiteral("pic.jpg") });
         QCOMPARE(rec.rows[1], QStringLiteral("skip"));
         QCOMPARE(test::readFile(out() + QStringLiteral("/pic.jpg")), QByteArray("pic.jpg#0"));
+    }
+
+    // Photos of the list that would get one output name: numbered, or, as
+    // projects made before the choice do, one replaces the other — never in
+    // silence: without a question the earlier photos are not counted as
+    // saved and say which photo replaced them, with one the question says
+    // the file was written by this run, and for which photo.
+    void sharedOutputNames_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("saved");
+        const QString replaced = QStringLiteral("skip: replaced by the output of %1, which "
+                                                "gets the same name");
+        QTest::newRow("add a number")
+            << int(SameNamePolicy::AddNumber) << false << QStringList { "100 %", "100 %", "100 %" }
+            << QStringList { "pic.jpg", "pic_2.jpg", "pic_3.jpg" } << 3;
+        QTest::newRow("add a number, prompting")
+            << int(SameNamePolicy::AddNumber) << true << QStringList { "100 %", "100 %", "100 %" }
+            << QStringList { "pic.jpg", "pic_2.jpg", "pic_3.jpg" } << 3;
+        QTest::newRow("replace") << int(SameNamePolicy::Replace) << false
+                                 << QStringList { replaced.arg("C/pic.jpg"),
+                                        replaced.arg("C/pic.jpg"), "100 %" }
+                                 << QStringList { "pic.jpg" } << 1;
+        QTest::newRow("replace, prompting")
+            << int(SameNamePolicy::Replace) << true << QStringList { "100 %", "skip", "100 %" }
+            << QStringList { "pic.jpg" } << 2;
+    }
+    void sharedOutputNames()
+    {
+        QFETCH(int, policy);
+        QFETCH(bool, prompt);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, files);
+        QFETCH(int, saved);
+        for (const char* folder : { "A", "B", "C" })
+            QDir().mkpath(src(QLatin1String(folder)));
+        Job job = jobOf({ "A/pic.jpg", "B/pic.jpg", "C/pic.jpg" });
+        job.settings.cboSameName = policy;
+        job.settings.chkOverwrite = prompt;
+        Recorder rec;
+        rec.answers << OverwriteAnswer::Skip << OverwriteAnswer::Yes;
+        const RunSummary summary = run(job, rec);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rec.rows.value(i), QString(rows[i]).replace(QLatin1String("C/"), src("C/")));
+        QCOMPARE(outputs(), files);
+        QCOMPARE(summary.saved, saved);
+        if (policy == int(SameNamePolicy::Replace) && prompt) {
+            const QString path = out() + QStringLiteral("/pic.jpg");
+            QCOMPARE(rec.messages,
+                (QStringList { writtenByRunMessage(path, src("A/pic.jpg")),
+                    writtenByRunMessage(path, src("A/pic.jpg")) }));
+            QCOMPARE(test::readFile(path), QByteArray("pic.jpg#0"));
+        } else {
+            QVERIFY(rec.messages.isEmpty());
+        }
+    }
+
+    // A numbered name is one that no other photo of the list has; names are
+    // taken up to the last dot of new projects, the first of old ones.
+    void plannedNames_data()
+    {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<bool>("toLastDot");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("numbers skip taken names") << QStringList { "a.jpg", "B/a.jpg",
+            "a_2.jpg" } << true << QStringList { "a.jpg", "a_3.jpg", "a_2.jpg" };
+        QTest::newRow("names with several dots")
+            << QStringList { "HMD_Nokia_8.3_5G.heif", "HMD_Nokia_8.3_5G_hdr.heif",
+                   "HMD_Nokia_8.3_5G.jpg", "IMG_0001.jpg", "IMG_0001.edit.jpg" }
+            << true
+            << QStringList { "HMD_Nokia_8.3_5G.jpg", "HMD_Nokia_8.3_5G_hdr.jpg",
+                   "HMD_Nokia_8.3_5G_2.jpg", "IMG_0001.jpg", "IMG_0001.edit.jpg" };
+        QTest::newRow("up to the first dot")
+            << QStringList { "HMD_Nokia_8.3_5G.heif", "HMD_Nokia_8.3_5G_hdr.heif", "IMG_0001.jpg",
+                   "IMG_0001.edit.jpg" }
+            << false
+            << QStringList { "HMD_Nokia_8.jpg", "HMD_Nokia_8_2.jpg", "IMG_0001.jpg",
+                   "IMG_0001_2.jpg" };
+    }
+    void plannedNames()
+    {
+        QFETCH(QStringList, photos);
+        QFETCH(bool, toLastDot);
+        QFETCH(QStringList, names);
+        QDir().mkpath(src(QStringLiteral("B")));
+        Job job = jobOf(photos);
+        job.settings.chkNameToLastDot = toLastDot;
+        RunServices services;
+        QStringList planned;
+        for (const ProcessingRun::PlannedOutput& line : ProcessingRun::plan(job, services)) {
+            QVERIFY(!line.collides);
+            planned << QFileInfo(line.output).fileName();
+        }
+        QCOMPARE(planned, names);
+    }
+
+    // Another photo of the list is protected as its own source is: with the
+    // prompt off it is counted in the question before the run and kept
+    // unless the answer is Replace; with the prompt on the question says
+    // which photo of the list it is.
+    void otherListPhotoIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<int>("before"); // the answer before a run without prompts
+        QTest::addColumn<QString>("row0");
+        QTest::addColumn<QByteArray>("png"); // x.png afterwards
+        QTest::newRow("kept") << false << int(SourceReplacement::Skip)
+                              << "skip: output is photo 2 of the list" << QByteArray("x");
+        QTest::newRow("replaced") << false << int(SourceReplacement::Replace) << "100 %"
+                                  << QByteArray("x.jpg#0");
+        QTest::newRow("prompting, skipped")
+            << true << int(SourceReplacement::Skip) << "skip: output is photo 2 of the list"
+            << QByteArray("x");
+    }
+    void otherListPhotoIsNotReplaced()
+    {
+        QFETCH(bool, prompt);
+        QFETCH(int, before);
+        QFETCH(QString, row0);
+        QFETCH(QByteArray, png);
+        QDir(src({})).removeRecursively();
+        Job job = jobOf({ "x.jpg", "x.png" });
+        job.settings.chkOutputSourceFolder = true;
+        job.settings.cboPhotoFormat = 6; // PNG
+        job.settings.chkOverwrite = prompt;
+        Recorder rec;
+        rec.sourceAnswer = SourceReplacement(before);
+        rec.answers << OverwriteAnswer::Skip;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.rows.value(0), row0);
+        QCOMPARE(rec.rows.value(1), QStringLiteral("100 %")); // x.png -> x_2.png
+        QCOMPARE(test::readFile(src("x.png")), png);
+        QCOMPARE(test::readFile(src("x_2.png")), QByteArray("x.png#0"));
+        if (prompt) {
+            QCOMPARE(rec.messages, QStringList { listPhotoOverwriteMessage(src("x.png"), 2) });
+        } else {
+            QCOMPARE(rec.sourceQuestions, QList<int> { 1 });
+            QVERIFY(rec.messages.isEmpty());
+        }
+        QCOMPARE(summary.saved, row0 == QLatin1String("100 %") ? 2 : 1);
+    }
+
+    // A photo of the list that is not there when the run starts (gone, or a
+    // folder named like a photo) has its line and counts as failed.
+    void missingPhotosAreReported()
+    {
+        Job job = jobOf({ "a.jpg", "gone.jpg", "c.jpg" });
+        QFile::remove(src("gone.jpg"));
+        QDir().mkpath(src("dir.jpg"));
+        job.photos << PhotoEntry::fromPath(src("dir.jpg"));
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.rows.value(1), QStringLiteral("fail: not found"));
+        QCOMPARE(rec.rows.value(3), QStringLiteral("fail: a folder, not a photo"));
+        QCOMPARE(summary.saved, 2);
+        QCOMPARE(summary.failed, 2);
+        QCOMPARE(summary.photosFinished, 4);
+        QCOMPARE(outputs(), (QStringList { "a.jpg", "c.jpg" }));
     }
 
     void multiPageSources()
@@ -354,6 +518,8 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(out() + QStringLiteral("/lastbad.tif")),
             QByteArray("lastbad.tif#1,lastbad.tif#2"));
         QCOMPARE(summary.failed, 2);
+        // the words of a message decide nothing: the disk took the probe write
+        QCOMPARE(summary.failedToWrite, 0);
         QVERIFY(!outputs().contains(QStringLiteral("unsavable.tif")));
     }
 
@@ -567,14 +733,15 @@ private Q_SLOTS:
     void sourcePhotoAskedAboutWhilePrompting()
     {
         QDir().mkpath(src(QStringLiteral("x")));
-        Job job = jobOf({ "x/o.png", "x/o.jpg", "x/k.jpg" });
+        Job job = jobOf({ "x/e.png", "x/o.jpg", "x/k.jpg" });
+        test::writeFile(src(QStringLiteral("x/e.jpg")), "old");
         job.settings.chkOutputSourceFolder = true;
         Recorder rec;
-        // o.png's output is o.jpg: another photo's file. Then o.jpg and k.jpg
-        // would be written over themselves.
+        // e.png's output is e.jpg: a file that is not a photo of the list.
+        // Then o.jpg and k.jpg would be written over themselves.
         rec.answers << OverwriteAnswer::YesAll << OverwriteAnswer::Yes << OverwriteAnswer::Skip;
         const RunSummary summary = run(job, rec);
-        QCOMPARE(rec.questions, (QStringList { "o.jpg", "o.jpg!", "k.jpg!" }));
+        QCOMPARE(rec.questions, (QStringList { "e.jpg", "o.jpg!", "k.jpg!" }));
         QCOMPARE(rec.rows[1], QStringLiteral("100 %"));
         QCOMPARE(rec.rows[2], QStringLiteral("skip: output is the source photo"));
         QCOMPARE(test::readFile(src(QStringLiteral("x/o.jpg"))), QByteArray("o.jpg#0"));
