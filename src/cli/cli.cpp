@@ -107,6 +107,8 @@ const char* const kUsage
       "                      \"[same name as another photo]\", \"[would replace a\n"
       "                      photo of the list]\" or \"[would replace an existing\n"
       "                      file]\" where it applies.\n"
+      "  --verbose           also show the imaging libraries' warnings (a damaged\n"
+      "                      but readable file, a codec's remarks) on standard error.\n"
       "  --quiet             no progress on standard error; the last line, the\n"
       "                      counts, goes to standard error.\n"
       "  --no-splash         start the window without the splash screen.\n"
@@ -133,6 +135,7 @@ struct Options {
     OverwriteMode overwrite = OverwriteMode::Ask;
     bool overwriteGiven = false;
     bool quiet = false;
+    bool verbose = false;
     bool plan = false;
     QString report;
     QString resume;
@@ -573,6 +576,10 @@ int usageError(const QString& message)
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
     SignalCanceller signals;
+    if (options.verbose)
+        imaging::showLibraryWarnings([](const QString& warning) {
+            std::cerr << "kelbrin: " << warning.toStdString() << "\n";
+        });
     // a batch of JPEGs and PNGs never needs the engine's format modules: they
     // are loaded by the first photo of another kind
     if (const Outcome started = imaging::startEngine("kelbrin", true); !started) {
@@ -731,6 +738,8 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
             options.overwriteGiven = true;
         } else if (a == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (a == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (a == QLatin1String("--plan")) {
             options.plan = true;
         } else if (QString file; takesValue(args, i, "--report", file)) {

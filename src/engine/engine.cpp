@@ -77,6 +77,36 @@ std::string findPolicyFolder(const char* argv0)
 
 } // namespace
 
+namespace {
+
+std::mutex g_warningMutex;
+std::function<void(const std::string&)> g_warningSink;
+
+void passWarningOn(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
+{
+    std::lock_guard lock(g_warningMutex);
+    if (g_warningSink)
+        g_warningSink(std::string(domain ? domain : "") + ": " + (message ? message : ""));
+}
+
+} // namespace
+
+void setWarningSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(g_warningMutex);
+    g_warningSink = std::move(sink);
+}
+
+namespace {
+
+void quietLibraryWarnings()
+{
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+    g_log_set_handler("VIPS", levels, passWarningOn, nullptr);
+}
+
+} // namespace
+
 bool initialise(const char* argv0, std::string* error, FormatModules modules)
 {
     static std::once_flag once;
@@ -100,6 +130,7 @@ bool initialise(const char* argv0, std::string* error, FormatModules modules)
         const bool later = modules == FormatModules::WhenNeeded && !std::getenv("VIPSHOME");
         if (later)
             ::setenv("VIPSHOME", "/dev/null", 1);
+        quietLibraryWarnings();
         const int started = VIPS_INIT(argv0 ? argv0 : "kelbrin");
         if (later) {
             ::unsetenv("VIPSHOME");

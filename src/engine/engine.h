@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide set-up of the imaging engine.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kelbrin::engine {
@@ -24,6 +25,12 @@ bool initialise(const char* argv0, std::string* error = nullptr,
 // Loads libvips' format modules unless they are loaded already. Once per
 // process; safe from any thread.
 void loadFormatModules();
+
+// Where the warnings of the imaging libraries go (a damaged but readable
+// file, a codec's remarks): by default nowhere, so that a user's terminal
+// and the window's standard error stay quiet. Set before initialise();
+// called from any thread, one warning at a time.
+void setWarningSink(std::function<void(const std::string&)> sink);
 
 // The libvips version as "major.minor.micro".
 std::string libraryVersion();

@@ -204,6 +204,50 @@ bool startsLikePng(const std::string& head)
     return head.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
 }
 
+// The PNG's chunks, walked by their headers only: a chunk whose declared
+// length runs past the end of the file is refused here, before a decoder
+// allocates room for it (a 57-byte file can declare a gigabyte).
+Status checkPngChunks(const std::string& path, std::uint64_t fileSize)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t at = 8; // after the signature
+    for (;;) {
+        if (at == fileSize)
+            return {}; // no IEND: the decoder says what is missing
+        unsigned char header[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (fileSize - at < 8 || !in.read(reinterpret_cast<char*>(header), 8))
+            return Status::failure("the PNG data is damaged (it ends inside a chunk)");
+        const std::uint64_t length = (std::uint64_t(header[0]) << 24)
+            | (std::uint64_t(header[1]) << 16) | (std::uint64_t(header[2]) << 8) | header[3];
+        if (length > 0x7fffffffu || length + 12 > fileSize - at)
+            return Status::failure(
+                "the PNG data is damaged (a chunk runs past the end of the file)");
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            return {};
+        at += length + 12;
+    }
+}
+
+// A file whose start, middle and end hold only zero bytes (a file system
+// that lost its blocks, a download that never arrived) is no picture of any
+// format; readers that look for a signature would scan all of it.
+bool holdsOnlyZeros(const std::string& path, std::uint64_t fileSize)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::uint64_t sample = std::min<std::uint64_t>(fileSize, 1024);
+    for (const std::uint64_t from :
+        { std::uint64_t(0), (fileSize - sample) / 2, fileSize - sample }) {
+        std::string bytes(sample, '\0');
+        in.seekg(static_cast<std::streamoff>(from));
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(sample)))
+            return false;
+        if (bytes.find_first_not_of('\0') != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 bool isJbig2(const std::string& head)
 {
     return head.rfind("\x97JB2\r\n\x1a\n", 0) == 0;
@@ -242,6 +286,12 @@ Result<Decision> decide(const std::string& path)
 
     const std::string ext = lowerExtension(path);
     const std::string head = readHead(path, 64);
+    if (holdsOnlyZeros(path, size))
+        return Result<Decision>::failure("the file holds only zero bytes: not a picture");
+    if (startsLikePng(head)) {
+        if (Status chunks = checkPngChunks(path, size); !chunks)
+            return Result<Decision>::failure(chunks.error());
+    }
 
     if (isRadiance(head))
         return Decision { Route::Vips, "VipsForeignLoadRadFile", {} };
@@ -324,10 +374,18 @@ bool countsPages(const std::string& loader)
         || isPdf(loader);
 }
 
-Status checkPixelLimit(std::uint64_t width, std::uint64_t height)
+// Refuses an image of more pixels than the limit. A file decoded at a
+// reduction is refused by the pixels it decodes to, and named by its own
+// size (`fileWidth` by `fileHeight`, when given).
+Status checkPixelLimit(std::uint64_t width, std::uint64_t height, std::uint64_t fileWidth = 0,
+    std::uint64_t fileHeight = 0)
 {
     const std::uint64_t limit = pixelLimit();
     if (limit != 0 && width * height > limit) {
+        if (fileWidth > 0 && fileHeight > 0) {
+            width = fileWidth;
+            height = fileHeight;
+        }
         const double mp = static_cast<double>(width) * static_cast<double>(height) / 1e6;
         char text[200];
         std::snprintf(text, sizeof text,
@@ -627,8 +685,10 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
         sequential = false;
         x = open(false);
     }
-    if (Status s = checkPixelLimit(
-            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
+    if (Status s = checkPixelLimit(static_cast<std::uint64_t>(x.width()),
+            static_cast<std::uint64_t>(x.height()),
+            shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().width()) : 0,
+            shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().height()) : 0);
         !s)
         return Result<vips::VImage>::failure(s.error());
     // a JPEG at 1/8: its block averages, decoded on all cores; a file that
@@ -696,6 +756,35 @@ std::string rawError(int code)
     return std::string("camera raw: ") + libraw_strerror(code);
 }
 
+// What LibRaw's own checks found while it read the sensor data.
+struct RawDataErrors {
+    int count = 0;
+};
+
+void countRawDataError(void* errors, const char*, int)
+{
+    ++static_cast<RawDataErrors*>(errors)->count;
+}
+
+const char* const kRawDataMissing = "the raw data is missing or damaged";
+
+// Whether the file can hold the frame its header declares: sensor data of
+// less than one bit a pixel is no camera's (stripped or cut files that would
+// otherwise decode into stripes or black).
+bool rawDataFits(LibRaw& raw, const std::string& path)
+{
+    std::error_code ec;
+    const std::uint64_t fileSize = fs::file_size(path, ec);
+    if (ec)
+        return false;
+    const std::int64_t offset = raw.get_internal_data_pointer()->unpacker_data.data_offset;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= fileSize)
+        return false;
+    const std::uint64_t pixels
+        = std::uint64_t(raw.imgdata.sizes.raw_width) * std::uint64_t(raw.imgdata.sizes.raw_height);
+    return (fileSize - static_cast<std::uint64_t>(offset)) * 8 >= pixels;
+}
+
 Result<vips::VImage> loadRaw(const std::string& path, const LoadOptions& o, DocumentInfo* info)
 {
     if (o.page != 0)
@@ -726,8 +815,21 @@ Result<vips::VImage> loadRaw(const std::string& path, const LoadOptions& o, Docu
         }
         return vips::VImage();
     }
+    const auto missing = [](int rc) {
+        return Result<vips::VImage>::failure(std::string(kRawDataMissing)
+            + (rc == LIBRAW_SUCCESS ? std::string() : " (" + rawError(rc) + ")"));
+    };
+    if (!rawDataFits(*raw, path))
+        return missing(LIBRAW_SUCCESS);
+    RawDataErrors errors;
+    raw->set_dataerror_handler(countRawDataError, &errors);
     if (int rc = raw->unpack(); rc != LIBRAW_SUCCESS)
-        return Result<vips::VImage>::failure(rawError(rc));
+        return rc == LIBRAW_IO_ERROR || rc == LIBRAW_DATA_ERROR
+                || rc == LIBRAW_REQUEST_FOR_NONEXISTENT_IMAGE
+            ? missing(rc)
+            : Result<vips::VImage>::failure(rawError(rc));
+    if (errors.count > 0)
+        return missing(LIBRAW_SUCCESS);
     if (int rc = raw->dcraw_process(); rc != LIBRAW_SUCCESS)
         return Result<vips::VImage>::failure(rawError(rc));
     int rc = 0;

@@ -676,26 +676,60 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/x_2.png")));
     }
 
-    // A camera raw whose data is damaged fails with exit status 1: the input
-    // is at fault, and trying again will not help, though the decoder's
-    // message reads "Input/output error".
-    void damagedRawIsNotATemporaryFailure()
+    // Damaged files fail with a sentence about what is wrong with the file,
+    // quickly and without a decoder's allocation for what they only
+    // declare, and with exit status 1: the input is at fault, and trying
+    // again will not help, whatever a decoder's own message says (LibRaw
+    // calls data running past the end of the file "Input/output error").
+    void damagedFilesFailInWords_data()
     {
-        const QString raw = path(QStringLiteral("cut.dng"));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+        const QByteArray header(
+            "\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\x90\x91\x68\x36", 25);
+        QTest::newRow("PNG chunk declaring a gigabyte")
+            << "huge-chunk.png" << signature + header + QByteArray("\x40\0\0\0IDAT", 8)
+            << "the PNG data is damaged";
+        QTest::newRow("zeros named as a JPEG")
+            << "zeros.jpg" << QByteArray(4 << 20, '\0') << "holds only zero bytes";
+        QTest::newRow("zeros named as a camera raw")
+            << "zeros.nef" << QByteArray(64 << 10, '\0') << "holds only zero bytes";
+
+        // a DNG whose sensor data is said to start 1000 bytes before its end
+        const QString raw = path(QStringLiteral("made.dng"));
         QVERIFY(test::writeDng(raw, 256, 192));
-        // the sensor data said to start 1000 bytes before the end of the file
-        QByteArray bytes = test::readFile(raw);
-        const QByteArray stripOffsets("\x11\x01\x04\x00\x01\x00\x00\x00\x08\x00\x00\x00", 12);
-        const qsizetype at = bytes.indexOf(stripOffsets);
-        QVERIFY(at > 0);
-        const quint32 moved = quint32(bytes.size() - 1000);
-        for (int i = 0; i < 4; ++i)
-            bytes[at + 8 + i] = char((moved >> (8 * i)) & 0xff);
-        QVERIFY(test::writeFile(raw, bytes));
-        Job job = jobFor({ raw }, path(QStringLiteral("cut-out")));
-        const RunResult r = runKelbrin({ "--process", project(job, "cut.kbpj") });
-        QVERIFY2(r.out.startsWith(raw + QStringLiteral(": fail: ")), qPrintable(r.out));
-        QVERIFY2(r.out.contains(QStringLiteral("Input/output error")), qPrintable(r.out));
+        const QByteArray dng = test::readFile(raw);
+        const auto patched = [&](quint16 tag, quint32 value) {
+            QByteArray bytes = dng;
+            const char entry[8] = { char(tag & 0xff), char(tag >> 8), 4, 0, 1, 0, 0, 0 };
+            const qsizetype at = bytes.indexOf(QByteArray(entry, 8));
+            for (int i = 0; i < 4; ++i)
+                bytes[at + 8 + i] = char((value >> (8 * i)) & 0xff);
+            return bytes;
+        };
+        QTest::newRow("camera raw whose data runs past its end")
+            << "cut.dng" << patched(273, quint32(dng.size() - 1000))
+            << "the raw data is missing or damaged";
+        // a 100 KB file that declares a 4000-pixel-wide frame: the data of a
+        // 12-megapixel sensor cannot be in it
+        QTest::newRow("camera raw without its data")
+            << "stripped.dng" << patched(256, 4000) << "the raw data is missing or damaged";
+    }
+    void damagedFilesFailInWords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        const QString file = path(QStringLiteral("damaged/") + name);
+        QDir().mkpath(path(QStringLiteral("damaged")));
+        QVERIFY(test::writeFile(file, bytes));
+        Job job = jobFor({ file }, path(QStringLiteral("damaged-out")));
+        const RunResult r = runKelbrin({ "--process", project(job, "damaged.kbpj") });
+        QVERIFY2(r.out.startsWith(file + QStringLiteral(": fail: ")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(words), qPrintable(r.out));
+        QVERIFY2(!r.err.contains(QStringLiteral("WARNING")), qPrintable(r.err));
         QCOMPARE(r.exitCode, 1);
     }
 

@@ -14,6 +14,13 @@ Outcome startEngine(const char* argv0, bool batch)
     return {};
 }
 
+void showLibraryWarnings(std::function<void(const QString&)> show)
+{
+    engine::setWarningSink([show = std::move(show)](const std::string& warning) {
+        show(QString::fromStdString(warning));
+    });
+}
+
 QString engineVersion()
 {
     return QString::fromStdString(engine::libraryVersion());

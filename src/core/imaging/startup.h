@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelbrin::imaging {
 
 // Starts the engine once per process (later calls do nothing): its operation
@@ -13,6 +15,11 @@ namespace kelbrin::imaging {
 // without a window (`batch`) loads the format modules at the first photo
 // that needs them rather than at start-up.
 Outcome startEngine(const char* argv0, bool batch = false);
+
+// Sends the imaging libraries' warnings (a damaged but readable file, a
+// codec's remarks) to `show`; without it they are not shown anywhere. Call
+// before startEngine().
+void showLibraryWarnings(std::function<void(const QString&)> show);
 
 // "8.14.1": the version of the imaging library.
 QString engineVersion();

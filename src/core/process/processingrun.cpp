@@ -105,17 +105,22 @@ FailureKind writeFailureKind(int error)
     }
 }
 
-// Whether a saver's failure was on the writing side. The saver's own write
-// happens on the engine's threads, out of reach; so the same file is written
-// to once more: when that fails too (a full disk or quota, an I/O error), its
-// errno tells the kind; when it succeeds, the photo's data was at fault.
-FailureKind saverFailureKind(const QString& staged)
+// Where a saver's failure came from. The saver's own writes happen on the
+// engine's threads, out of reach; so the same file is written to once more.
+// When that fails too (a full disk or quota, an I/O error), its errno tells
+// the kind; when it succeeds, the writing side was sound and the photo's
+// data, decoded as it was saved, was at fault.
+struct SaverProbe {
+    bool writes = true;
+    FailureKind kind = FailureKind::BadInput; // when it does not
+};
+SaverProbe probeWriting(const QString& staged)
 {
     if (staged.isEmpty())
-        return FailureKind::BadInput;
+        return {};
     const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
-        return writeFailureKind(errno);
+        return { false, writeFailureKind(errno) };
     static const char kProbe[64 * 1024] = {};
     const ssize_t written = ::write(fd, kProbe, sizeof kProbe);
     const int error = written < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
@@ -123,8 +128,34 @@ FailureKind saverFailureKind(const QString& staged)
     (void)truncated; // the file is removed next
     ::close(fd);
     if (written >= 0 && written < static_cast<ssize_t>(sizeof kProbe))
-        return FailureKind::MayPass; // a short write: the disk is all but full
-    return error == 0 ? FailureKind::BadInput : writeFailureKind(error);
+        return { false, FailureKind::MayPass }; // a short write: the disk is all but full
+    if (error != 0)
+        return { false, writeFailureKind(error) };
+    return {};
+}
+
+// A saver's failure whose writing side was sound: the photo's data could not
+// be decoded to its end. The engine's words follow for a bug report, without
+// the line that blames the writing.
+QString readFaultReason(const QString& engineText)
+{
+    QStringList parts = engineText.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    parts.removeIf(
+        [](const QString& part) { return part.contains(QLatin1String("unable to write to")); });
+    QString reason = QStringLiteral("the photo's data is damaged or incomplete");
+    if (!parts.isEmpty())
+        reason += QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+    return reason;
+}
+
+// The failure of a save: from its writing side, or from the photo's data.
+Outcome saveFailure(const Outcome& failed, const QString& staged)
+{
+    if (failed.kind() != FailureKind::BadInput)
+        return failed;
+    if (const SaverProbe probe = probeWriting(staged); !probe.writes)
+        return Outcome::failure(failed.reason(), probe.kind);
+    return Outcome::failure(readFaultReason(failed.reason()));
 }
 
 // A new empty file beside `outputPath`, under a short name of the run's own.
@@ -632,9 +663,8 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 if (const Result<QSize> saved = worker.save(job.settings, request))
                     written = *saved;
                 else
-                    result = Outcome::failure(saved.reason(),
-                        saved.kind() == FailureKind::BadInput ? saverFailureKind(request.writePath)
-                                                              : saved.kind());
+                    result = saveFailure(
+                        Outcome::failure(saved.reason(), saved.kind()), request.writePath);
             }
             if (result) {
                 note(p, kDone, {}, staged, written);
@@ -669,13 +699,12 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             done.documentStaged = document.writePath;
             done.documentPath = document.outputPath;
         } else {
-            const FailureKind kind = written.kind() == FailureKind::BadInput
-                ? saverFailureKind(document.writePath)
-                : written.kind();
+            const Outcome failed = saveFailure(written, document.writePath);
+            const FailureKind kind = failed.kind();
             removeStaged(document.writePath);
             // the pages added to it were not saved after all
             const QString reason
-                = namingOutput(written.reason(), document.writePath, document.outputPath);
+                = namingOutput(failed.reason(), document.writePath, document.outputPath);
             for (PageDone& page : done.pages) {
                 if (page.status == kDone) {
                     page.status = kFail;

@@ -513,12 +513,14 @@ private Q_SLOTS:
         job.settings.chkTIFFSingle = true;
         Recorder rec;
         const RunSummary summary = run(job, rec);
-        QCOMPARE(rec.rows[0], QStringLiteral("fail: disk full"));
+        // the disk took the run's own probe write: the saver's failure came
+        // from the photo, whatever its words
+        QCOMPARE(rec.rows[0],
+            QStringLiteral("fail: the photo's data is damaged or incomplete (disk full)"));
         QVERIFY(rec.rows[1].startsWith(QStringLiteral("fail")));
         QCOMPARE(test::readFile(out() + QStringLiteral("/lastbad.tif")),
             QByteArray("lastbad.tif#1,lastbad.tif#2"));
         QCOMPARE(summary.failed, 2);
-        // the words of a message decide nothing: the disk took the probe write
         QCOMPARE(summary.failedToWrite, 0);
         QVERIFY(!outputs().contains(QStringLiteral("unsavable.tif")));
     }
