@@ -796,6 +796,44 @@ private Q_SLOTS:
         QVERIFY2(left.contains(QStringLiteral("small-01.jpg")), qPrintable(left.join(' ')));
     }
 
+    // A run in another PID namespace (a container) whose small photos wait
+    // for a large one: a second run into the same folder, which clears what
+    // dead runs left there, keeps them. The first run's process number means
+    // nothing here; it is given one that no process has here, which an
+    // earlier version took for a dead run's.
+    void aRunInAnotherPidNamespaceKeepsItsTemporaryFiles()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), { "--pid", "--fork", "true" }) != 0)
+            QSKIP("unshare --pid needs root here");
+        int unused = 300;
+        while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(unused)))
+            ++unused;
+        const QString out = path(QStringLiteral("namespace"));
+        const Job job = slowPhotoAmongSmallOnes(out);
+        QProcess first;
+        first.start(QStringLiteral("unshare"),
+            { "--pid", "--fork", "sh", "-c",
+                "while :; do /bin/true & wait $!; [ $! -ge $1 ] && break; done; "
+                "\"$0\" --process \"$2\"; exit $?",
+                qEnvironmentVariable("KELBRIN_EXE"), QString::number(unused - 1),
+                project(job, QStringLiteral("namespace.kbpj")) });
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(
+            smallPhotosWait(out, first), "the small photos were not finished before the large one");
+
+        Job second = jobFor({ path("src/photo.jpg") }, out);
+        second.settings.chkOverwrite = false;
+        QCOMPARE(
+            runKelbrin({ "--process", project(second, QStringLiteral("second.kbpj")) }).exitCode,
+            0);
+        // had it removed them, the first run could not put its photos in place
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { "big-01.jpg", "photo.jpg", "small-02.jpg", "small-03.jpg",
+                "small-04.jpg", "small-05.jpg" }));
+    }
+
     void overwriteAnswersAndFailures()
     {
         const QString out = path(QStringLiteral("again"));
