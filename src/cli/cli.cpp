@@ -29,13 +29,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelbrin::cli {
@@ -63,9 +66,12 @@ const char* const kUsage
       "                      error. When standard output is a terminal, one line\n"
       "                      redraws itself instead (a bar, photos done, photos\n"
       "                      per second, time left); skips and failures keep a\n"
-      "                      line of their own. Ctrl+C or SIGTERM cancels after the photo in\n"
-      "                      hand; nothing of later photos is written; a second\n"
-      "                      one stops the photo in hand as well. Opening the\n"
+      "                      line of their own. Ctrl+C, SIGTERM or SIGHUP cancels\n"
+      "                      after the photo in hand; nothing of later photos is\n"
+      "                      written; a second one stops the photo in hand as\n"
+      "                      well. When standard output can no longer be written\n"
+      "                      (its reader stopped reading, as \"| head -1\" does),\n"
+      "                      the run is cancelled the same way. Opening the\n"
       "                      output folder and the notify sound are not done in\n"
       "                      this mode.\n"
       "  --overwrite=MODE    what to do when an output file already exists and the\n"
@@ -97,11 +103,15 @@ const char* const kUsage
       "  --report FILE       write one JSON object per photo or page to FILE as it\n"
       "                      finishes (source, page, output, status saved, skipped\n"
       "                      or failed, reason, width, height, bytes, seconds).\n"
+      "                      FILE is a regular file, made when missing. When a\n"
+      "                      line cannot be written (a full disk), the lines lost\n"
+      "                      are counted on standard error.\n"
       "  --resume FILE       a report of an earlier run of this project (it may be\n"
       "                      the --report file): photos and pages it says were\n"
       "                      saved, whose files are still there, are not done\n"
       "                      again (\"100 %: saved by an earlier run\"). A FILE\n"
-      "                      that does not exist yet resumes nothing.\n"
+      "                      that does not exist yet resumes nothing; it must be\n"
+      "                      a regular file of at most 256 MB.\n"
       "  --plan              decide every output name and write nothing: one line\n"
       "                      per photo or page, \"<source> -> <output>\", with\n"
       "                      \"[same name as another photo]\", \"[would replace a\n"
@@ -119,10 +129,12 @@ const char* const kUsage
       "\"fail: not found\".\n"
       "\n"
       "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
-      "failed, the run was aborted or cancelled, or the output folder cannot be\n"
-      "made; 2 for a bad command line or a project that cannot be read; 75 when an\n"
-      "output could not be written for a reason that may pass (a full disk or\n"
-      "quota, an I/O error): trying again later may succeed.\n";
+      "failed, the run was aborted or cancelled (also when standard output could\n"
+      "not be written), or the output folder cannot be made; 2 for a bad command\n"
+      "line, project, report or resume file; 75 when an output could not be\n"
+      "written for a reason that may pass (a full disk or quota, an I/O error), or\n"
+      "when every photo was saved but lines of the report were lost: trying again\n"
+      "later (with --resume) may succeed.\n";
 
 enum class OverwriteMode { Ask, YesAll, SkipAll };
 
@@ -195,11 +207,12 @@ bool is(const char* arg, const char* name)
     return std::strcmp(arg, name) == 0;
 }
 
-// Ctrl+C and SIGTERM cancel the run. The signals are blocked in every thread
-// made from the start of the command on (the run's and the engine's inherit
-// the mask) and taken by one thread of their own, so cancelling runs as
-// ordinary code, not inside a signal handler. A signal that comes before the
-// run exists cancels it as soon as it is attached.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal went away) cancel the run. The
+// signals are blocked in every thread made from the start of the command on
+// (the run's and the engine's inherit the mask) and taken by one thread of
+// their own, so cancelling runs as ordinary code, not inside a signal
+// handler. A signal that comes before the run exists cancels it as soon as it
+// is attached.
 class SignalCanceller {
 public:
     SignalCanceller()
@@ -207,6 +220,7 @@ public:
         sigemptyset(&m_signals);
         sigaddset(&m_signals, SIGINT);
         sigaddset(&m_signals, SIGTERM);
+        sigaddset(&m_signals, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &m_signals, &m_previous);
         m_thread = std::thread([this] {
             for (;;) {
@@ -245,6 +259,16 @@ public:
         m_run = run;
         if (m_run && m_signalled)
             m_run->cancel();
+    }
+
+    // Cancels the run as a first signal does: standard output was lost, so
+    // nobody can read what the run reports.
+    void cancelRun()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_run && !m_signalled)
+            m_run->cancel();
+        m_signalled = true;
     }
 
 private:
@@ -312,7 +336,9 @@ private:
 // Plain lines for logs and pipes: one per photo or page on standard output,
 // the progress on standard error. On a terminal (and not --quiet) one line
 // that redraws itself instead: a bar, photos done of all, photos per second
-// and the time left; skips and failures still get a line of their own.
+// and the time left; skips and failures still get a line of their own. When
+// standard output fails (a reader that closed the pipe, a full disk), nothing
+// more is written there and whenOutputLost is called, once.
 class ConsoleObserver : public RunObserver {
 public:
     ConsoleObserver(bool quiet, QMutex& outputMutex)
@@ -333,11 +359,11 @@ public:
             line += QStringLiteral(": ") + r.reason;
         QMutexLocker lock(&m_mutex);
         if (!m_bar) {
-            std::cout << line.toStdString() << std::endl;
+            writeOut(line.toStdString() + "\n");
             return;
         }
         if (r.status != QLatin1String("100 %")) {
-            std::cout << "\r\033[K" << line.toStdString() << "\n";
+            writeOut("\r\033[K" + line.toStdString() + "\n");
             drawBar();
         }
     }
@@ -361,12 +387,34 @@ public:
     void finished(const RunSummary& summary) override
     {
         QMutexLocker lock(&m_mutex);
-        if (m_bar)
-            std::cout << "\r\033[K";
-        (m_quiet ? std::cerr : std::cout) << runOutcomeText(summary).toStdString() << std::endl;
+        const std::string counts = runOutcomeText(summary).toStdString() + "\n";
+        if (m_quiet)
+            std::cerr << counts << std::flush;
+        else
+            writeOut(m_bar ? "\r\033[K" + counts : counts);
+    }
+
+    void whenOutputLost(std::function<void()> lost) { m_whenOutputLost = std::move(lost); }
+    bool outputLost() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_outputLost;
     }
 
 private:
+    // Called with the mutex held.
+    void writeOut(const std::string& text)
+    {
+        if (m_outputLost)
+            return;
+        std::cout << text << std::flush;
+        if (std::cout)
+            return;
+        m_outputLost = true;
+        if (m_whenOutputLost)
+            m_whenOutputLost();
+    }
+
     void drawBar()
     {
         const int done = std::max(0, m_lastDone);
@@ -385,19 +433,23 @@ private:
         } else {
             std::snprintf(text, sizeof text, " %d/%d", done, m_total);
         }
-        std::cout << "\r\033[K" << bar << text << std::flush;
+        writeOut("\r\033[K" + bar + text);
     }
 
     bool m_quiet;
     bool m_bar;
     QMutex& m_mutex;
+    bool m_outputLost = false;
+    std::function<void()> m_whenOutputLost;
     int m_lastDone = -1;
     int m_total = 0;
     std::chrono::steady_clock::time_point m_start;
 };
 
-// --report: one JSON object per photo or page, written and flushed as each is
-// published, so that a shard killed mid-run leaves whole lines.
+// --report: one JSON object per photo or page, written as each is published
+// straight to the file (no buffer in between), so that a shard killed mid-run
+// leaves whole lines. A line that cannot be written (a full disk) is lost
+// with every later one: after a cut line nothing more is appended.
 class ReportWriter : public RunObserver {
 public:
     ReportWriter(RunObserver& next, QFile& file, QString project)
@@ -405,6 +457,60 @@ public:
         , m_file(file)
         , m_project(std::move(project))
     {
+    }
+
+    // Opens `path` into `file` to append to, made when missing. A regular file
+    // only: a FIFO would block the run, a device or a folder is no report; so
+    // the kind is looked at before opening. A last line cut by a killed run is
+    // ended first, so that the next line starts whole.
+    static Outcome open(const QString& path, QFile& file)
+    {
+        const auto notRegular = [&] {
+            return Outcome::failure(
+                QStringLiteral("the report %1 is not a regular file").arg(path));
+        };
+        const auto cannot = [&](int error) {
+            return Outcome::failure(QStringLiteral("the report %1 cannot be written: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        };
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info { };
+        if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return notRegular();
+        // not blocking, should a FIFO have taken the name since
+        const int fd
+            = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd < 0)
+            return cannot(errno);
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return notRegular();
+        }
+        char last = '\n';
+        if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n'
+            && ::write(fd, "\n", 1) != 1) {
+            const int error = errno;
+            ::close(fd);
+            return cannot(error);
+        }
+        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return cannot(EBADF);
+        }
+        return {};
+    }
+
+    // How many lines could not be written, and why the first one could not.
+    int linesLost() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lost;
+    }
+    QString lossReason() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lossReason;
     }
 
     void photoStarted(int row, const QString& source) override { m_next.photoStarted(row, source); }
@@ -450,15 +556,19 @@ public:
         line.insert(QStringLiteral("seconds"), std::round(r.seconds * 1000) / 1000);
         const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
         QMutexLocker lock(&m_mutex);
-        m_file.write(text);
-        m_file.flush();
+        if (m_lost == 0 && m_file.write(text) == text.size() && m_file.flush())
+            return;
+        if (m_lost++ == 0)
+            m_lossReason = m_file.errorString();
     }
 
 private:
     RunObserver& m_next;
     QFile& m_file;
     QString m_project;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
+    int m_lost = 0;
+    QString m_lossReason;
 };
 
 // What identifies a project in a report: the project's settings, chain and
@@ -483,41 +593,67 @@ QString doneKey(const QString& source, int page, const QString& output)
 
 Result<DoneSet> readResume(const QString& path, const QString& project)
 {
-    QFile file(path);
-    // the first attempt of a job that always names its report: nothing done yet
-    if (!file.exists())
-        return DoneSet();
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<DoneSet>::failure(
-            QStringLiteral("the resume file %1 cannot be read: %2").arg(path, file.errorString()));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // far more lines than any list of photos gives; a larger file is not a
+    // report of this program
+    constexpr qint64 kLargest = 256LL * 1024 * 1024;
+    const auto refuse = [&](const QString& why) {
+        return Result<DoneSet>::failure(QStringLiteral("the resume file %1 %2").arg(path, why));
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // the kind is looked at before opening: opening a FIFO would wait for a writer
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0) {
+        // the first attempt of a job that always names its report: nothing done yet
+        if (errno == ENOENT)
+            return DoneSet();
+        return refuse(
+            QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("is not a regular file"));
+    if (info.st_size > kLargest)
+        return refuse(QStringLiteral("is larger than 256 MB, too large for a report"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(
+            QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(QStringLiteral("is not a regular file"));
+    }
     DoneSet done;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
+    qint64 read = 0;
+    for (int number = 1; !file.atEnd(); ++number) {
+        const QByteArray line = file.readLine(kLargest + 1 - read);
+        if (line.isEmpty())
+            break;
+        read += line.size();
+        if (read > kLargest)
+            return refuse(QStringLiteral("is larger than 256 MB, too large for a report"));
+        if (line.trimmed().isEmpty())
             continue;
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(lines[i], &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            // the last line of a run killed while writing it
-            if (i == lines.size() - 1)
-                break;
-            return Result<DoneSet>::failure(
-                QStringLiteral("the resume file %1 is not a report (line %2)")
-                    .arg(path)
-                    .arg(i + 1));
+            // a line cut by a run killed while writing it: the last line, or
+            // one a later run ended before appending its own
+            if (!line.endsWith('\n') || line.startsWith('{'))
+                continue;
+            return refuse(QStringLiteral("is not a report (line %1)").arg(number));
         }
         const QJsonObject row = doc.object();
         if (row.value(QStringLiteral("project")).toString() != project)
-            return Result<DoneSet>::failure(
-                QStringLiteral("the resume file %1 is the report of another project (line %2)")
-                    .arg(path)
-                    .arg(i + 1));
+            return refuse(QStringLiteral("is the report of another project (line %1)").arg(number));
         const QString output = row.value(QStringLiteral("output")).toString();
         if (row.value(QStringLiteral("status")).toString() == QLatin1String("saved")
             && QFileInfo(output).isFile())
             done.insert(doneKey(row.value(QStringLiteral("source")).toString(),
                 row.value(QStringLiteral("page")).toInt(), output));
     }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
     return done;
 }
 
@@ -575,6 +711,9 @@ int usageError(const QString& message)
 
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
+    // a reader that closed standard output (`| head -1`) is a failed write
+    // the console sees, not the end of the process with temporary files left
+    std::signal(SIGPIPE, SIG_IGN);
     SignalCanceller signals;
     if (options.verbose)
         imaging::showLibraryWarnings([](const QString& warning) {
@@ -625,6 +764,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     QMutex outputMutex;
     TerminalResolver resolver(options.overwrite, outputMutex);
     ConsoleObserver console(options.quiet, outputMutex);
+    console.whenOutputLost([&signals] { signals.cancelRun(); });
     const imaging::BatchSetup batch;
     RunServices services;
     batch.fill(services);
@@ -657,12 +797,11 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
             return done.contains(doneKey(source, page, output));
         };
     }
-    QFile report(options.report);
+    QFile report;
     std::optional<ReportWriter> reporter;
     if (!options.report.isEmpty()) {
-        if (!report.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::cerr << "kelbrin: the report " << options.report.toStdString()
-                      << " cannot be written: " << report.errorString().toStdString() << "\n";
+        if (const Outcome opened = ReportWriter::open(options.report, report); !opened) {
+            std::cerr << "kelbrin: " << opened.reason().toStdString() << "\n";
             return 2;
         }
         reporter.emplace(console, report, fingerprint);
@@ -678,9 +817,23 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     const RunSummary summary = run.PhotoProcessingNow();
     signals.attach(nullptr);
     // a scheduler retries what may pass (EX_TEMPFAIL), not bad photos
-    if (summary.failedToWrite > 0)
-        return kTemporaryFailure;
-    return summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0 : 1;
+    int status = summary.failedToWrite > 0                                  ? kTemporaryFailure
+        : summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0
+                                                                            : 1;
+    if (reporter && reporter->linesLost() > 0) {
+        const int lost = reporter->linesLost();
+        std::cerr << "kelbrin: the report " << options.report.toStdString()
+                  << " could not be written: " << reporter->lossReason().toStdString() << "; "
+                  << lost << (lost == 1 ? " line was lost" : " lines were lost") << "\n";
+        // the photos are safe, their record is not: worth another attempt
+        // with --resume, unless the photos themselves say otherwise
+        if (status == 0)
+            status = kTemporaryFailure;
+    }
+    // nobody read the lines of the run, whose end they may have wanted
+    if (console.outputLost() && status == 0)
+        status = 1;
+    return status;
 }
 
 } // namespace

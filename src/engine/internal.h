@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the engine's own source files; not part of its interface.
 #include "engine/save.h"
+#include "engine/tempfiles.h"
 #include "engine/vipsimage.h"
 
 #include <libexif/exif-data.h>
@@ -36,6 +37,7 @@ public:
     Status commit();
 
 private:
+    TemporaryFilesInUse m_inUse; // keeps the folder's lock file while the file exists
     std::string m_target;
     std::string m_temp;
     std::string m_error;

@@ -26,6 +26,10 @@
 #include <memory>
 #include <tuple>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kelbrin;
 
 namespace {
@@ -86,6 +90,49 @@ class TestCli : public QObject {
         if (!WriteProjectFile(file, job))
             qFatal("cannot write the project");
         return file;
+    }
+
+    // A large photo that takes long among small ones (`before` of them first,
+    // four after it), named "<name>-<counter>" into `out`.
+    Job slowPhotoAmongSmallOnes(const QString& out, int before = 0)
+    {
+        const QString big = path(QStringLiteral("src/big.jpg"));
+        if (!QFileInfo::exists(big) && !test::writeWithVips(test::makePicture(6000, 4000), big))
+            qFatal("cannot write the large photo");
+        QStringList photos;
+        for (int i = 0; i < before; ++i)
+            photos << path(QStringLiteral("src/small.png"));
+        photos << big;
+        for (int i = 0; i < 4; ++i)
+            photos << path(QStringLiteral("src/small.png"));
+        Job job = jobFor(photos, out);
+        job.settings.chkOverwrite = false;
+        // the small photos are told apart by the counter
+        job.settings.cboRename = 1;
+        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
+        for (int i = 0; i < 4; ++i)
+            job.chain << FilterEntry { "Despeckle", "0", true };
+        return job;
+    }
+
+    // Waits until the four small photos after the large one are finished and
+    // wait for it. A saver writes into a temporary file of its own and renames
+    // it over the staged one, so only files with something in them are
+    // counted; a listing may miss a file being renamed, so the count seen is
+    // kept.
+    static bool smallPhotosWait(const QString& out, const QProcess& p)
+    {
+        const auto staged = [&] {
+            const QFileInfoList files
+                = QDir(out).entryInfoList({ ".kbtmp-*" }, QDir::Files | QDir::Hidden);
+            return std::count_if(
+                files.begin(), files.end(), [](const QFileInfo& f) { return f.size() > 0; });
+        };
+        QDeadlineTimer deadline(60000);
+        qsizetype seen = 0;
+        while ((seen = staged()) < 4 && !deadline.hasExpired() && p.state() == QProcess::Running)
+            QThread::msleep(5);
+        return seen >= 4;
     }
 
 private Q_SLOTS:
@@ -460,6 +507,20 @@ private Q_SLOTS:
             qPrintable(resumed.out));
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/doc-2.jpg")));
 
+        // killed again the same way: the cut line stays cut, the lines after
+        // it whole, and the report still resumes
+        QVERIFY(QFile::remove(out + QStringLiteral("/photo.jpg")));
+        QVERIFY(cut.open(QIODevice::Append));
+        cut.write("{\"project\":\"");
+        cut.close();
+        const RunResult again
+            = runKelbrin({ "--process", project, "--resume", report, "--report", report });
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(again.out.count(QStringLiteral(": 100 %: saved by an earlier run")), 4);
+        QVERIFY2(again.out.startsWith(path("src/photo.jpg") + QStringLiteral(": 100 %\n")),
+            qPrintable(again.out));
+        QVERIFY(test::readFile(report).endsWith("}\n"));
+
         Job other = jobFor({ path("src/photo.jpg") }, out);
         other.settings.chkOverwrite = false;
         const RunResult wrong = runKelbrin({ "--process",
@@ -471,6 +532,48 @@ private Q_SLOTS:
         const RunResult bad = runKelbrin({ "--process", project, "--resume", notReport });
         QCOMPARE(bad.exitCode, 2);
         QVERIFY2(bad.err.contains(QStringLiteral("not a report (line 1)")), qPrintable(bad.err));
+    }
+
+    // A report or resume file that is not a regular file is refused before
+    // the run (a FIFO is not even opened: that would wait for a writer), and
+    // so is a resume file too large to be a report.
+    void reportAndResumeAreRegularFiles_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("file"); // made by the test when it names a FIFO or a folder
+        QTest::addColumn<QString>("refusal");
+        const QString notRegular = QStringLiteral("is not a regular file");
+        for (const char* option : { "--report", "--resume" }) {
+            const QString o = QString::fromLatin1(option);
+            QTest::newRow(qPrintable(o + " FIFO")) << o << path("fifo") << notRegular;
+            QTest::newRow(qPrintable(o + " folder")) << o << path("src") << notRegular;
+            QTest::newRow(qPrintable(o + " device"))
+                << o
+                << (o == "--report" ? QStringLiteral("/dev/full") : QStringLiteral("/dev/zero"))
+                << notRegular;
+        }
+        QTest::newRow("--resume larger than 256 MB") << QStringLiteral(
+            "--resume") << path("huge.jsonl") << QStringLiteral("is larger than 256 MB");
+    }
+    void reportAndResumeAreRegularFiles()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, file);
+        QFETCH(QString, refusal);
+        if (file == path("fifo") && !QFileInfo::exists(file))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        if (file == path("huge.jsonl")) {
+            QFile huge(file); // sparse: no room taken on the disk
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(257LL * 1024 * 1024));
+        }
+        const QString out = path(QStringLiteral("irregular"));
+        Job job = jobFor({ path("src/small.png") }, out);
+        const RunResult r = runKelbrin(
+            { "--process", project(job, QStringLiteral("irregular.kbpj")), option, file });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     // On a terminal the run draws one line that redraws itself; a failure
@@ -768,15 +871,16 @@ private Q_SLOTS:
         }
     }
 
-    // Ctrl+C or SIGTERM while a large first photo is computed and small later
-    // ones are already finished: only the first photo's output is written, no
-    // temporary file stays, the exit code is 1.
+    // Ctrl+C, SIGTERM or SIGHUP while a large first photo is computed and
+    // small later ones are already finished: only the first photo's output is
+    // written, no temporary file stays, the exit code is 1.
     void signalPublishesThePhotoInHandOnly_data()
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("twice"); // a second signal leaves the photo in hand too
         QTest::newRow("SIGINT") << int(SIGINT) << false;
         QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
         QTest::newRow("SIGINT twice") << int(SIGINT) << true;
     }
     void signalPublishesThePhotoInHandOnly()
@@ -784,40 +888,15 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QFETCH(bool, twice);
         const QString big = path(QStringLiteral("src/big.jpg"));
-        if (!QFileInfo::exists(big))
-            QVERIFY(test::writeWithVips(test::makePicture(6000, 4000), big));
-        QStringList photos { big };
-        for (int i = 0; i < 4; ++i)
-            photos << path(QStringLiteral("src/small.png"));
         const QString out = path(QStringLiteral("signal%1-%2").arg(signal).arg(twice));
-        Job job = jobFor(photos, out);
-        job.settings.chkOverwrite = false;
-        // the small photos are told apart by the counter
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
-        for (int i = 0; i < 4; ++i)
-            job.chain << FilterEntry { "Despeckle", "0", true };
-
+        const Job job = slowPhotoAmongSmallOnes(out);
         QProcess p;
         p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
         p.setArguments({ "--process", project(job, "signal.kbpj") });
         p.start();
         QVERIFY(p.waitForStarted());
-        // wait until the small photos are finished and waiting for the first.
-        // A saver writes into a temporary file of its own and renames it over
-        // the staged one, so only files with something in them are counted;
-        // a listing may miss a file being renamed, so the count seen is kept.
-        const auto staged = [&] {
-            const QFileInfoList files
-                = QDir(out).entryInfoList({ ".kbtmp-*" }, QDir::Files | QDir::Hidden);
-            return std::count_if(
-                files.begin(), files.end(), [](const QFileInfo& f) { return f.size() > 0; });
-        };
-        QDeadlineTimer deadline(60000);
-        qsizetype seen = 0;
-        while ((seen = staged()) < 4 && !deadline.hasExpired() && p.state() == QProcess::Running)
-            QThread::msleep(5);
-        QVERIFY2(seen >= 4, "the small photos were not finished before the first one");
+        QVERIFY2(
+            smallPhotosWait(out, p), "the small photos were not finished before the first one");
         ::kill(static_cast<pid_t>(p.processId()), signal);
         if (twice) {
             QThread::msleep(100);
@@ -838,6 +917,76 @@ private Q_SLOTS:
             (QStringList { big + QStringLiteral(": 100 %"),
                 QStringLiteral("Cancelled: 1 saved, 0 skipped, 0 failed.") }));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList { "big-01.jpg" });
+    }
+
+    // The reader of standard output goes away after the first line (as
+    // `| head -1` does) while the large photo is computed: the run is
+    // cancelled as by SIGTERM, not ended by SIGPIPE with temporary files left.
+    void aClosedOutputCancelsTheRun()
+    {
+        const QString out = path(QStringLiteral("closed"));
+        const Job job = slowPhotoAmongSmallOnes(out, 1);
+        int pipe[2];
+        QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
+        p.setArguments({ "--process", project(job, "closed.kbpj") });
+        p.setChildProcessModifier([&pipe] { ::dup2(pipe[1], STDOUT_FILENO); });
+        p.start();
+        QVERIFY(p.waitForStarted());
+        ::close(pipe[1]);
+        QByteArray first;
+        char c = 0;
+        while (!first.endsWith('\n') && ::read(pipe[0], &c, 1) == 1)
+            first += c;
+        QCOMPARE(first, path("src/small.png").toUtf8() + ": 100 %\n");
+        QVERIFY2(
+            smallPhotosWait(out, p), "the small photos were not finished before the large one");
+        ::close(pipe[0]);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QStringLiteral(".kbtmp-")).isEmpty(), qPrintable(left.join(' ')));
+        QVERIFY2(left.contains(QStringLiteral("small-01.jpg")), qPrintable(left.join(' ')));
+    }
+
+    // A run in another PID namespace (a container) whose small photos wait
+    // for a large one: a second run into the same folder, which clears what
+    // dead runs left there, keeps them. The first run's process number means
+    // nothing here; it is given one that no process has here, which an
+    // earlier version took for a dead run's.
+    void aRunInAnotherPidNamespaceKeepsItsTemporaryFiles()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), { "--pid", "--fork", "true" }) != 0)
+            QSKIP("unshare --pid needs root here");
+        int unused = 300;
+        while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(unused)))
+            ++unused;
+        const QString out = path(QStringLiteral("namespace"));
+        const Job job = slowPhotoAmongSmallOnes(out);
+        QProcess first;
+        first.start(QStringLiteral("unshare"),
+            { "--pid", "--fork", "sh", "-c",
+                "while :; do /bin/true & wait $!; [ $! -ge $1 ] && break; done; "
+                "\"$0\" --process \"$2\"; exit $?",
+                qEnvironmentVariable("KELBRIN_EXE"), QString::number(unused - 1),
+                project(job, QStringLiteral("namespace.kbpj")) });
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(
+            smallPhotosWait(out, first), "the small photos were not finished before the large one");
+
+        Job second = jobFor({ path("src/photo.jpg") }, out);
+        second.settings.chkOverwrite = false;
+        QCOMPARE(
+            runKelbrin({ "--process", project(second, QStringLiteral("second.kbpj")) }).exitCode,
+            0);
+        // had it removed them, the first run could not put its photos in place
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardOutput().constData());
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { "big-01.jpg", "photo.jpg", "small-02.jpg", "small-03.jpg",
+                "small-04.jpg", "small-05.jpg" }));
     }
 
     void overwriteAnswersAndFailures()

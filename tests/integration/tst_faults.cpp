@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace kelbrin;
@@ -103,6 +104,49 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(disk + QLatin1Char('/') + name), earlier);
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
             (QStringList { QStringLiteral("filler"), name }));
+    }
+
+    // The report's disk fills up part-way through the run: the photos are
+    // saved elsewhere, the lines lost are counted on standard error, and the
+    // exit status says that trying again may pass.
+    void fullReportDiskLosesLinesNotPhotos()
+    {
+        const QString disk = m_dir.filePath(QStringLiteral("reportdisk"));
+        test::SmallDisk small(disk, 64 * 1024);
+        if (!small.ok())
+            QSKIP("no small disk can be mounted here (needs root)");
+        const QString photo = m_dir.filePath(QStringLiteral("small.png"));
+        QVERIFY(test::writeWithVips(noise(40, 30), photo));
+        Job job;
+        job.settings = JobSettings::startupDefaults(m_dir.filePath(QStringLiteral("saved")));
+        job.settings.chkOverwrite = false;
+        job.settings.cboRename = 1;
+        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
+        for (int i = 0; i < 6; ++i)
+            job.photos << PhotoEntry::fromPath(photo);
+        const QString project = m_dir.filePath(QStringLiteral("report.kbpj"));
+        QVERIFY(WriteProjectFile(project, job));
+        // an earlier line fills most of the report's first block, and nothing
+        // else is free: a line or two more fit, not six
+        const QString report = disk + QStringLiteral("/report.jsonl");
+        QVERIFY(test::writeFile(report, QByteArray(3700, ' ') + '\n'));
+        QVERIFY(small.fillLeaving(0));
+
+        QProcess p;
+        p.start(qEnvironmentVariable("KELBRIN_EXE"), { "--process", project, "--report", report });
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(out.endsWith(QStringLiteral("Completed: 6 saved, 0 skipped, 0 failed.\n")),
+            qPrintable(out));
+        QVERIFY2(err.contains(
+                     QStringLiteral("kelbrin: the report %1 could not be written: ").arg(report)),
+            qPrintable(err));
+        QVERIFY2(
+            err.contains(QRegularExpression(QStringLiteral("; [1-6] lines? (was|were) lost\n"))),
+            qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("could not be written")), 1);
+        QCOMPARE(p.exitCode(), 75);
     }
 };
 

@@ -971,6 +971,9 @@ void ProcessingRun::State::planRun()
 RunSummary ProcessingRun::PhotoProcessingNow()
 {
     State& s = *d;
+    // the lock files that mark this run's temporary files as in use, from the
+    // first to the last
+    const engine::TemporaryFilesInUse temporaries;
     const int total = static_cast<int>(s.job.photos.size());
     s.pageCounts.assign(static_cast<std::size_t>(total), 0);
     s.nextRow = s.ownedFrom(0);

@@ -8,7 +8,6 @@
 #include "engine/multipage.h"
 #include "engine/resample.h"
 #include "engine/save.h"
-#include "engine/tempfiles.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -678,53 +677,6 @@ private Q_SLOTS:
             { photo(), photo() }, tiff.toStdString(), engine::TiffCompression::Lzw, 75)
                     .ok());
         QCOMPARE(QFileInfo(jpeg).size() > 0 && QFileInfo(tiff).size() > 0, true);
-    }
-
-    // Temporary files of programs that are gone are removed at the start of
-    // a run; those another program may still be writing stay.
-    void staleTemporaryFiles()
-    {
-        const QString folder = path(QStringLiteral("stale"));
-        QDir().mkpath(folder);
-        const auto made = engine::createTemporaryBeside((folder + "/x.jpg").toStdString());
-        QVERIFY(made.ok());
-        const QString mine = QString::fromStdString(*made);
-        QVERIFY(engine::isTemporaryName(QFileInfo(mine).fileName().toStdString()));
-        const QString host = QFileInfo(mine).fileName().mid(7, 8);
-        const QString other = host == QLatin1String("00000000") ? "11111111" : "00000000";
-        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-        const QDateTime ancient = QDateTime::currentDateTime().addDays(-2);
-        // a process number no process has (beyond the kernel's largest)
-        const QString gone = QStringLiteral("4194305");
-        struct Case {
-            QString name;
-            QDateTime modified;
-            bool removed;
-        };
-        const QList<Case> cases {
-            { ".kbtmp-" + host + "-" + gone + "-0123456789abcdef.jpg", old, true },
-            { ".kbtmp-" + host + "-" + gone + "-0123456789abcdee.jpg", QDateTime(), false },
-            { ".kbtmp-" + host + "-" + QString::number(QCoreApplication::applicationPid())
-                    + "-0123456789abcdef.jpg",
-                old, false },
-            { ".kbtmp-" + other + "-" + gone + "-0123456789abcdef.tif", old, false },
-            { ".kbtmp-" + other + "-" + gone + "-0123456789abcdee.tif", ancient, true },
-            { ".kbtmp-notours.jpg", ancient, false },
-            { "photo.kbtmp-0123456789abcdef.jpg", ancient, false },
-        };
-        for (const Case& c : cases) {
-            QFile f(folder + QLatin1Char('/') + c.name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            if (c.modified.isValid())
-                QVERIFY(f.setFileTime(c.modified, QFileDevice::FileModificationTime));
-        }
-        QFile::remove(mine);
-        const std::time_t runStart = std::time(nullptr) - 60;
-        QCOMPARE(engine::removeStaleTemporaries(folder.toStdString(), runStart), 2);
-        for (const Case& c : cases)
-            QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + c.name) != c.removed,
-                qPrintable(c.name));
-        QDir(folder).removeRecursively();
     }
 
     // A computation no longer wanted stops at its next piece: the save fails

@@ -1,7 +1,7 @@
 #include "core/process/processingrun.h"
-#include "engine/tempfiles.h"
 #include "support/testsupport.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
@@ -840,20 +840,19 @@ private Q_SLOTS:
         QCOMPARE(outputs(), QStringList { QStringLiteral("doc.tif") });
     }
 
-    // A temporary file that a killed run left in the output folder is removed
-    // when the next run starts.
+    // A temporary file that a killed run left in the output folder (with its
+    // lock file, unlocked since the run is gone) is removed when the next run
+    // starts, lock file and all.
     void leftoverTemporaryFileIsRemoved()
     {
-        const auto mine = engine::createTemporaryBeside((out() + "/probe.jpg").toStdString());
-        QVERIFY(mine.ok());
-        const QString host = QFileInfo(QString::fromStdString(*mine)).fileName().mid(7, 8);
-        QFile::remove(QString::fromStdString(*mine));
-        const QString left = out() + "/.kbtmp-" + host + "-4194305-0123456789abcdef.jpg";
-        QFile file(left);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(
-            QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
-        file.close();
+        QDir().mkpath(out());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-600);
+        for (const char* name :
+            { "/.kbtmp-0123456789abcdef.lock", "/.kbtmp-0123456789abcdef-0123456789abcdef.jpg" }) {
+            QFile file(out() + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+        }
         Recorder rec;
         run(jobOf({ "a.jpg" }), rec);
         QCOMPARE(outputs(), QStringList { QStringLiteral("a.jpg") });
