@@ -865,6 +865,13 @@ QString sourceProblem(const QString& source)
     return {};
 }
 
+// Whether an output's name could be taken for a temporary file of a run:
+// such a name is refused rather than risk its file being cleaned away.
+bool isTemporaryName(const QString& outputPath)
+{
+    return QFileInfo(outputPath).fileName().startsWith(QLatin1String(".kbtmp-"));
+}
+
 // Gives the later photos of names that several photos of the list share a
 // number of their own ("IMG_0001_2.jpg"), one that no other output of the
 // list has. The pages of one document keep sharing theirs.
@@ -931,8 +938,14 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
             const OutputPath out = outputOf(task, page);
             line.output = out.path;
             line.problem = out.error;
+            if (out.ok() && isTemporaryName(out.path)) {
+                line.output.clear();
+                line.problem = QStringLiteral("the output name %1 begins with \".kbtmp-\", which "
+                                              "is kept for the run's temporary files")
+                                   .arg(QFileInfo(out.path).fileName());
+            }
             lines.push_back(line);
-            if (!out.ok())
+            if (!line.problem.isEmpty())
                 break;
         }
     }

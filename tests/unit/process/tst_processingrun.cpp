@@ -470,6 +470,20 @@ private Q_SLOTS:
         QCOMPARE(outputs(), (QStringList { "a.jpg", "c.jpg" }));
     }
 
+    // An output whose name looks like a run's temporary file could be
+    // cleaned away by a later run: that photo fails, saying why.
+    void outputNamedLikeATemporaryFileIsRefused()
+    {
+        Job job = jobOf({ ".kbtmp-0123456789abcdef-0123456789abcdef.jpg", "b.jpg" });
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        QVERIFY2(rec.rows.value(0).startsWith(QStringLiteral("fail: the output name .kbtmp-")),
+            qPrintable(rec.rows.value(0)));
+        QCOMPARE(rec.rows.value(1), QStringLiteral("100 %"));
+        QCOMPARE(summary.failed, 1);
+        QCOMPARE(outputs(), QStringList { QStringLiteral("b.jpg") });
+    }
+
     void multiPageSources()
     {
         m_pages[QStringLiteral("doc.tif")] = 3;
