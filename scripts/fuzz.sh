@@ -10,7 +10,8 @@ seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_ini fuzz_project fuzz_jpegstream fuzz_ilbm fuzz_koala fuzz_photocd fuzz_tiffexif)
+  targets=(fuzz_ini fuzz_project fuzz_jpegstream fuzz_jpegeighth fuzz_ilbm fuzz_koala fuzz_photocd
+    fuzz_tiffexif)
 fi
 "$root/scripts/install-deps.sh"
 build="$root/build-fuzz"

@@ -883,8 +883,8 @@ EighthPixels assemble(const Layout& l, const Blocks& blocks)
 
 } // namespace
 
-std::optional<EighthPixels> decodeJpegEighth(
-    const std::vector<std::uint8_t>& file, int threads, std::uint64_t* taken)
+std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads,
+    std::uint64_t* taken, std::size_t smallestPart)
 {
     std::optional<Layout> layout = readLayout(file);
     if (!layout)
@@ -906,10 +906,10 @@ std::optional<EighthPixels> decodeJpegEighth(
             blocks.counting.ordinal[static_cast<std::size_t>(k)] = blocks.counting.perMcu++;
     blocks.partials.resize(layout->totalBlocks / static_cast<std::uint64_t>(layout->blocksPerMcu)
         * static_cast<std::uint64_t>(blocks.counting.perMcu));
-    // a part per thread, none smaller than 256 KB
-    constexpr std::uint64_t kSmallest = 256 * 1024 * 8;
+    // a part per thread, none smaller than `smallestPart`
+    const std::uint64_t smallestBits = std::max<std::uint64_t>(1, smallestPart) * 8;
     const auto parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(
-        scan.bits / kSmallest, 1, static_cast<std::uint64_t>(std::clamp(threads, 1, 8))));
+        scan.bits / smallestBits, 1, static_cast<std::uint64_t>(std::clamp(threads, 1, 8))));
     const auto inParallel = [parts](const std::function<bool(std::size_t part)>& work) {
         std::vector<char> done(parts, 0);
         // a part that runs out of memory fails the decode (libjpeg's, which

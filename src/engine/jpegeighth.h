@@ -22,6 +22,7 @@
 // 2 x 1 subsampled chroma from the 1 x 1 transform (the block's average),
 // chroma subsampled 2 x 2 from libjpeg's 2 x 2 transform of its block, then
 // libjpeg's colour conversion.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,9 +43,13 @@ struct EighthPixels {
 // subsampled at most 2 x 2; and nothing when the data is damaged
 // or ends early. The caller then decodes the file as usual, and libjpeg
 // gives its own answer.
-// `taken`, when given, counts the blocks taken over from guesses.
-std::optional<EighthPixels> decodeJpegEighth(
-    const std::vector<std::uint8_t>& file, int threads, std::uint64_t* taken = nullptr);
+// `taken`, when given, counts the blocks taken over from guesses. Each
+// thread gets a part of at least `smallestPart` bytes of the coded data (a
+// small part costs more in guessing than it saves; the fuzz targets lower it
+// to drive the threads through small files).
+constexpr std::size_t kSmallestEighthPart = 256 * 1024;
+std::optional<EighthPixels> decodeJpegEighth(const std::vector<std::uint8_t>& file, int threads,
+    std::uint64_t* taken = nullptr, std::size_t smallestPart = kSmallestEighthPart);
 
 // The file at `path` read whole and decoded as above.
 std::optional<EighthPixels> decodeJpegFileEighth(const std::string& path, int threads);

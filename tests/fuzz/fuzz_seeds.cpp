@@ -406,6 +406,7 @@ int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void()>> makers = {
         { "fuzz_jpegstream", jpegSeeds },
+        { "fuzz_jpegeighth", jpegSeeds },
         { "fuzz_ilbm", ilbmSeeds },
         { "fuzz_koala", koalaSeeds },
         { "fuzz_photocd", photoCdSeeds },
