@@ -931,6 +931,49 @@ std::string fieldText(const vips::VImage& x, const char* field)
 
 } // namespace
 
+// The name a user knows a file's format by, from the way it is decoded.
+std::string formatName(const Decision& d)
+{
+    if (d.route == Route::Raw)
+        return "camera raw";
+    if (d.route == Route::Magick)
+        return d.magick.empty() ? "picture" : d.magick;
+    if (d.route == Route::Emf)
+        return "EMF";
+    if (d.route != Route::Vips)
+        return "picture";
+    static const std::pair<const char*, const char*> kNames[]
+        = { { "Jpeg", "JPEG" }, { "Png", "PNG" }, { "Heif", "HEIF" }, { "Tiff", "TIFF" },
+              { "Gif", "GIF" }, { "Webp", "WebP" }, { "Jxl", "JPEG XL" }, { "Jp2k", "JPEG 2000" },
+              { "Pdf", "PDF" }, { "Rad", "Radiance HDR" }, { "Openexr", "EXR" }, { "Svg", "SVG" },
+              { "Ppm", "PNM" }, { "Magick", "picture" } };
+    for (const auto& [part, name] : kNames)
+        if (d.loader.find(part) != std::string::npos)
+            return name;
+    return "picture";
+}
+
+// A decoder's failure as a sentence about the file, with the decoder's own
+// words after it for a bug report, less the source files and line numbers
+// some of them add ("@ error/pict.c/ReadPICTImage/935").
+std::string decodingFailure(const Decision& d, const std::string& path, std::string library)
+{
+    for (std::size_t at = library.find(" @ "); at != std::string::npos; at = library.find(" @ ")) {
+        std::size_t end = library.find_first_of(";\n", at);
+        library.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    std::string format = formatName(d);
+    if (format == "picture" && !lowerExtension(path).empty()) {
+        format = lowerExtension(path);
+        std::transform(format.begin(), format.end(), format.begin(),
+            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    }
+    std::string sentence = "the " + format + " data is damaged or incomplete";
+    if (!library.empty())
+        sentence += " (" + library + ")";
+    return sentence;
+}
+
 Result<Image> load(const std::string& named, const LoadOptions& options)
 {
     const std::string name = displayName(named);
@@ -970,7 +1013,7 @@ Result<Image> load(const std::string& named, const LoadOptions& options)
             x = x.copy_memory();
         return Image(x);
     } catch (const vips::VError& e) {
-        return fail(internal::vipsMessage(e));
+        return fail(decodingFailure(*d, path, internal::vipsMessage(e)));
     } catch (const std::bad_alloc&) {
         vips_error_clear();
         return fail("not enough memory");

@@ -819,6 +819,22 @@ private Q_SLOTS:
         // 12-megapixel sensor cannot be in it
         QTest::newRow("camera raw without its data")
             << "stripped.dng" << patched(256, 4000) << "the raw data is missing or damaged";
+
+        // decoders' failures: a sentence about the file first, never a
+        // saver's "unable to write" for a file that could not be read
+        const QByteArray jpeg = test::readFile(path("src/photo.jpg"));
+        QTest::newRow("JPEG cut in half") << "cut.jpg" << jpeg.left(jpeg.size() / 2)
+                                          << "the photo's data is damaged or incomplete";
+        QTest::newRow("PICT with a broken header") << "broken.pct"
+                                                   << QByteArray(512, '\0')
+                + QByteArray("\0\x0a\0\0\0\0\0\x10\0\x10\0\x11\x02\xff", 14)
+                + QByteArray(40, '\xff') << "the PCT data is damaged or incomplete";
+        QTest::newRow("HEIC without its boxes")
+            << "broken.heic"
+            << QByteArray("\0\0\0\x18"
+                          "ftypheic\0\0\0\0heicmif1\0\0\0\x10mdatGARBAGEGA",
+                   40)
+            << "the HEIF data is damaged or incomplete";
     }
     void damagedFilesFailInWords()
     {
@@ -832,6 +848,8 @@ private Q_SLOTS:
         const RunResult r = runKelbrin({ "--process", project(job, "damaged.kbpj") });
         QVERIFY2(r.out.startsWith(file + QStringLiteral(": fail: ")), qPrintable(r.out));
         QVERIFY2(r.out.contains(words), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(QStringLiteral("unable to write")) && !r.out.contains(" @ error/"),
+            qPrintable(r.out));
         QVERIFY2(!r.err.contains(QStringLiteral("WARNING")), qPrintable(r.err));
         QCOMPARE(r.exitCode, 1);
     }

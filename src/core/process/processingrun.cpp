@@ -48,6 +48,7 @@ struct PageTask {
     bool abortHere = false; // the answer Abort was given for this page
     bool doneEarlier = false; // saved by an earlier run: skipped, reported saved
     QString outputPath; // final path (case option applied)
+    int replacesRow = -1; // the photo of the list whose file the output replaces
 };
 
 // One photo as decided, ready for a worker.
@@ -228,6 +229,7 @@ struct ProcessingRun::State {
     bool decidingDone = false;
     bool aborted = false;
     QHash<QString, int> inFlight; // output paths still to be published
+    std::map<int, int> awaitingReplacement; // photo -> earlier outputs still to replace its file
     std::set<int> started; // photos a worker has taken up and not handed over
     std::map<int, PhotoDone> waiting; // finished photos waiting for earlier ones
     int nextRow = 0; // the earliest photo not yet published
@@ -275,6 +277,19 @@ struct ProcessingRun::State {
     // a photo taken up after Cancel that is not the photo in hand
     bool abandoned(int row) const { return cancel && row != handRow; }
 
+    // A decided photo's outputs are in flight until it is published (or
+    // dropped); so are the later photos of the list whose files they replace,
+    // which wait for that before they are read, as in a one-at-a-time run.
+    void holdPaths(const PhotoTask& task)
+    {
+        for (const PageTask& p : task.pages) {
+            if (p.skip)
+                continue;
+            ++inFlight[p.outputPath];
+            if (p.replacesRow > task.row)
+                ++awaitingReplacement[p.replacesRow];
+        }
+    }
     void releasePaths(const PhotoTask& task)
     {
         for (const PageTask& p : task.pages) {
@@ -283,6 +298,8 @@ struct ProcessingRun::State {
             auto it = inFlight.find(p.outputPath);
             if (it != inFlight.end() && --it.value() <= 0)
                 inFlight.erase(it);
+            if (p.replacesRow > task.row && --awaitingReplacement[p.replacesRow] <= 0)
+                awaitingReplacement.erase(p.replacesRow);
         }
     }
 
@@ -541,8 +558,10 @@ void ProcessingRun::State::decide()
                     p.skipReason
                         = listPhoto == i ? keptSourceReason() : keptListPhotoReason(listPhoto + 1);
             }
-            if (!p.skip)
+            if (!p.skip) {
                 writtenBy.insert(p.outputPath, i);
+                p.replacesRow = line.listPhoto;
+            }
             task.pages.push_back(p);
             // after Abort the remaining pages of a single document are still
             // handled (as skipped); outside it the photo ends here
@@ -553,10 +572,7 @@ void ProcessingRun::State::decide()
             break;
 
         std::unique_lock lock(mutex);
-        for (const PageTask& p : task.pages) {
-            if (!p.skip)
-                ++inFlight[p.outputPath];
-        }
+        holdPaths(task);
         changed.wait(lock, [&] { return cancel || queue.size() < kQueueLimit; });
         if (cancel) {
             releasePaths(task);
@@ -827,6 +843,9 @@ void ProcessingRun::State::work()
             task = std::move(queue.front());
             queue.pop_front();
             changed.notify_all();
+            // its file is replaced by an earlier photo's output: read it once
+            // that is in place
+            changed.wait(lock, [&] { return cancel || !awaitingReplacement.count(task.row); });
             if (abandoned(task.row)) {
                 // taken up after Cancel: left untouched
                 releasePaths(task);

@@ -438,8 +438,15 @@ private Q_SLOTS:
         Recorder rec;
         rec.sourceAnswer = SourceReplacement(before);
         rec.answers << OverwriteAnswer::Skip;
+        // a photo whose file an earlier one replaces is read once that is done
+        QByteArray seen;
+        m_onOpen = [&](const QString& source) {
+            if (source.endsWith(QLatin1String("x.png")))
+                seen = test::readFile(source);
+        };
         const RunSummary summary = run(job, rec);
         QCOMPARE(rec.rows.value(0), row0);
+        QCOMPARE(seen, png);
         QCOMPARE(rec.rows.value(1), QStringLiteral("100 %")); // x.png -> x_2.png
         QCOMPARE(test::readFile(src("x.png")), png);
         QCOMPARE(test::readFile(src("x_2.png")), QByteArray("x.png#0"));
