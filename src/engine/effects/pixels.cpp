@@ -1,5 +1,6 @@
 #include "engine/effects/pixels.h"
 #include "engine/internal.h"
+#include "engine/kernels/gaussian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,22 +134,19 @@ VImage smoothMap(
 
 VImage wideBlur(const VImage& colour, double sigma)
 {
-    const auto integer = VImage::option()->set("precision", VIPS_PRECISION_INTEGER);
     const int k = static_cast<int>(sigma / 3.0);
     if (k < 2 || colour.width() < 4 * k || colour.height() < 4 * k)
-        return colour.gaussblur(sigma, integer);
+        return kernels::gaussianBlur(colour, sigma);
     // Average k x k blocks, blur the small image, enlarge each block back in
     // place (block i covers pixels k i .. k i + k - 1 before and after) and
-    // soften the block edges with a short blur at full size.
+    // soften the block edges with a short blur at full size. Each step keeps
+    // a flat colour exactly.
     const int w = colour.width(), h = colour.height();
     const int across = (w + k - 1) / k, down = (h + k - 1) / k;
     const VImage padded = colour.embed(
         0, 0, across * k, down * k, VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    const VImage small = padded.shrink(k, k).gaussblur(
-        sigma / k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
-    return small.zoom(k, k)
-        .extract_area(0, 0, w, h)
-        .gaussblur(0.6 * k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    const VImage small = kernels::gaussianBlur(padded.shrink(k, k), sigma / k);
+    return kernels::gaussianBlur(small.zoom(k, k).extract_area(0, 0, w, h), 0.6 * k);
 }
 
 VImage noise(int width, int height, int bands, double sigma, std::uint32_t seed)
