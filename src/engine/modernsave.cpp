@@ -9,6 +9,7 @@
 #include "engine/convert.h"
 #include "engine/internal.h"
 #include "engine/internal_impl.h"
+#include "engine/rounding.h"
 #include "engine/save.h"
 
 #include <jxl/encode.h>
@@ -113,7 +114,7 @@ Bytes exifFor(const vips::VImage& x)
         ExifEntry* e = entryOf(ifd0, tag);
         if (e && e->data && e->format == EXIF_FORMAT_RATIONAL && e->size >= 8 && pixelsPerMm > 0)
             exif_set_rational(e->data, order,
-                ExifRational { static_cast<ExifLong>(std::lround(pixelsPerMm * 25.4 * 100)), 100 });
+                ExifRational { roundedTo<ExifLong>(pixelsPerMm * 25.4 * 100), 100 });
     };
     setResolution(EXIF_TAG_X_RESOLUTION, x.xres());
     setResolution(EXIF_TAG_Y_RESOLUTION, x.yres());

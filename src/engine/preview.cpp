@@ -4,6 +4,7 @@
 #include "engine/internal.h"
 #include "engine/load.h"
 #include "engine/resample.h"
+#include "engine/rounding.h"
 #include "engine/vipsimage.h"
 
 #include <algorithm>
@@ -20,8 +21,8 @@ std::pair<int, int> fitInside(int width, int height, int maxWidth, int maxHeight
         = std::min({ 1.0, double(maxWidth) / double(width), double(maxHeight) / double(height) });
     if (scale >= 1.0)
         return { width, height };
-    return { std::max(1, int(std::lround(width * scale))),
-        std::max(1, int(std::lround(height * scale))) };
+    return { std::max(1, roundedTo<int>(width * scale)),
+        std::max(1, roundedTo<int>(height * scale)) };
 }
 
 Result<Image> fitForDisplay(const Image& image, int maxWidth, int maxHeight)

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/internal.h"
 #include "engine/kernels/reduce.h"
+#include "engine/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ Result<Image> resizeToWidth(const Image& image, int width)
     if (image.isNull())
         return Result<Image>::failure("there is no image to resize");
     const double h = static_cast<double>(image.height()) * width / std::max(1, image.width());
-    return resize(image, width, std::max(1, static_cast<int>(std::lround(h))));
+    return resize(image, width, std::max(1, roundedTo<int>(h)));
 }
 
 Result<Image> resizeToHeight(const Image& image, int height)
@@ -71,7 +72,7 @@ Result<Image> resizeToHeight(const Image& image, int height)
     if (image.isNull())
         return Result<Image>::failure("there is no image to resize");
     const double w = static_cast<double>(image.width()) * height / std::max(1, image.height());
-    return resize(image, std::max(1, static_cast<int>(std::lround(w))), height);
+    return resize(image, std::max(1, roundedTo<int>(w)), height);
 }
 
 } // namespace kelbrin::engine

@@ -3,6 +3,7 @@
 #include "engine/convert.h"
 #include "engine/internal.h"
 #include "engine/resample.h"
+#include "engine/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ using internal::writeBytes;
 
 std::uint32_t pixelsPerMetre(double pixelsPerMm)
 {
-    return static_cast<std::uint32_t>(std::lround(std::max(0.0, pixelsPerMm) * 1000.0));
+    return roundedTo<std::uint32_t>(std::max(0.0, pixelsPerMm) * 1000.0);
 }
 
 // --- BMP -----------------------------------------------------------------------
@@ -204,9 +205,8 @@ Status writeIco(const Image& image, const std::string& path)
     Image fitted = image;
     if (image.width() > 256 || image.height() > 256) {
         const double scale = std::min(256.0 / image.width(), 256.0 / image.height());
-        Result<Image> r = resize(image,
-            std::clamp(static_cast<int>(std::lround(image.width() * scale)), 1, 256),
-            std::clamp(static_cast<int>(std::lround(image.height() * scale)), 1, 256));
+        Result<Image> r = resize(image, std::clamp(roundedTo<int>(image.width() * scale), 1, 256),
+            std::clamp(roundedTo<int>(image.height() * scale), 1, 256));
         if (!r)
             return Status::failure(r.error());
         fitted = *r;

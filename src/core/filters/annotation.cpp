@@ -2,7 +2,7 @@
 // the watermark image, each at one of nine positions.
 #include "core/filters/appliers.h"
 
-#include "core/process/progress.h"
+#include "core/app/numbers.h"
 
 #include <QFileInfo>
 
@@ -14,7 +14,7 @@ namespace {
 
 int nearest(double v)
 {
-    return static_cast<int>(roundHalfToEven(v));
+    return roundedInt(v, Ties::ToEven);
 }
 
 enum class Axis { Start, Centre, End, None };

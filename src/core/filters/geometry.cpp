@@ -1,7 +1,7 @@
 // Appliers of the kinds that move pixels or change the image's size.
 #include "core/filters/appliers.h"
 
-#include "core/process/progress.h"
+#include "core/app/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,25 +9,16 @@
 
 namespace kelbrin {
 
-namespace {
-
-int nearestInt(double v)
-{
-    const long long r = roundHalfToEven(v);
-    return static_cast<int>(
-        std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-} // namespace
-
 std::optional<QRect> cropRectangle(
     double leftField, double topField, double widthField, double heightField, int W, int H)
 {
-    // 64-bit so that sums of hand-edited values cannot overflow
-    long long left = nearestInt(leftField);
-    long long top = nearestInt(topField);
-    long long width = nearestInt(widthField);
-    long long height = nearestInt(heightField);
+    // 64-bit so that sums of hand-edited values cannot overflow; a value
+    // beyond int (1e19) counts as the largest int, and so reaches past the
+    // photo like any value larger than it
+    long long left = roundedInt(leftField, Ties::ToEven);
+    long long top = roundedInt(topField, Ties::ToEven);
+    long long width = roundedInt(widthField, Ties::ToEven);
+    long long height = roundedInt(heightField, Ties::ToEven);
     if (left + width > W)
         left = 0;
     if (top + height > H)

@@ -1,5 +1,6 @@
 #include "core/imaging/enginetarget.h"
 
+#include "core/app/numbers.h"
 #include "engine/engine.h"
 
 #include "engine/effects/annotate.h"
@@ -124,18 +125,18 @@ int EngineTarget::scaled(int length, double scale)
     if (scale == 1 || length == 0)
         return length;
     // a length that was there stays at least one pixel
-    const long long s = std::llround(length * scale);
-    return int(length > 0 ? std::max(1LL, s) : std::min(-1LL, s));
+    const int s = roundedInt(length * scale);
+    return length > 0 ? std::max(1, s) : std::min(-1, s);
 }
 
 int EngineTarget::placed(int position, double scale)
 {
-    return scale == 1 ? position : int(std::llround(position * scale));
+    return scale == 1 ? position : roundedInt(position * scale);
 }
 
 int EngineTarget::unscaled(int length, double scale)
 {
-    return scale == 1 ? length : int(std::llround(length / scale));
+    return scale == 1 ? length : roundedInt(length / scale);
 }
 
 void EngineTarget::limitWorkingArea(int left, int top, int width, int height)

@@ -1,5 +1,6 @@
 #include "core/imaging/previewcache.h"
 
+#include "core/app/numbers.h"
 #include "core/imaging/enginetarget.h"
 #include "engine/image.h"
 #include "engine/preview.h"
@@ -249,8 +250,8 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
     rendering.photoSize = track.photoSize;
     rendering.fullSize = current.size();
     if (display)
-        rendering.fullSize = QSize(int(std::lround(current.size().width() / track.scaleX)),
-            int(std::lround(current.size().height() / track.scaleY)));
+        rendering.fullSize = QSize(roundedInt(current.size().width() / track.scaleX),
+            roundedInt(current.size().height() / track.scaleY));
     if (request.maxSize.isEmpty())
         return rendering;
     const Result<DisplayPixels> pixels = displayPixels(current, request.maxSize);

@@ -1,7 +1,6 @@
 #include "core/output/outputsize.h"
 
 #include "core/app/numbers.h"
-#include "core/process/progress.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +20,7 @@ int scaled(int side, double num, double den)
     const double exact = static_cast<double>(side) * num / den;
     if (!(exact < kLargestSide))
         return static_cast<int>(kLargestSide);
-    return std::max(1, static_cast<int>(roundHalfToEven(exact)));
+    return std::max(1, roundedInt(exact, Ties::ToEven));
 }
 
 // A box value as typed, at least 1 (an emptied box, "00").

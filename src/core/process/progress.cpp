@@ -4,16 +4,6 @@
 
 namespace kelbrin {
 
-long long roundHalfToEven(double value)
-{
-    const double floor = std::floor(value);
-    const double diff = value - floor;
-    long long result = static_cast<long long>(floor);
-    if (diff > 0.5 || (diff == 0.5 && (result % 2 != 0)))
-        ++result;
-    return result;
-}
-
 QString progressPercentText(int done, int total)
 {
     if (total <= 0)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/app/numbers.h" // roundHalfToEven
+
 #include <QString>
 
 namespace kelbrin {
@@ -8,8 +10,5 @@ namespace kelbrin {
 // and "2 / 3".
 QString progressPercentText(int done, int total);
 QString progressCountText(int done, int total);
-
-// Rounds to the nearest integer, an exact half to the even neighbour.
-long long roundHalfToEven(double value);
 
 } // namespace kelbrin

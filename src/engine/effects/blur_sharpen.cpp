@@ -2,6 +2,7 @@
 // blur of the colour bands.
 #include "engine/effects/effects.h"
 #include "engine/effects/pixels.h"
+#include "engine/kernels/gaussian.h"
 #include "engine/kernels/sharpen3x3.h"
 
 #include <algorithm>
@@ -14,9 +15,12 @@ using vips::VImage;
 
 namespace {
 
+// A flat colour stays exactly flat through every blur below (and so through
+// the smoothing, the edge enhancement and the softening built on them), at
+// every radius the photo's size gives.
 VImage gaussian(const VImage& colour, double sigma)
 {
-    return colour.gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    return kernels::gaussianBlur(colour, sigma);
 }
 
 } // namespace

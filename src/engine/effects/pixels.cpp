@@ -1,5 +1,6 @@
 #include "engine/effects/pixels.h"
 #include "engine/internal.h"
+#include "engine/kernels/gaussian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,39 +117,43 @@ VImage smoothMap(
     int width, int height, const std::function<VImage(const VImage& x, const VImage& y)>& positions)
 {
     constexpr int step = 4;
-    // Grid point (i, j) lies at output pixel (step (i - 1), step (j - 1)): one
-    // point before the image and at least one after, so every pixel lies
-    // between grid points.
-    const int across = (width + step - 1) / step + 2, down = (height + step - 1) / step + 2;
-    const VImage grid = VImage::xyz(across, down).cast(VIPS_FORMAT_FLOAT);
-    const VImage coarse = positions((grid[0] - 1.0) * step, (grid[1] - 1.0) * step);
-    return coarse.affine({ double(step), 0.0, 0.0, double(step) },
-        VImage::option()
-            ->set("interpolate", vips::VInterpolate::new_from_name("bilinear"))
-            ->set("oarea", std::vector<int> { 0, 0, width, height })
-            ->set("idx", -1.0)
-            ->set("idy", -1.0)
-            ->set("extend", VIPS_EXTEND_COPY));
+    // Grid points lie at the image's centre plus whole multiples of the step,
+    // at least one beyond every edge: the grid is symmetric about the centre,
+    // so a distortion that a half turn of the photo turns with it (a twirl,
+    // the rounded mirror) gives the same picture for the photo and its half
+    // turn. A grid from the top-left corner bent the two halves differently.
+    const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+    const int mx = static_cast<int>(std::ceil(cx / step)) + 1;
+    const int my = static_cast<int>(std::ceil(cy / step)) + 1;
+    const double x0 = cx - step * mx, y0 = cy - step * my;
+    const VImage grid = VImage::xyz(2 * mx + 1, 2 * my + 1).cast(VIPS_FORMAT_FLOAT);
+    const VImage coarse
+        = positions(grid[0] * double(step) + x0, grid[1] * double(step) + y0).copy_memory();
+    // Every output pixel's place on the grid (inside it, never on its outer
+    // points), read from the grid by bilinear interpolation: exact on the
+    // grid points, where mapim reads a whole position as that very point.
+    const VImage place
+        = (VImage::xyz(width, height).cast(VIPS_FORMAT_FLOAT) - std::vector<double> { x0, y0 })
+        / double(step);
+    return coarse.mapim(
+        place, VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("bilinear")));
 }
 
 VImage wideBlur(const VImage& colour, double sigma)
 {
-    const auto integer = VImage::option()->set("precision", VIPS_PRECISION_INTEGER);
     const int k = static_cast<int>(sigma / 3.0);
     if (k < 2 || colour.width() < 4 * k || colour.height() < 4 * k)
-        return colour.gaussblur(sigma, integer);
+        return kernels::gaussianBlur(colour, sigma);
     // Average k x k blocks, blur the small image, enlarge each block back in
     // place (block i covers pixels k i .. k i + k - 1 before and after) and
-    // soften the block edges with a short blur at full size.
+    // soften the block edges with a short blur at full size. Each step keeps
+    // a flat colour exactly.
     const int w = colour.width(), h = colour.height();
     const int across = (w + k - 1) / k, down = (h + k - 1) / k;
     const VImage padded = colour.embed(
         0, 0, across * k, down * k, VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    const VImage small = padded.shrink(k, k).gaussblur(
-        sigma / k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
-    return small.zoom(k, k)
-        .extract_area(0, 0, w, h)
-        .gaussblur(0.6 * k, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    const VImage small = kernels::gaussianBlur(padded.shrink(k, k), sigma / k);
+    return kernels::gaussianBlur(small.zoom(k, k).extract_area(0, 0, w, h), 0.6 * k);
 }
 
 VImage noise(int width, int height, int bands, double sigma, std::uint32_t seed)

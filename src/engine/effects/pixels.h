@@ -93,10 +93,12 @@ template<class F> vips::VImage lookupTable(int bands, F&& entry)
 Image remap(const Image& image, const vips::VImage& map, int margin, bool nearest = false);
 
 // A map of source positions that varies smoothly, computed on a grid of every
-// fourth pixel and interpolated in between (bilinear; exact on the grid
-// points): `positions(x, y)` gets float images of output coordinates and
-// returns the 2-band map for them. The interpolation error of a smooth map is
-// far below a pixel; the work shrinks sixteenfold.
+// fourth pixel centred on the image and interpolated in between (bilinear;
+// exact on the grid points): `positions(x, y)` gets float images of output
+// coordinates and returns the 2-band map for them. The interpolation error of
+// a smooth map is far below a pixel; the work shrinks sixteenfold. The grid
+// is symmetric about the centre, so a map that turns with a half turn of the
+// image does so after interpolation too.
 vips::VImage smoothMap(int width, int height,
     const std::function<vips::VImage(const vips::VImage& x, const vips::VImage& y)>& positions);
 

@@ -1,5 +1,7 @@
 #include "gui/viewer/imageviewer.h"
 
+#include "core/app/numbers.h"
+
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -153,8 +155,8 @@ QSize ImageViewer::drawnSize() const
     if (m_mode == ZoomStretch)
         return viewport()->size();
     const double factor = zoomFactor();
-    return QSize(std::max(1, int(std::lround(m_fullSize.width() * factor))),
-        std::max(1, int(std::lround(m_fullSize.height() * factor))));
+    return QSize(std::max(1, roundedInt(m_fullSize.width() * factor)),
+        std::max(1, roundedInt(m_fullSize.height() * factor)));
 }
 
 QRect ImageViewer::imageRect() const

@@ -168,6 +168,32 @@ private Q_SLOTS:
         QVERIFY(result.width() <= 400 && result.height() <= 400);
     }
 
+    // Numbers far beyond any size hold to the crop's own rules: a width
+    // beyond the photo is the photo's width. Rounding 1e19 to 64 bits was
+    // undefined and gave the smallest value, so such a crop was a 2-pixel
+    // sliver.
+    void cropBeyondAnySize_holdsToThePhoto_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1e19 wide and high") << "0;0;1e19;1e19" << QSize(160, 120);
+        QTest::newRow("1e19 wide") << "0;0;1e19;50" << QSize(160, 50);
+        QTest::newRow("1e19 wide from 10") << "10;10;1e19;50" << QSize(160, 50);
+        QTest::newRow("corner at 1e19") << "1e19;1e19;50;40" << QSize(50, 40);
+        QTest::newRow("corner at -1e19") << "-1e19;-1e19;50;40" << QSize(50, 40);
+        QTest::newRow("-1e19 wide") << "0;0;-1e19;50" << QSize(2, 50);
+        QTest::newRow("1e308 wide") << "0;0;1e308;50" << QSize(160, 50);
+    }
+    void cropBeyondAnySize_holdsToThePhoto()
+    {
+        QFETCH(QString, value);
+        QFETCH(QSize, size);
+        EngineTarget target(test::makePicture(160, 120)), scratch;
+        QVERIFY(applyFilterEntry(QStringLiteral("Crop"), value, target, scratch, context(m_photo)));
+        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        QCOMPARE(QSize(target.image().width(), target.image().height()), size);
+    }
+
     void failedOperation_keepsTheImageAndStopsTheChain()
     {
         // A JPEG cut in half and opened lazily: blur cannot compute its pixels.

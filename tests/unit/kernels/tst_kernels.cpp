@@ -1,9 +1,10 @@
 // The hand-written pixel loops against plain references: a lookup table
-// against libvips' maplut, the 3 x 3 sharpening and the cubic reduction
-// against their formulas computed pixel by pixel in double precision.
+// against libvips' maplut, the 3 x 3 sharpening, the gaussian blur and the
+// cubic reduction against their formulas computed in double precision.
 #include "engine/engine.h"
 #include "engine/kernels/cpu.h"
 #include "engine/kernels/fusion.h"
+#include "engine/kernels/gaussian.h"
 #include "engine/kernels/mapbytes.h"
 #include "engine/kernels/reduce.h"
 #include "engine/kernels/sharpen3x3.h"
@@ -291,7 +292,89 @@ private Q_SLOTS:
         QVERIFY(both([&] { return kernels::reduce(in, 57, 16); }));
     }
 
-    // Both stream: a strip at the bottom of a large image computes without
+    // The radii the effects use at every photo size, among them those whose
+    // libvips integer masks moved a flat 200 to 196 (sigma 1.248, a 1300 px
+    // photo) and to 202 (sigma 3).
+    void gaussianWeightsSumToOne_data()
+    {
+        QTest::addColumn<double>("sigma");
+        for (const double sigma :
+            { 0.8, 1.0, 1.2, 1.248, 1.5625, 2.5, 3.0, 3.072, 4.0, 6.25, 20.0, 40.0 })
+            QTest::addRow("sigma %g", sigma) << sigma;
+        QTest::newRow("too small for a neighbour") << 0.3;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("NaN") << std::nan("");
+    }
+    void gaussianWeightsSumToOne()
+    {
+        QFETCH(double, sigma);
+        const std::vector<std::uint16_t> w = kernels::gaussianWeights(sigma);
+        int sum = w[0];
+        for (size_t k = 1; k < w.size(); ++k) {
+            sum += 2 * w[k];
+            QVERIFY(w[k] <= w[k - 1]); // falls away from the centre
+        }
+        QCOMPARE(sum, 4096);
+        if (sigma > 0) // the extent libvips gives the same sigma: the same strength
+            QCOMPARE(int(2 * w.size() - 1),
+                VImage::gaussmat(sigma, 0.2,
+                    VImage::option()
+                        ->set("separable", true)
+                        ->set("precision", VIPS_PRECISION_INTEGER))
+                    .width());
+    }
+
+    void gaussianBlurMatchesFormula_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<bool>("avx2");
+        for (const bool avx2 : { true, false }) {
+            const char* way = avx2 ? "AVX2 where present" : "plain";
+            QTest::addRow("colour, sigma 1.248, %s", way) << 3 << 61 << 47 << 1.248 << avx2;
+            QTest::addRow("colour, sigma 3, %s", way) << 3 << 61 << 47 << 3.0 << avx2;
+            QTest::addRow("grey, narrower than the mask, %s", way) << 1 << 5 << 40 << 4.0 << avx2;
+            QTest::addRow("with alpha, 1 x 1, %s", way) << 4 << 1 << 1 << 2.0 << avx2;
+        }
+    }
+    void gaussianBlurMatchesFormula()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, sigma);
+        QFETCH(bool, avx2);
+        const VImage in = noise(width, height, bands);
+        kernels::allowAvx2(avx2);
+        const VImage out = kernels::gaussianBlur(in, sigma).copy_memory();
+        kernels::allowAvx2(true);
+        // the formula: the same weights in double precision, edges repeated
+        const std::vector<std::uint16_t> w = kernels::gaussianWeights(sigma);
+        const int r = static_cast<int>(w.size()) - 1;
+        const std::vector<unsigned char> source = bytes(in);
+        const std::vector<unsigned char> result = bytes(out);
+        const auto at = [&](int x, int y, int b) {
+            x = std::clamp(x, 0, width - 1);
+            y = std::clamp(y, 0, height - 1);
+            return double(source[static_cast<size_t>((y * width + x) * bands + b)]);
+        };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int b = 0; b < bands; ++b) {
+                    double sum = 0;
+                    for (int j = -r; j <= r; ++j)
+                        for (int i = -r; i <= r; ++i)
+                            sum += w[static_cast<size_t>(std::abs(i))]
+                                * w[static_cast<size_t>(std::abs(j))] * at(x + i, y + j, b);
+                    const double expected = std::floor(sum / (4096.0 * 4096.0) + 0.5);
+                    QCOMPARE(
+                        double(result[static_cast<size_t>((y * width + x) * bands + b)]), expected);
+                }
+    }
+
+    // They stream: a strip at the bottom of a large image computes without
     // the rest of it, and a flat image stays flat up to its edges.
     void flatStaysFlat()
     {
@@ -306,6 +389,12 @@ private Q_SLOTS:
         for (int i = 0; i < 256; ++i)
             invert[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
         QCOMPARE(kernels::mapBytes(flat, { invert }).crop(2999, 1999, 1, 1).max(), 245.0);
+        for (const double sigma : { 1.248, 3.0, 20.0 }) {
+            const VImage blurred = kernels::gaussianBlur(flat, sigma);
+            QCOMPARE(blurred.extract_band(0).min(), 10.0);
+            QCOMPARE(blurred.extract_band(1).max(), 128.0);
+            QCOMPARE(blurred.extract_band(2).min(), 250.0);
+        }
     }
 };
 
