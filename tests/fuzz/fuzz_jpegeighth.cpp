@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // libjpeg's own decode at 1/8, when it has nothing to say about the file
     vips::VImage reference;
+    VipsBlob* blob = vips_blob_new(nullptr, data, size);
     try {
-        reference = vips::VImage::jpegload_buffer(const_cast<std::uint8_t*>(data), size,
+        reference = vips::VImage::jpegload_buffer(blob,
             vips::VImage::option()
                 ->set("shrink", 8)
                 ->set("fail_on", VIPS_FAIL_ON_WARNING)
@@ -84,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         .copy_memory();
     } catch (const vips::VError&) {
         vips_error_clear();
+        vips_area_unref(VIPS_AREA(blob));
         return 0;
     }
+    vips_area_unref(VIPS_AREA(blob));
     // libvips rounds the size at 1/8 down where libjpeg rounds it up
     if (reference.bands() != ours->bands || reference.width() > ours->width
         || reference.height() > ours->height || ours->width - reference.width() > 1
