@@ -524,7 +524,26 @@ constexpr std::int64_t kC5 = 6967; // sqrt(2) * (-c1 + c3 + c5 + c7)
 constexpr std::int64_t kC3 = -10426; // sqrt(2) * (-c1 + c3 - c5 - c7)
 constexpr std::int64_t kC1 = 29692; // sqrt(2) * ( c1 + c3 + c5 + c7)
 
-Partial partialTransform(const std::array<int, 64>& coef, const std::array<int, 64>& quant)
+// Whether a value of libjpeg's 2 x 2 transform (a dequantized coefficient,
+// or what its first pass hands to its second) is one its plain C code and
+// its vector code (used where the processor has it) compute alike: the
+// vector code holds them in 16 bits. Values beyond, which no encoder makes
+// from a picture, come out of libjpeg otherwise: such a block is left to it.
+inline bool withinLibjpegRange(std::int64_t value)
+{
+    return value >= -32768 && value <= 32767;
+}
+
+// Whether a result of that transform, before its range limit, is one both
+// codes limit alike: the C code wraps values beyond [-512, 511] (a table
+// indexed modulo 1024), the vector code saturates them.
+inline bool limitedAlike(std::int64_t descaled)
+{
+    return descaled >= -512 && descaled <= 511;
+}
+
+std::optional<Partial> partialTransform(
+    const std::array<int, 64>& coef, const std::array<int, 64>& quant)
 {
     const auto at = [&](std::size_t i) { return std::int64_t(coef[i]) * quant[i]; };
     std::array<std::array<std::int64_t, 8>, 2> rows {};
@@ -535,6 +554,8 @@ Partial partialTransform(const std::array<int, 64>& coef, const std::array<int, 
             + at(24 + column) * kC3 + at(8 + column) * kC1;
         rows[0][column] = static_cast<std::int32_t>((even + odd + 4096) >> 13);
         rows[1][column] = static_cast<std::int32_t>((even - odd + 4096) >> 13);
+        if (!withinLibjpegRange(rows[0][column]) || !withinLibjpegRange(rows[1][column]))
+            return std::nullopt;
     }
     Partial partial;
     for (std::size_t r = 0; r < 2; ++r) {
@@ -545,7 +566,8 @@ Partial partialTransform(const std::array<int, 64>& coef, const std::array<int, 
 }
 
 // A transformed block: its DC difference and its AC coefficients' part of
-// the transform. False as decodeBlock() says.
+// the transform. False as decodeBlock() says, and for coefficients beyond
+// libjpeg's range (withinLibjpegRange).
 inline bool decodeTransformed(const Huffman& dc, const Huffman& ac,
     const std::array<int, 64>& quant, BitReader& in, int& diff, Partial& partial)
 {
@@ -565,7 +587,10 @@ inline bool decodeTransformed(const Huffman& dc, const Huffman& ac,
             k += run;
             if (k > 63 || size > 10)
                 return false;
-            coef[kNaturalOrder[static_cast<std::size_t>(k)]] = valueAfter(v, length, size);
+            const std::size_t at = kNaturalOrder[static_cast<std::size_t>(k)];
+            coef[at] = valueAfter(v, length, size);
+            if (!withinLibjpegRange(std::int64_t(coef[at]) * quant[at]))
+                return false;
             in.consume(length + size);
             ++k;
         } else {
@@ -575,7 +600,10 @@ inline bool decodeTransformed(const Huffman& dc, const Huffman& ac,
     }
     if (k != 64 && k < kEndOfBlock)
         return false;
-    partial = partialTransform(coef, quant);
+    const std::optional<Partial> transformed = partialTransform(coef, quant);
+    if (!transformed)
+        return false;
+    partial = *transformed;
     return true;
 }
 
@@ -777,7 +805,7 @@ inline std::uint8_t clamp255(int v)
 // The blocks' DC coefficients summed from their differences, one sample
 // per block (its average: the 1 x 1 transform) or 2 x 2 for a transformed
 // block, then converted to RGB as libjpeg converts YCbCr.
-EighthPixels assemble(const Layout& l, const Blocks& blocks)
+std::optional<EighthPixels> assemble(const Layout& l, const Blocks& blocks)
 {
     const std::size_t count = l.components.size();
     std::vector<std::vector<std::uint8_t>> planes(count);
@@ -811,6 +839,8 @@ EighthPixels assemble(const Layout& l, const Blocks& blocks)
                     plane[by * w + bx] = rangeLimited((dc + 4) >> 3);
                     continue;
                 }
+                if (!withinLibjpegRange(dc))
+                    return std::nullopt;
                 const Partial& p
                     = blocks.partials[mcu * static_cast<std::uint64_t>(blocks.counting.perMcu)
                         + static_cast<std::uint64_t>(blocks.counting.ordinal[place])];
@@ -819,9 +849,13 @@ EighthPixels assemble(const Layout& l, const Blocks& blocks)
                     // the DC's part is a multiple of the divisor
                     const auto first = static_cast<std::int32_t>(dc * 4 + p[r]);
                     const std::int64_t even = std::int64_t(first) * (std::int64_t(1) << 15);
+                    const std::int64_t left = (even + p[2 + r] + (1 << 19)) >> 20;
+                    const std::int64_t right = (even - p[2 + r] + (1 << 19)) >> 20;
+                    if (!withinLibjpegRange(first) || !limitedAlike(left) || !limitedAlike(right))
+                        return std::nullopt;
                     std::uint8_t* out = plane + (2 * by + r) * w + 2 * bx;
-                    out[0] = rangeLimited((even + p[2 + r] + (1 << 19)) >> 20);
-                    out[1] = rangeLimited((even - p[2 + r] + (1 << 19)) >> 20);
+                    out[0] = rangeLimited(left);
+                    out[1] = rangeLimited(right);
                 }
             }
         }

@@ -77,6 +77,23 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
+    // A file the fuzzer made: damaged data that still decodes, with chroma
+    // coefficients far beyond what an encoder makes of a picture. libjpeg's
+    // vector code and its C code part ways on such values; the quick decoder
+    // leaves the file to libjpeg rather than give pixels of its own.
+    void coefficientsBeyondLibjpegsRangeAreLeftToIt()
+    {
+        const QString file = QStringLiteral(
+            KELBRIN_SOURCE_DIR "/tests/fuzz/regressions/eighth-2x2-beyond-16-bits.jpg");
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        QVERIFY(!decodeJpegEighth(data, 1));
+        QVERIFY(!decodeJpegEighth(data, 4, nullptr, 16));
+        QVERIFY(libjpegEighth(file).width() > 0);
+    }
+
     // Grey, 4:4:4, 4:2:2, 4:4:0 and 4:2:0 (whose chroma libjpeg decodes by
     // a 2 x 2 transform of each block) come out as libjpeg gives them at
     // 1/8, to the bit, whether the data is split on guesses or at restart
@@ -313,5 +330,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JpegEighthTest)
+KELBRIN_TEST_MAIN(JpegEighthTest)
 #include "tst_jpegeighth.moc"
