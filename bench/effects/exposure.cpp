@@ -5,7 +5,8 @@
 // is printed with the shift. A blur or sharpening whose weights do not sum to
 // one shows as a shift of several levels; one that keeps exposure stays
 // within rounding (the limit checked: 0.5 levels, exit status 1 beyond it).
-//   kelbrin_bench_exposure [WIDTH HEIGHT]
+// Given a photo instead, the same for that photo (a real camera photo).
+//   kelbrin_bench_exposure [WIDTH HEIGHT | PHOTO]
 #include "engine/effects/effects.h"
 #include "engine/engine.h"
 #include "engine/vipsimage.h"
@@ -79,10 +80,15 @@ int main(int argc, char** argv)
     constexpr double kLimit = 0.5;
     bool within = true;
     try {
-        const Image photo = texturedPhoto(width, height);
+        const Image photo = argc == 2 ? Image(VImage::new_from_file(argv[1])
+                                                  .colourspace(VIPS_INTERPRETATION_sRGB)
+                                                  .extract_band(0, VImage::option()->set("n", 3))
+                                                  .cast(VIPS_FORMAT_UCHAR)
+                                                  .copy_memory())
+                                      : texturedPhoto(width, height);
         const std::vector<double> before = bandMeans(photo);
-        std::printf("%dx%d photo, mean R/G/B before: %.2f / %.2f / %.2f\n", width, height,
-            before[0], before[1], before[2]);
+        std::printf("%dx%d photo, mean R/G/B before: %.2f / %.2f / %.2f\n", photo.width(),
+            photo.height(), before[0], before[1], before[2]);
         std::printf("%-16s %24s %26s %8s\n", "kind", "mean R/G/B after", "shift R/G/B", "wall s");
         for (const Kind& kind : kinds) {
             const auto start = std::chrono::steady_clock::now();
