@@ -69,7 +69,11 @@ bool build(Huffman& h, bool ac, const std::uint8_t* counts, const std::uint8_t* 
         h.maxCode[length] = -1;
         if (n > 0) {
             h.offset[length] = k - code;
-            for (int i = 0; i < n; ++i, ++k, ++code)
+            for (int i = 0; i < n; ++i, ++k, ++code) {
+                // more codes than the length has: refused before any is
+                // entered in the tables (their room is for real codes only)
+                if (code >= (1 << length))
+                    return false;
                 if (length <= kLook) {
                     const int symbol = h.symbols[static_cast<std::size_t>(k)];
                     if (!ac && symbol > 15)
@@ -82,6 +86,7 @@ bool build(Huffman& h, bool ac, const std::uint8_t* counts, const std::uint8_t* 
                     std::fill_n(h.plain.begin() + (code << spare), 1 << spare,
                         static_cast<std::uint16_t>(length << 8 | symbol));
                 }
+            }
             if (code >= (1 << length))
                 return false;
             h.maxCode[length] = code - 1;

@@ -98,6 +98,25 @@ private Q_SLOTS:
     // a 2 x 2 transform of each block) come out as libjpeg gives them at
     // 1/8, to the bit, whether the data is split on guesses or at restart
     // markers, on one thread or four.
+    // A Huffman table with more codes of a length than the length has (three
+    // one-bit codes): refused before any of them is entered in the lookup
+    // tables, whose room is for real codes only (found by the fuzz target,
+    // a write past the tables' end).
+    void huffmanTableWithTooManyCodesIsRefused()
+    {
+        const QString file = path(QStringLiteral("too-many-codes.jpg"));
+        QVERIFY(test::writeWithVips(grainy(64, 48), file, "[Q=90,optimize-coding=false]"));
+        QByteArray bytes = test::readFile(file);
+        const qsizetype table = bytes.indexOf("\xff\xc4");
+        QVERIFY(table > 0);
+        // the first table's code counts for lengths 1 to 16, its 12 symbols kept
+        const char counts[16] = { 3, 0, 3, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0 };
+        bytes.replace(table + 5, 16, QByteArray(counts, 16));
+        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        QVERIFY(!decodeJpegEighth(data, 1));
+        QVERIFY(!decodeJpegEighth(data, 4, nullptr, 16));
+    }
+
     void matchesLibjpeg_data()
     {
         QTest::addColumn<QString>("file");
