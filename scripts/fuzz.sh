@@ -31,6 +31,8 @@ for target in "${targets[@]}"; do
   "$build/tests/fuzz/fuzz_seeds" "$target" "$seeds"
   extra=()
   if [ "$target" = fuzz_project ]; then extra=("$root/tests/fuzz/seeds"); fi
+  # inputs that once found a fault are tried again first
+  if [ "$target" = fuzz_jpegeighth ]; then extra=("$root/tests/fuzz/regressions"); fi
   echo "== $target for ${seconds}s"
   # a crash, leak or timeout leaves its input in build-fuzz/findings-<target>/
   if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \

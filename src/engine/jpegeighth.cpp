@@ -206,7 +206,9 @@ inline bool decodeBlock(const Huffman& dc, const Huffman& ac, BitReader& in, int
         return false;
     int k = 1;
     while (k < 64) {
-        in.ensure(26); // an AC code and its value
+        // an AC code (up to 16 bits) and its value (up to 15 bits in a table
+        // libjpeg accepts, though 10 is the most an 8-bit JPEG needs)
+        in.ensure(31);
         if (const std::uint16_t e = ac.look[in.top() >> (64 - kLook)]) {
             in.consume(e & 0xFF);
             k += e >> 8;

@@ -7,6 +7,7 @@
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,27 +78,36 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    // A file the fuzzer made: damaged data that still decodes, with chroma
-    // coefficients far beyond what an encoder makes of a picture. libjpeg's
-    // vector code and its C code part ways on such values; the quick decoder
-    // leaves the file to libjpeg rather than give pixels of its own.
-    void coefficientsBeyondLibjpegsRangeAreLeftToIt()
+    // Files the fuzz target found faults with (tests/fuzz/regressions): a
+    // Huffman table written past its end, a code and value longer than the
+    // bits at hand, chroma coefficients beyond libjpeg's 16-bit vector code.
+    // Each is refused, or decoded to libjpeg's pixels; a sanitizer build
+    // (scripts/fuzz.sh replays them) sees any read or write out of bounds.
+    void filesThatFoundFaultsAreLibjpegsOrNothing_data()
     {
-        const QString file = QStringLiteral(
-            KELBRIN_SOURCE_DIR "/tests/fuzz/regressions/eighth-2x2-beyond-16-bits.jpg");
+        QTest::addColumn<QString>("file");
+        const QDir folder(QStringLiteral(KELBRIN_SOURCE_DIR "/tests/fuzz/regressions"));
+        const QStringList files = folder.entryList({ QStringLiteral("eighth-*.jpg") }, QDir::Files);
+        QVERIFY(files.size() >= 3);
+        for (const QString& name : files)
+            QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    }
+    void filesThatFoundFaultsAreLibjpegsOrNothing()
+    {
+        QFETCH(QString, file);
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray bytes = in.readAll();
         const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-        QVERIFY(!decodeJpegEighth(data, 1));
-        QVERIFY(!decodeJpegEighth(data, 4, nullptr, 16));
-        QVERIFY(libjpegEighth(file).width() > 0);
+        const std::optional<EighthPixels> one = decodeJpegEighth(data, 1);
+        const std::optional<EighthPixels> four = decodeJpegEighth(data, 4, nullptr, 16);
+        QCOMPARE(one.has_value(), four.has_value());
+        if (!one)
+            return;
+        QVERIFY(one->bytes == four->bytes);
+        QCOMPARE(difference(*one, libjpegEighth(file)), 0);
     }
 
-    // Grey, 4:4:4, 4:2:2, 4:4:0 and 4:2:0 (whose chroma libjpeg decodes by
-    // a 2 x 2 transform of each block) come out as libjpeg gives them at
-    // 1/8, to the bit, whether the data is split on guesses or at restart
-    // markers, on one thread or four.
     // A Huffman table with more codes of a length than the length has (three
     // one-bit codes): refused before any of them is entered in the lookup
     // tables, whose room is for real codes only (found by the fuzz target,
