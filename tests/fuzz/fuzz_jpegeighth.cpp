@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef KELBRIN_EIGHTH_DRIVER
@@ -32,17 +33,23 @@ using kelbrin::engine::internal::EighthPixels;
     std::abort();
 }
 
-// The picture size a JPEG's frame header declares (0 by 0 without one):
-// files that declare more than a few megapixels are left out, as they cost
-// the fuzzer time and memory without reaching other code.
-std::uint64_t declaredPixels(const std::vector<std::uint8_t>& file)
+// The picture size a JPEG's frame header declares, width by height (0 by 0
+// without one): files that declare more than a few megapixels are left out,
+// as they cost the fuzzer time and memory without reaching other code.
+std::pair<std::uint64_t, std::uint64_t> declaredSize(const std::vector<std::uint8_t>& file)
 {
     for (std::size_t i = 0; i + 9 < file.size(); ++i) {
         if (file[i] == 0xFF && file[i + 1] >= 0xC0 && file[i + 1] <= 0xC2)
-            return std::uint64_t((file[i + 5] << 8) | file[i + 6])
-                * std::uint64_t((file[i + 7] << 8) | file[i + 8]);
+            return { std::uint64_t((file[i + 7] << 8) | file[i + 8]),
+                std::uint64_t((file[i + 5] << 8) | file[i + 6]) };
     }
-    return 0;
+    return { 0, 0 };
+}
+
+std::uint64_t declaredPixels(const std::vector<std::uint8_t>& file)
+{
+    const auto [width, height] = declaredSize(file);
+    return width * height;
 }
 
 // The decoder alone, on one thread and on several, small parts: one answer.
@@ -71,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (declaredPixels(file) > 4096u * 4096u)
         return 0;
     const std::optional<EighthPixels> ours = decodeBothWays(file, 2 + static_cast<int>(size % 3));
-    if (!ours)
+    // libvips stops the process (an assertion) when a picture would have no
+    // pixel left at 1/8: only pictures of 8 pixels each way are compared
+    const auto [width, height] = declaredSize(file);
+    if (!ours || width < 8 || height < 8)
         return 0;
     // libjpeg's own decode at 1/8, when it has nothing to say about the file
     vips::VImage reference;
