@@ -21,6 +21,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
 cmake --build "$build" --target fuzz_seeds "${targets[@]}" --parallel "$(nproc)"
 # undefined behaviour ends the run as a crash does
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# leaks are looked for in our code, not in the libraries the targets compare with
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failed=()
 for target in "${targets[@]}"; do
   corpus="$build/corpus-$target"
