@@ -347,7 +347,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("words"); // the last one is being completed
         QTest::addColumn<QStringList>("replies");
         const QStringList options = { "--help", "--no-splash", "--overwrite=", "--plan",
-            "--process", "--quiet", "--report", "--resume", "--shard", "--version" };
+            "--process", "--quiet", "--report", "--resume", "--shard", "--verbose", "--version" };
         const QStringList projects = { "B.KBPJ", "album", "job.kbpj" };
         QTest::newRow("options") << QStringList { "kelbrin", "--" } << options;
         QTest::newRow("one option")
