@@ -1,8 +1,9 @@
 #include "core/process/processingrun.h"
 
+#include "core/app/writefailure.h"
+#include "core/imaging/stagedfiles.h"
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
-#include "engine/tempfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,29 +84,6 @@ struct PhotoDone {
     double seconds = 0; // with its worker
 };
 
-// The kind of a failed write, by its errno: what a full disk or quota, an
-// I/O error or a network folder that went away gives may pass.
-FailureKind writeFailureKind(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EIO:
-    case ENOTCONN:
-    case ESTALE:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ENOMEM:
-    case EAGAIN:
-        return FailureKind::MayPass;
-    default:
-        return FailureKind::BadInput;
-    }
-}
-
 // Where a saver's failure came from. The saver's own writes happen on the
 // engine's threads, out of reach; so the same file is written to once more.
 // When that fails too (a full disk or quota, an I/O error), its errno tells
@@ -157,18 +135,6 @@ Outcome saveFailure(const Outcome& failed, const QString& staged)
     if (const SaverProbe probe = probeWriting(staged); !probe.writes)
         return Outcome::failure(failed.reason(), probe.kind);
     return Outcome::failure(readFaultReason(failed.reason()));
-}
-
-// A new empty file beside `outputPath`, under a short name of the run's own.
-Result<QString> stageBeside(const QString& outputPath)
-{
-    errno = 0;
-    const engine::Result<std::string> made
-        = engine::createTemporaryBeside(QFile::encodeName(outputPath).toStdString());
-    if (!made)
-        return Result<QString>::failure(
-            QString::fromStdString(made.error()), writeFailureKind(errno));
-    return QFile::decodeName(QByteArray::fromStdString(*made));
 }
 
 // A writer's message names the temporary file it wrote; the user knows the output.
@@ -507,7 +473,7 @@ void ProcessingRun::State::decide()
             if (const QString folder = QFileInfo(p.outputPath).absolutePath();
                 !cleanedFolders.contains(folder)) {
                 cleanedFolders.insert(folder);
-                engine::removeStaleTemporaries(QFile::encodeName(folder).toStdString(), runStart);
+                imaging::removeLeftoverTemporaries(folder, runStart);
             }
             if (task.singleDocument && p.page > 1) {
                 p.skip = skipsLaterPages(photoAnswer);
@@ -657,7 +623,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             }
             QString staged;
             if (result && !task.singleDocument) {
-                const Result<QString> made = stageBeside(p.outputPath);
+                const Result<QString> made = imaging::stageBeside(p.outputPath);
                 if (made)
                     request.writePath = staged = *made;
                 else
@@ -665,7 +631,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             } else if (result) {
                 // a single document is written page by page into one file
                 if (documentFile.isEmpty()) {
-                    const Result<QString> made = stageBeside(p.outputPath);
+                    const Result<QString> made = imaging::stageBeside(p.outputPath);
                     if (made)
                         documentFile = *made;
                     else
@@ -886,7 +852,7 @@ QString sourceProblem(const QString& source)
 
 // Whether an output's name could be taken for a temporary file of a run:
 // such a name is refused rather than risk its file being cleaned away.
-bool isTemporaryName(const QString& outputPath)
+bool namedLikeATemporaryFile(const QString& outputPath)
 {
     return QFileInfo(outputPath).fileName().startsWith(QLatin1String(".kbtmp-"));
 }
@@ -957,7 +923,7 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
             const OutputPath out = outputOf(task, page);
             line.output = out.path;
             line.problem = out.error;
-            if (out.ok() && isTemporaryName(out.path)) {
+            if (out.ok() && namedLikeATemporaryFile(out.path)) {
                 line.output.clear();
                 line.problem = QStringLiteral("the output name %1 begins with \".kbtmp-\", which "
                                               "is kept for the run's temporary files")
@@ -1005,7 +971,7 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     State& s = *d;
     // the lock files that mark this run's temporary files as in use, from the
     // first to the last
-    const engine::TemporaryFilesInUse temporaries;
+    const imaging::TemporaryFilesInUse temporaries;
     const int total = static_cast<int>(s.job.photos.size());
     s.pageCounts.assign(static_cast<std::size_t>(total), 0);
     s.nextRow = s.ownedFrom(0);
