@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace kelbrin::engine::internal {
@@ -23,7 +26,47 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool truncated = false;
+    bool dataErrors = false;
 };
+
+// libjpeg's warnings, sorted. The data ran out before the last row (the file
+// ended, or an end marker came early: a cut file, perhaps with an end marker
+// put after the cut) or, in a progressive or multi-scan file, the file ended
+// before its end marker (later scans may be missing): truncated, the photo
+// fails. Errors in the data that the decoder resynchronises past (a bad
+// code, a damaged or missing restart marker, stray bytes before a marker
+// inside the picture, an odd progression): the picture reaches its last
+// row, and the photo is saved with a warning. Stray bytes just before the end
+// marker (padding some cameras write), an unknown Adobe transform or JFIF
+// version, a bad ICC marker: not the picture's data, ignored.
+void noteWarning(j_common_ptr common, ErrorManager& errors)
+{
+    const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    switch (common->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        if (cinfo->progressive_mode || cinfo->comps_in_scan < cinfo->num_components)
+            errors.truncated = true;
+        break;
+    case JWRN_HIT_MARKER:
+        if (cinfo->unread_marker == JPEG_EOI)
+            errors.truncated = true;
+        else
+            errors.dataErrors = true;
+        break;
+    case JWRN_EXTRANEOUS_DATA:
+        if (common->err->msg_parm.i[1] != JPEG_EOI)
+            errors.dataErrors = true;
+        break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        errors.dataErrors = true;
+        break;
+    default:
+        break;
+    }
+}
 
 [[noreturn]] void onError(j_common_ptr cinfo)
 {
@@ -32,12 +75,8 @@ struct ErrorManager {
 
 void onMessage(j_common_ptr cinfo, int level)
 {
-    // warnings are ignored as libvips ignores them, except the ones that say
-    // the data ended early (the file, or its data before an end marker put
-    // after a cut): a truncated photo fails
-    if (level < 0
-        && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
-        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+    if (level < 0)
+        noteWarning(cinfo, *reinterpret_cast<ErrorManager*>(cinfo->err));
 }
 
 // The file, read 64 KB at a time. (libjpeg's own file source reads 4 KB at
@@ -115,6 +154,7 @@ public:
         m_errors.pub.error_exit = onError;
         m_errors.pub.emit_message = onMessage;
         m_errors.truncated = false;
+        m_errors.dataErrors = false;
         if (!start(shrink))
             return false;
         const auto fits = [shrink](JDIMENSION decoded, int wanted) {
@@ -146,6 +186,8 @@ public:
     }
 
     int next() const { return m_next; }
+    // Whether the rows so far came through errors in the data (see noteWarning).
+    bool dataErrors() const { return m_errors.dataErrors; }
     // Pixels in a decoded row, as of the last open().
     int width() const { return m_width; }
     const std::string& error() const { return m_error; }
@@ -238,6 +280,7 @@ struct Stream {
     bool opened = false;
     bool broken = false;
     std::string error;
+    std::shared_ptr<std::atomic<bool>> dataErrors; // told as the rows are decoded
     // rows [kept0, decoder.next()) are kept as decoded, row y at
     // (y % keep) * keptBytes
     int keep = 8;
@@ -300,6 +343,8 @@ bool decodeTo(Stream& s, int end, std::uint8_t* target, int first, std::size_t s
         s.error = s.decoder.error();
         return false;
     }
+    if (s.dataErrors && s.decoder.dataErrors())
+        s.dataErrors->store(true);
     if (s.decoder.next() == s.height)
         s.decoder.close(); // the file and libjpeg's buffers go; the kept rows stay
     return true;
@@ -364,11 +409,15 @@ void release(VipsImage*, void* stream)
 
 } // namespace
 
+bool canDecodeJpeg(const vips::VImage& header)
+{
+    return header.format() == VIPS_FORMAT_UCHAR && header.coding() == VIPS_CODING_NONE
+        && (header.bands() == 1 || header.bands() == 3);
+}
+
 bool canStreamJpeg(const vips::VImage& header)
 {
-    if (header.format() != VIPS_FORMAT_UCHAR || header.coding() != VIPS_CODING_NONE)
-        return false;
-    if (header.bands() != 1 && header.bands() != 3)
+    if (!canDecodeJpeg(header))
         return false;
     if (header.get_typeof("orientation") != 0) {
         const int orientation = header.get_int("orientation");
@@ -378,7 +427,8 @@ bool canStreamJpeg(const vips::VImage& header)
     return true;
 }
 
-vips::VImage streamJpeg(const std::string& path, const vips::VImage& header, int shrink)
+vips::VImage streamJpeg(const std::string& path, const vips::VImage& header, int shrink,
+    std::shared_ptr<std::atomic<bool>> dataErrors)
 {
     VipsImage* source = header.get_image();
     VipsImage* out = vips_image_new();
@@ -393,6 +443,7 @@ vips::VImage streamJpeg(const std::string& path, const vips::VImage& header, int
     stream->width = header.width();
     stream->height = header.height();
     stream->bands = header.bands();
+    stream->dataErrors = std::move(dataErrors);
     g_signal_connect(out, "close", G_CALLBACK(release), stream);
     if (vips_image_generate(out, nullptr, generate, nullptr, stream, nullptr) != 0) {
         g_object_unref(out); // closing it releases the stream

@@ -639,6 +639,10 @@ std::optional<vips::VImage> eighthOfJpeg(const std::string& path, const vips::VI
         .copy(vips::VImage::option()->set("interpretation", header.interpretation()));
 }
 
+// The pixel bytes up to which a JPEG read in any order is decoded into memory
+// by our reader; a larger one is left to libvips, which keeps it on disc.
+constexpr std::uint64_t kWholeJpegInMemory = 100ULL * 1024 * 1024;
+
 Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const LoadOptions& o)
 {
     const bool jpeg = isJpeg(d.loader);
@@ -700,7 +704,15 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
     // a JPEG read as a stream: our reader, which hands rows over without
     // copying them through a cache
     if (sequential && jpeg && internal::canStreamJpeg(x))
-        x = internal::streamJpeg(path, x, shrink);
+        x = internal::streamJpeg(path, x, shrink, o.dataErrors);
+    // a JPEG decoded whole: our reader too, into memory (as libvips would
+    // below its disc threshold), so that errors in its data are told the
+    // same way whether it is turned upright or read in any order
+    else if (!sequential && jpeg && internal::canDecodeJpeg(x)
+        && static_cast<std::uint64_t>(x.width()) * static_cast<std::uint64_t>(x.height())
+                * static_cast<std::uint64_t>(x.bands())
+            <= kWholeJpegInMemory)
+        x = internal::streamJpeg(path, x, shrink, o.dataErrors).copy_memory();
     // a page box under a point renders as a pixel of nothing, not a page
     if (isPdf(d.loader) && (x.width() <= 1 || x.height() <= 1))
         return Result<vips::VImage>::failure("the page is too small to render (under one point)");

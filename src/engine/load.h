@@ -17,7 +17,9 @@
 // Thread-safe: two threads may load at the same time.
 #include "engine/image.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -52,6 +54,14 @@ struct LoadOptions {
     // the blocks are decoded on all cores (jpegeighth.h), into the pixels
     // libjpeg gives.
     int jpegShrinkLimit = 4;
+    // Set when the decoder met errors in the picture's data that it could
+    // decode past (a damaged restart marker, a bad code: libjpeg's "corrupt
+    // data" warnings) and the picture still reached its last row. Set as the
+    // pixels are decoded, which for a lazy image is after load() returns.
+    // Data that ends before the last row fails the load or the read instead.
+    // Told by our JPEG reader, which decodes every 8-bit grey, YCbCr and RGB
+    // JPEG up to 100 MB of pixels; other files never set it.
+    std::shared_ptr<std::atomic<bool>> dataErrors;
 };
 
 Result<Image> load(const std::string& path, const LoadOptions& options = {});

@@ -280,6 +280,24 @@ private Q_SLOTS:
         QCOMPARE(model.entry(0).statusReason, shown);
     }
 
+    // A photo saved with a warning shows it in the Status cell itself.
+    void savedWithAWarningSaysSoInTheCell()
+    {
+        gui::PhotoListModel model;
+        model.append(kelbrin::PhotoEntry::fromPath(file("a.jpg")));
+        model.append(kelbrin::PhotoEntry::fromPath(file("b.jpg")));
+        model.setStatus(
+            0, QStringLiteral("100 %"), QStringLiteral("saved; the photo's data has errors"));
+        model.setStatus(1, QStringLiteral("100 %"));
+        const auto cell = [&](int row) {
+            return model.data(model.index(row, gui::PhotoListModel::ColStatus))
+                .toString()
+                .trimmed();
+        };
+        QCOMPARE(cell(0), QStringLiteral("100 % (the photo's data has errors)"));
+        QCOMPARE(cell(1), QStringLiteral("100 %"));
+    }
+
     void removing_data()
     {
         QTest::addColumn<int>("rows");

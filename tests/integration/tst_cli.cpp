@@ -854,6 +854,27 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
     }
 
+    // A JPEG whose data has an error the decoder gets past (a damaged
+    // restart marker) is saved and counted saved, and its line says so.
+    void jpegWithDataErrorsIsSavedWithAWarning()
+    {
+        const QString file = path(QStringLiteral("damaged/restart.jpg"));
+        QDir().mkpath(path(QStringLiteral("damaged")));
+        QVERIFY(test::writeWithVips(test::makePicture(1300, 1250), file, "[restart_interval=16]"));
+        QByteArray bytes = test::readFile(file);
+        const qsizetype at = bytes.indexOf(QByteArray("\xff\xd4", 2), bytes.indexOf("\xff\xda"));
+        QVERIFY(at > 0);
+        bytes[at + 1] = char(0xd6); // a restart marker out of turn
+        QVERIFY(test::writeFile(file, bytes));
+        Job job = jobFor({ file }, path(QStringLiteral("damaged-out")));
+        const RunResult r = runKelbrin({ "--process", project(job, "restart.kbpj") });
+        QCOMPARE(r.out,
+            file + QStringLiteral(": 100 %: saved; the photo's data has errors\n")
+                + QStringLiteral("Completed: 1 saved, 0 skipped, 0 failed.\n"));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("damaged-out/restart.jpg"))));
+    }
+
     // An output that would be its own source photo is kept unless the
     // command line says --overwrite=yes-all, with or without the prompt.
     void sourcePhotosAreKept()

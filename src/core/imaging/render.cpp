@@ -70,6 +70,7 @@ Result<Photo> openPhoto(const QString& path, const OpenOptions& options)
     engine::LoadOptions load;
     load.page = std::max(0, options.page);
     load.decodeNow = !options.stream;
+    load.dataErrors = options.dataErrors;
     // The one place that decides whether the photo streams: the chain's
     // entries and the saver each read rows in their own order, the least
     // orderly decides; the loader itself opens for random access a photo

@@ -59,6 +59,9 @@ struct OpenOptions {
     bool stream = false;
     QList<FilterEntry> streamedChain; // the chain that will read a streamed photo
     RowAccess savedAs = RowAccess::TopToBottom; // how the saver reads it after the chain
+    // set when the decoder gets past errors in the photo's data, as its
+    // pixels are decoded (for a streamed photo, while it is saved)
+    std::shared_ptr<std::atomic<bool>> dataErrors;
 };
 
 Result<Photo> openPhoto(const QString& path, const OpenOptions& options = {});

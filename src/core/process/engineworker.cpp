@@ -17,7 +17,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace kelbrin {
@@ -217,6 +219,8 @@ public:
         // reported as well
         options.stream = true;
         options.streamedChain = m_chain;
+        m_dataErrors = std::make_shared<std::atomic<bool>>(false);
+        options.dataErrors = m_dataErrors;
         if (const OutputFormatInfo* format = findOutputFormat(m_settings.cboPhotoFormat))
             options.savedAs = format->rows;
         m_fullWidth = m_fullHeight = 0;
@@ -343,9 +347,17 @@ public:
         return {};
     }
 
+    QString readWarning() const override
+    {
+        if (m_dataErrors && m_dataErrors->load())
+            return QStringLiteral("the photo's data has errors");
+        return {};
+    }
+
     void release() override
     {
         m_current = imaging::Photo();
+        m_dataErrors.reset();
         m_document.reset();
     }
 
@@ -382,6 +394,7 @@ private:
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
     imaging::Photo m_current;
+    std::shared_ptr<std::atomic<bool>> m_dataErrors; // the current page's decoder found some
     std::unique_ptr<engine::DocumentWriter> m_document; // the single document being written
 };
 

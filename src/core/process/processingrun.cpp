@@ -649,7 +649,9 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                         Outcome::failure(saved.reason(), saved.kind()), request.writePath);
             }
             if (result) {
-                note(p, kDone, {}, staged, written);
+                const QString warning = worker.readWarning();
+                note(p, kDone, warning.isEmpty() ? QString() : QStringLiteral("saved; ") + warning,
+                    staged, written);
                 if (task.singleDocument) {
                     document = request;
                     documentStarted = true;

@@ -80,6 +80,10 @@ public:
     // (the file's header then tells it).
     virtual Result<QSize> save(const JobSettings& settings, const SaveRequest& request) = 0;
 
+    // What decoding the current page met that did not stop it, to be told
+    // with its save ("the photo's data has errors"); empty when nothing.
+    virtual QString readWarning() const { return {}; }
+
     // Writes the single document of the source with the pages added so far;
     // success when no page was added (there is nothing to write).
     virtual Outcome finishDocument(const JobSettings& settings, const SaveRequest& request) = 0;

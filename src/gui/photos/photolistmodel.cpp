@@ -31,6 +31,13 @@ QString PhotoListModel::cellText(const PhotoEntry& entry, int column)
     case ColFormat:
         return QLatin1Char(' ') + entry.format;
     case ColStatus:
+        // a photo saved with a warning says it in the cell, not only in its tip
+        if (!entry.statusReason.isEmpty() && entry.status == QLatin1String("100 %"))
+            return QStringLiteral(" %1 (%2)")
+                .arg(entry.status,
+                    entry.statusReason.startsWith(QLatin1String("Saved; "))
+                        ? entry.statusReason.mid(7)
+                        : entry.statusReason);
         return QLatin1Char(' ') + entry.status;
     case ColPath:
         return QLatin1Char(' ') + QDir::toNativeSeparators(entry.path);

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace kelbrin;
 using kelbrin::test::imConvert;
@@ -562,6 +564,80 @@ private Q_SLOTS:
         vips::VImage pixels = vipsOf(*loaded);
         QVERIFY_THROWS_EXCEPTION(vips::VError, pixels.copy_memory());
         vips_error_clear();
+    }
+
+    // Errors in a JPEG's data that libjpeg decodes past are told through
+    // dataErrors and the picture loads; data that ends before the last row
+    // fails. Alike for an upright photo streamed row by row and a turned one
+    // decoded whole, at a size where the stream takes many strips.
+    void jpegDataErrorsAreToldNotFatal_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("errors");
+        for (const bool turned : { false, true }) {
+            const char* how = turned ? "turned, decoded whole" : "upright, streamed";
+            const auto row = [&](const char* damage, bool loads, bool errors) {
+                QTest::addRow("%s, %s", damage, how)
+                    << QString(damage) << turned << loads << errors;
+            };
+            row("none", true, false);
+            row("padding before the end marker", true, false);
+            row("restart marker with a wrong number", true, true);
+            row("restart marker gone", true, true);
+            row("cut, then an end marker", false, false);
+        }
+    }
+    void jpegDataErrorsAreToldNotFatal()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, turned);
+        QFETCH(bool, loads);
+        QFETCH(bool, errors);
+        const QString whole = path(turned ? "restarts-turned.jpg" : "restarts.jpg");
+        vips::VImage picture = vipsOf(test::makePicture(1300, 1250)).copy();
+        if (turned)
+            picture.set("orientation", 6);
+        picture.jpegsave(whole.toUtf8().constData(),
+            vips::VImage::option()->set("Q", 90)->set("restart_interval", 16));
+        QByteArray bytes = test::readFile(whole);
+        const qsizetype scan = bytes.indexOf(QByteArray("\xff\xda", 2));
+        QList<qsizetype> restarts;
+        for (qsizetype i = scan; i + 1 < bytes.size(); ++i)
+            if (uchar(bytes[i]) == 0xff && (uchar(bytes[i + 1]) & 0xf8) == 0xd0)
+                restarts << i;
+        QVERIFY(restarts.size() > 100);
+        const qsizetype middle = restarts[restarts.size() / 2];
+        if (damage == "padding before the end marker")
+            bytes.insert(bytes.size() - 2, QByteArray(7, '\0'));
+        else if (damage == "restart marker with a wrong number")
+            bytes[middle + 1] = char(0xd0 + ((uchar(bytes[middle + 1]) - 0xd0 + 3) % 8));
+        else if (damage == "restart marker gone")
+            bytes[middle + 1] = 0;
+        else if (damage == "cut, then an end marker")
+            bytes = bytes.left(middle + 40) + QByteArray("\xff\xd9", 2);
+        const QString file = path("data-errors.jpg");
+        QVERIFY(test::writeFile(file, bytes));
+
+        engine::LoadOptions o;
+        o.decodeNow = turned;
+        o.dataErrors = std::make_shared<std::atomic<bool>>(false);
+        const auto loaded = engine::load(file.toStdString(), o);
+        bool decoded = loaded.ok();
+        if (decoded && !turned) {
+            try {
+                (void)vipsOf(*loaded).copy_memory();
+            } catch (const vips::VError&) {
+                vips_error_clear();
+                decoded = false;
+            }
+        }
+        QCOMPARE(decoded, loads);
+        if (loads) {
+            QCOMPARE(loaded->width(), turned ? 1250 : 1300);
+            QCOMPARE(o.dataErrors->load(), errors);
+        }
     }
 
     void resolutionIsReadOr72()
