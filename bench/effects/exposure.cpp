@@ -5,6 +5,10 @@
 // is printed with the shift. A blur or sharpening whose weights do not sum to
 // one shows as a shift of several levels; one that keeps exposure stays
 // within rounding (the limit checked: 0.5 levels, exit status 1 beyond it).
+// A kind beyond it is tried again on the photo with its range halved: a
+// shift that goes away there is clipping at black or white, which an
+// enhancement repeated over dark texture cannot avoid in 8 bits (told, not
+// counted as a failure).
 // Given a photo instead, the same for that photo (a real camera photo).
 //   kelbrin_bench_exposure [WIDTH HEIGHT | PHOTO]
 #include "engine/effects/effects.h"
@@ -107,10 +111,31 @@ int main(int argc, char** argv)
             double worst = 0;
             for (int b = 0; b < 3; ++b)
                 worst = std::max(worst, std::abs(after[b] - before[b]));
-            within = within && worst <= kLimit;
+            // Beyond the limit, the same on the photo with its range halved
+            // about the middle: when the shift goes there, it came from values
+            // clipped at black or white (an enhancement repeated over dark
+            // texture), not from weights or rounding.
+            const char* verdict = "";
+            if (worst > kLimit) {
+                verdict = "  exposure changed";
+                const Image halved(
+                    vipsOf(photo).linear(0.5, 64).cast(VIPS_FORMAT_UCHAR).copy_memory());
+                const std::vector<double> halvedBefore = bandMeans(halved);
+                Image image = halved;
+                for (int k = 0; k < kind.passes; ++k)
+                    image = Image(vipsOf(*kind.apply(image)).copy_memory());
+                const std::vector<double> halvedAfter = bandMeans(image);
+                double halvedWorst = 0;
+                for (int b = 0; b < 3; ++b)
+                    halvedWorst = std::max(halvedWorst, std::abs(halvedAfter[b] - halvedBefore[b]));
+                if (halvedWorst <= kLimit)
+                    verdict = "  clipped at black/white (range halved: within the limit)";
+                else
+                    within = false;
+            }
             std::printf("%-16s %8.2f /%7.2f /%7.2f %+8.2f /%+7.2f /%+7.2f %8.2f%s\n", kind.name,
                 after[0], after[1], after[2], after[0] - before[0], after[1] - before[1],
-                after[2] - before[2], seconds, worst <= kLimit ? "" : "  exposure changed");
+                after[2] - before[2], seconds, verdict);
             std::fflush(stdout);
         }
     } catch (const vips::VError& e) {
