@@ -33,7 +33,9 @@ foreach(icon kelbrin:apps application-x-kelbrin-project:mimetypes)
     install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/${context}
             RENAME ${name}.png)
   endforeach()
+  # Ninja makes an output's folder itself; Makefiles do not
   add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons
     COMMAND kelbrin_rendericon ${KELBRIN_DATA}/icons/${name}.svg
             ${PROJECT_BINARY_DIR}/icons/${name} ${KELBRIN_ICON_SIZES}
     DEPENDS kelbrin_rendericon ${KELBRIN_DATA}/icons/${name}.svg
