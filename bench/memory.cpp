@@ -7,7 +7,7 @@
 //   bench_memory [cycles]
 #include "core/imaging/batch.h"
 #include "core/imaging/startup.h"
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 
 #include <vips/vips8>
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     settings.txtCustomWidth = QStringLiteral("800");
     settings.chkAspectRatio = true;
     settings.cboTIFFCompression = 2;
-    std::unique_ptr<kelbrin::PageWorker> worker = kelbrin::enginePageWorkers()();
+    std::unique_ptr<kelbrin::PageWorker> worker = kelbrin::imaging::enginePageWorkers()();
 
     std::printf("%8s %10s %14s %6s\n", "cycle", "RSS kB", "vips mem kB", "files");
     for (int i = 1; i <= cycles; ++i) {

@@ -5,7 +5,7 @@
 #include "core/imaging/render.h"
 #include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
@@ -767,7 +767,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     console.whenOutputLost([&signals] { signals.cancelRun(); });
     const imaging::BatchSetup batch;
     RunServices services;
-    batch.fill(services);
+    useBatch(services, batch);
     if (wrapWorkers)
         services.workers = wrapWorkers(services.workers);
     services.resolver = &resolver;

@@ -8,6 +8,7 @@
 // a palette TIFF, a 1-bit TIFF is bilevel, a grey JPEG has one channel. Any
 // later operation that makes a new image keeps the mark; savers reduce again
 // where they must, so a stale mark never produces wrong pixels.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 namespace kelbrin::engine {

@@ -1,5 +1,6 @@
 #pragma once
 // Process-wide set-up of the imaging engine.
+#include "engine/boundary.h"
 #include <cstdint>
 #include <functional>
 #include <string>

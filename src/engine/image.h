@@ -12,6 +12,7 @@
 //   Status with a message; no exception leaves the engine.
 // - Each operation is thread-safe on distinct images; an Image may be shared
 //   read-only between threads.
+#include "engine/boundary.h"
 #include <cstdint>
 #include <functional>
 #include <memory>

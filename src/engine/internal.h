@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the engine's own source files; not part of its interface.
+#include "engine/boundary.h"
 #include "engine/save.h"
 #include "engine/tempfiles.h"
 #include "engine/vipsimage.h"

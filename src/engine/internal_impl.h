@@ -1,5 +1,6 @@
 #pragma once
 // Template definitions of internal.h.
+#include "engine/boundary.h"
 #include <exception>
 #include <new>
 

@@ -22,6 +22,7 @@
 // 2 x 1 subsampled chroma from the 1 x 1 transform (the block's average),
 // chroma subsampled 2 x 2 from libjpeg's 2 x 2 transform of its block, then
 // libjpeg's colour conversion.
+#include "engine/boundary.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -6,6 +6,7 @@
 // its locking that costs about a fifth of the decode itself. This reader
 // decodes into the caller's strip and keeps only the last rows (the overlap
 // of the next strip) aside.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 #include <atomic>

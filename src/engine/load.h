@@ -15,6 +15,7 @@
 //
 // Images larger than pixelLimit() (engine.h) are refused before any decoding.
 // Thread-safe: two threads may load at the same time.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <atomic>

@@ -1,5 +1,6 @@
 #pragma once
 // Resolution and the metadata a photo carries from its source.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 namespace kelbrin::engine {

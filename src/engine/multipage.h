@@ -4,6 +4,7 @@
 // Savers follow the rules of save.h (temporary name, renamed into place).
 // Images of different sizes may be mixed; an animated GIF places smaller
 // frames at the top left of a transparent canvas as large as the largest.
+#include "engine/boundary.h"
 #include "engine/image.h"
 #include "engine/save.h"
 

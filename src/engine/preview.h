@@ -1,6 +1,7 @@
 #pragma once
 // What a window needs to show a photo: the loaders and the conversions of the
 // run, ending in plain 8-bit RGB rows that need no libvips to read.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <cstdint>

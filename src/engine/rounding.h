@@ -3,6 +3,7 @@
 // a size derived from a typed value) to an integer type: defined for every
 // double. Converting a NaN, an infinity or a value beyond the type straight to
 // an integer is undefined behaviour.
+#include "engine/boundary.h"
 #include <cmath>
 #include <limits>
 

@@ -14,6 +14,7 @@
 //   dimensions are those of the file written.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <string>

@@ -13,6 +13,7 @@
 // to a process that is gone, and so do its temporary files. The lock is on the
 // folder's lock file, not on each temporary file, because a saver writes into a
 // temporary file of its own and renames it over the staged one.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <ctime>

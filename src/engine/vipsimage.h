@@ -3,6 +3,7 @@
 // header, and the engine's tests and benchmarks, which make their fixtures
 // with libvips; the rest of the program sees an Image as an opaque value and
 // never compiles against libvips.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <vips/vips8>

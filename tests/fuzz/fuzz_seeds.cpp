@@ -2,7 +2,7 @@
 //   fuzz_seeds <target> <folder>
 // Every seed is made here, with the project's own writers, libvips, libexif
 // or a few lines of encoder, so that no sample file needs to be kept.
-#include "core/app/job.h"
+#include "core/job/job.h"
 #include "core/project/projectfile.h"
 #include "engine/engine.h"
 #include "engine/internal.h"

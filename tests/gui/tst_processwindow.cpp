@@ -124,7 +124,7 @@ private Q_SLOTS:
         {
             imaging::BatchSetup batch; // the engine's own workers, wrapped
             RunServices services;
-            batch.fill(services);
+            useBatch(services, batch);
             options.workers = probe.wrap(services.workers);
         }
         QCOMPARE(imaging::threadsPerPipeline(), before);

@@ -2,7 +2,7 @@
 // editor's preview, the photo page's preview and the processing run give the
 // same pixels for the same photo and chain at the same size, on a JPEG, a PNG
 // with alpha and a portrait JPEG stored on its side with an EXIF orientation.
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 #include "gui/editor/editorpreview.h"
 #include "gui/filters/chainpreview.h"
 #include "gui/viewer/photosource.h"
@@ -54,7 +54,7 @@ QImage runOutput(const QString& source, const QList<FilterEntry>& chain, const Q
     s.chkAspectRatio = false;
     s.txtCustomWidth = QString::number(size.width());
     s.txtCustomHeight = QString::number(size.height());
-    const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+    const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
     worker->begin(s, chain);
     Outcome done = worker->open(source, 0, 1);
     const std::atomic<bool> cancel { false };

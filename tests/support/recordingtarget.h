@@ -2,7 +2,7 @@
 // An imaging object that records the calls made on it, for tests of the
 // appliers: its size follows crops, turns and borders; text measures and
 // loaded images have sizes the test chooses.
-#include "core/imaging/imagingtarget.h"
+#include "core/filters/imagingtarget.h"
 
 #include <QSize>
 #include <QStringList>

@@ -30,7 +30,7 @@ EngineRun runWithEngine(const Job& job)
     const imaging::BatchSetup batch;
     FailureLog failures;
     RunServices services;
-    batch.fill(services);
+    useBatch(services, batch);
     services.observer = &failures;
     ProcessingRun run(job, services);
     EngineRun result;

@@ -1,7 +1,7 @@
 #include "core/filters/catalogue.h"
 
 #include "core/filters/appliers.h"
-#include "core/imaging/imagingtarget.h"
+#include "core/filters/imagingtarget.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // menu place, editor panel, the layout of its value string, the applier that
 // does its work and the way it reads the photo's rows — for the menus, the
 // editor panels, the dispatcher, the run and the project reader to read.
-#include "core/imaging/rowaccess.h"
+#include "core/app/rowaccess.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // three.
 #include "core/app/result.h"
 #include "core/filters/filterentry.h"
-#include "core/imaging/imagingtarget.h"
+#include "core/filters/imagingtarget.h"
 
 #include <QDateTime>
 #include <QList>

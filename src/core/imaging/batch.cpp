@@ -1,6 +1,5 @@
 #include "core/imaging/batch.h"
 
-#include "core/process/engineworker.h"
 #include "engine/engine.h"
 
 #include <QThread>
@@ -19,14 +18,6 @@ BatchSetup::BatchSetup()
 BatchSetup::~BatchSetup()
 {
     engine::setConcurrency(m_previousThreads);
-}
-
-void BatchSetup::fill(RunServices& services) const
-{
-    services.workers = enginePageWorkers();
-    services.pageCounter = enginePageCounter();
-    services.photoDetails = enginePhotoDetails();
-    services.workerCount = m_workers;
 }
 
 int threadsPerPipeline()

@@ -8,8 +8,8 @@
 // A BatchSetup holds the engine at one thread per pipeline while it lives
 // and gives back the previous count when it goes (the window's previews use
 // every core again once its run is over). Create it before the run starts
-// and keep it until the run has returned.
-#include "core/process/processingrun.h"
+// and keep it until the run has returned. The run's services come from
+// useBatch() (processingrun.h).
 
 namespace kelbrin::imaging {
 
@@ -22,8 +22,6 @@ public:
 
     // Workers for this machine: one per core, at least 1, at most 4.
     int workerCount() const { return m_workers; }
-    // The engine's workers and page counter with the worker count.
-    void fill(RunServices& services) const;
 
 private:
     int m_workers = 1;

@@ -4,7 +4,7 @@
 // objects by handle (the watermark image of a chain).
 //
 // Threading: one object per thread; the handle table is shared and locked.
-#include "core/imaging/imagingtarget.h"
+#include "core/filters/imagingtarget.h"
 #include "engine/image.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // a project stores (cboPhotoFormat), the list's caption, the extension, what
 // the format can hold and how a photo is brought to a depth it can hold.
 // Naming, the run's saving and the format panel all read this table.
-#include "core/imaging/rowaccess.h"
+#include "core/app/rowaccess.h"
 #include "core/output/jobsettings.h"
 
 #include <QString>

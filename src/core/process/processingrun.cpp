@@ -1,5 +1,7 @@
 #include "core/process/processingrun.h"
 
+#include "core/imaging/enginepageworker.h"
+
 #include "core/app/writefailure.h"
 #include "core/imaging/stagedfiles.h"
 #include "core/output/naming.h"
@@ -165,6 +167,14 @@ Outcome putInPlace(const QString& staged, const QString& outputPath)
 }
 
 } // namespace
+
+void useBatch(RunServices& services, const imaging::BatchSetup& batch)
+{
+    services.workers = imaging::enginePageWorkers();
+    services.pageCounter = imaging::enginePageCounter();
+    services.photoDetails = imaging::enginePhotoDetails();
+    services.workerCount = batch.workerCount();
+}
 
 QString runOutcomeText(const RunSummary& summary)
 {

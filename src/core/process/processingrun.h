@@ -23,8 +23,10 @@
 // of the window, or on the main thread of the command line). Observer and
 // resolver calls come from the run's threads; implementations pass them on
 // to their own thread. cancel() may be called from any thread.
-#include "core/app/job.h"
 #include "core/app/result.h"
+#include "core/imaging/batch.h"
+#include "core/imaging/pageworker.h"
+#include "core/job/job.h"
 #include "core/output/naming.h"
 #include "core/process/overwrite.h"
 
@@ -37,66 +39,6 @@
 #include <vector>
 
 namespace kelbrin {
-
-// Opens, filters and saves pages. Each worker thread has its own.
-class PageWorker {
-public:
-    virtual ~PageWorker() = default;
-
-    // Called once before the worker's first photo, with the job it works on.
-    virtual void begin(const JobSettings& settings, const QList<FilterEntry>& chain)
-    {
-        (void)settings;
-        (void)chain;
-    }
-
-    // Makes page `page` of the source (0: a single-page photo) the current
-    // image, or says why it cannot be opened.
-    virtual Outcome open(const QString& source, int page, int pageCount) = 0;
-
-    // Applies the chain to the current image; `applying` is called before each
-    // ticked entry. Stops early when the cancel flag is set. A filter that
-    // fails fails the page, with the entry and the reason.
-    virtual Outcome applyChain(const QList<FilterEntry>& chain, const QString& source,
-        const std::atomic<bool>& cancel, const std::function<void(const FilterEntry&)>& applying)
-        = 0;
-
-    struct SaveRequest {
-        QString source;
-        QString outputPath; // the final path, case option applied
-        // where the file is written: a temporary file of the run beside the
-        // final path, renamed to it when the photo is published
-        QString writePath;
-        int page = 0; // 0 for a single-page photo
-        int pageCount = 1;
-        bool singleDocument = false; // add to the document of this source
-        // true once the output is no longer wanted (Cancel behind the photo in
-        // hand): the saving may stop half-way, its file is thrown away
-        std::function<bool()> stop;
-    };
-    // Resizes, sets the resolution, converts and saves the current image, or
-    // adds it to the single document under construction. Returns the pixel
-    // size written, or an empty size where the saver settles the size itself
-    // (the file's header then tells it).
-    virtual Result<QSize> save(const JobSettings& settings, const SaveRequest& request) = 0;
-
-    // What decoding the current page met that did not stop it, to be told
-    // with its save ("the photo's data has errors"); empty when nothing.
-    virtual QString readWarning() const { return {}; }
-
-    // Writes the single document of the source with the pages added so far;
-    // success when no page was added (there is nothing to write).
-    virtual Outcome finishDocument(const JobSettings& settings, const SaveRequest& request) = 0;
-
-    // Releases the images held for the photo.
-    virtual void release() = 0;
-};
-
-using PageWorkerFactory = std::function<std::unique_ptr<PageWorker>()>;
-
-// The number of pages of a TIFF, GIF (frames) or PDF source, read from its
-// header; 1 when it cannot be read.
-using PageCounter = std::function<int(const QString& path)>;
 
 // One photo or page as published: page 0 for a single-page photo.
 struct PageResult {
@@ -180,6 +122,10 @@ struct RunServices {
     // ("saved by an earlier run") and not done again. Default: none.
     std::function<bool(const QString& source, int page, const QString& output)> doneEarlier;
 };
+
+// Fills in the engine's page workers, page counter and photo details, with
+// `batch`'s worker count.
+void useBatch(RunServices& services, const imaging::BatchSetup& batch);
 
 class ProcessingRun {
 public:

@@ -5,7 +5,7 @@
 // empty key of the next index), frmCounter, frmDate, frmTime, Filters
 // (0lstFilter ... "name:True:value", then an empty key), Rename, Resize, Output,
 // Format. Keys are the names of the controls whose values they hold.
-#include "core/app/job.h"
+#include "core/job/job.h"
 #include "core/app/result.h"
 
 #include <QString>

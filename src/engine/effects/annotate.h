@@ -20,6 +20,7 @@
 // Drawing returns the drawn image or a failure whose message names the
 // operation and gives the reason ("draw text: ..."), when libvips or cairo
 // cannot do it; nothing throws.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <string>

@@ -25,6 +25,7 @@
 //   nothing (level 0, an unknown mode) return the input, and so does a null
 //   input.
 // - Levels outside their documented range are clamped to it.
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 #include <functional>

@@ -5,6 +5,7 @@
 // (an unknown code, a border of 0, a wave of no height) return the input, and
 // when libvips fails the result is a failure whose message names the operation
 // and gives libvips' reason ("remove border: ...").
+#include "engine/boundary.h"
 #include "engine/image.h"
 
 namespace kelbrin::engine {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the effect, geometry and annotation files; not part of the
 // engine's public surface.
+#include "engine/boundary.h"
 #include "engine/vipsimage.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #pragma once
 // Which instruction sets the pixel loops may use.
+#include "engine/boundary.h"
 
 namespace kelbrin::engine::kernels {
 

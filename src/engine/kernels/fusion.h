@@ -2,6 +2,7 @@
 // What produced an image, where one kernel can take over the work of the next:
 // a table pass right after a sharpening becomes part of the sharpening, and
 // one right after another table pass joins it.
+#include "engine/boundary.h"
 #include "engine/kernels/rowtables.h"
 
 #include <cstddef>

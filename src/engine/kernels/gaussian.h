@@ -7,6 +7,7 @@
 // flat 200 came out 196 at sigma 1.25 and 202 at sigma 3. Here the weights
 // are fixed-point numbers that sum to exactly 2^12 each way, so the blur of a
 // flat area is the area, and the rounding of an edge is unbiased.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // An image whose pixels our own loop computes, strip by strip, as libvips asks
 // for them: the loop streams like any libvips operation and runs on as many
 // threads as the pipeline has.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 #include <utility>

@@ -1,5 +1,6 @@
 #pragma once
 // A lookup table applied to every 8-bit sample of an image.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 #include <array>

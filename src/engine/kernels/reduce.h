@@ -1,6 +1,7 @@
 #pragma once
 // Downsizing of 8-bit images with a cubic (Catmull-Rom) filter, in fixed-point
 // arithmetic.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 namespace kelbrin::engine::kernels {

@@ -2,6 +2,7 @@
 // Byte tables applied along a row of interleaved samples: the table pass and
 // the sharpening (which applies the tables that follow it as it writes) share
 // them.
+#include "engine/boundary.h"
 #include "engine/kernels/mapbytes.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
 // A 3 x 3 sharpening kernel on 8-bit images, computed in one pass over the
 // pixels instead of as a blur followed by two float operations.
+#include "engine/boundary.h"
 #include <vips/vips8>
 
 namespace kelbrin::engine::kernels {

@@ -6,7 +6,7 @@
 //
 // The project, process, filter-page and output-page commands are entry points
 // here (virtual, doing nothing yet) that their own windows and modules fill.
-#include "core/app/job.h"
+#include "core/job/job.h"
 #include "core/photos/photoentry.h"
 
 #include <QMainWindow>

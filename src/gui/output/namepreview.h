@@ -2,7 +2,7 @@
 // frmPreviewNames: every photo and page of the job with the name the run will
 // give it, decided by the run's own naming; names that collide, that would
 // replace a photo of the list or an existing file are marked.
-#include "core/app/job.h"
+#include "core/job/job.h"
 #include "core/process/processingrun.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 #include "gui/app/mainwindow.h"
 #include "gui/output/elidinglabel.h"
 #include "gui/output/namepreview.h"
@@ -243,7 +243,7 @@ PhotoDetails RenameBox::detailsOf(const QString& path)
 {
     // the header is read once per photo shown, not at every key typed
     if (path != m_detailsPath) {
-        m_details = enginePhotoDetails()(path);
+        m_details = imaging::enginePhotoDetails()(path);
         m_detailsPath = path;
     }
     return m_details;
@@ -252,8 +252,8 @@ PhotoDetails RenameBox::detailsOf(const QString& path)
 void RenameBox::showNamePreview()
 {
     RunServices services;
-    services.pageCounter = enginePageCounter();
-    services.photoDetails = enginePhotoDetails();
+    services.pageCounter = imaging::enginePageCounter();
+    services.photoDetails = imaging::enginePhotoDetails();
     auto* dialog = new NamePreviewDialog(m_binding.window()->currentJob(), services, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

@@ -195,7 +195,7 @@ void ProcessWindow::startRun()
     // the command line's set-up: one pipeline thread per worker, while the run lasts
     auto batch = std::make_shared<imaging::BatchSetup>();
     RunServices services;
-    batch->fill(services);
+    useBatch(services, *batch);
     if (m_options.workers)
         services.workers = m_options.workers;
     if (m_options.pageCounter)

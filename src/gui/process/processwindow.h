@@ -7,7 +7,7 @@
 // through queued calls, and its overwrite questions are answered here, on the
 // GUI thread, while the run waits. The window never waits for the run's
 // thread while that thread may be waiting for an answer.
-#include "core/app/job.h"
+#include "core/job/job.h"
 #include "core/process/processingrun.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "core/output/naming.h"
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -49,7 +49,7 @@ class TestPhotoTokens : public QObject {
         NamingInput in;
         in.sourcePath = source;
         in.now = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
-        in.photoDetails = enginePhotoDetails();
+        in.photoDetails = imaging::enginePhotoDetails();
         const OutputPath out = outputPathFor(s, in, false);
         return out.ok() ? QFileInfo(applyCaseOption(s, out.path)).fileName() : out.error;
     }

@@ -2,10 +2,11 @@
 // resize that starts from a reduced JPEG decode yet gives the same picture,
 // and chains that read the photo out of order whatever its format.
 #include "core/filters/dispatcher.h"
+#include "core/imaging/enginepageworker.h"
 #include "core/imaging/enginetarget.h"
 #include "core/imaging/render.h"
 #include "core/output/outputformat.h"
-#include "core/process/engineworker.h"
+#include "core/output/outputsize.h"
 #include "engine/convert.h"
 #include "engine/engine.h"
 #include "engine/load.h"
@@ -59,7 +60,7 @@ engine::Image photoLike(int w, int h)
 
 } // namespace
 
-class TestEngineWorker : public QObject {
+class TestEnginePageWorker : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -121,10 +122,10 @@ private Q_SLOTS:
         original.cboResize = 0;
         const FilterEntry ticked { QStringLiteral("Sharpen"), QStringLiteral("1"), true };
         const FilterEntry unticked { QStringLiteral("Sharpen"), QStringLiteral("1"), false };
-        QVERIFY(mayDecodeReduced(resize, {}));
-        QVERIFY(mayDecodeReduced(resize, { unticked }));
-        QVERIFY(!mayDecodeReduced(resize, { unticked, ticked }));
-        QVERIFY(!mayDecodeReduced(original, {}));
+        QVERIFY(imaging::mayDecodeReduced(resize, {}));
+        QVERIFY(imaging::mayDecodeReduced(resize, { unticked }));
+        QVERIFY(!imaging::mayDecodeReduced(resize, { unticked, ticked }));
+        QVERIFY(!imaging::mayDecodeReduced(original, {}));
     }
 
     void rowOrderOfTheChain()
@@ -179,7 +180,7 @@ private Q_SLOTS:
         s.cboPhotoFormat = 6; // PNG
         const QString out = m_dir.filePath(QStringLiteral("order-out.png"));
 
-        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s, chain);
         const Outcome opened = worker->open(file, 0, 1);
         QVERIFY2(opened, qPrintable(opened.reason()));
@@ -236,7 +237,7 @@ private Q_SLOTS:
 
         const std::uint64_t limit = engine::pixelLimit();
         engine::setPixelLimit(500000);
-        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s, {});
         const Outcome opened = worker->open(source, 0, 1);
         const QString out = m_dir.filePath(QStringLiteral("out.png"));
@@ -298,7 +299,7 @@ private Q_SLOTS:
         s.sldJPGQuality = 100;
         s.chkAttributes = true;
         const QString out = m_dir.filePath(QStringLiteral("colour-out") + OutputExtension(format));
-        const std::unique_ptr<PageWorker> worker = enginePageWorkers()();
+        const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s, {});
         const Outcome read = worker->open(source, 0, 1);
         QVERIFY2(read, qPrintable(read.reason()));
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-KELBRIN_TEST_MAIN(TestEngineWorker)
-#include "tst_engineworker.moc"
+KELBRIN_TEST_MAIN(TestEnginePageWorker)
+#include "tst_enginepageworker.moc"

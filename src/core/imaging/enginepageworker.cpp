@@ -1,9 +1,9 @@
-#include "core/process/engineworker.h"
+#include "core/imaging/enginepageworker.h"
 
 #include "core/app/numbers.h"
 #include "core/imaging/render.h"
 #include "core/output/outputformat.h"
-#include "core/process/progress.h"
+#include "core/output/outputsize.h"
 #include "engine/convert.h"
 #include "engine/effects/geometry.h"
 #include "engine/engine.h"
@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace kelbrin {
+namespace kelbrin::imaging {
 
 namespace {
 
@@ -437,4 +437,4 @@ PageCounter enginePageCounter()
     };
 }
 
-} // namespace kelbrin
+} // namespace kelbrin::imaging

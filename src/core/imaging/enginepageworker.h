@@ -1,9 +1,9 @@
 #pragma once
 // The processing run's page workers and page counter over the imaging engine.
-#include "core/output/outputsize.h"
-#include "core/process/processingrun.h"
+#include "core/imaging/pageworker.h"
+#include "core/output/naming.h"
 
-namespace kelbrin {
+namespace kelbrin::imaging {
 
 PageWorkerFactory enginePageWorkers();
 PageCounter enginePageCounter();
@@ -15,4 +15,4 @@ PhotoDetailsReader enginePhotoDetails();
 // and no chain entry is ticked.
 bool mayDecodeReduced(const JobSettings& settings, const QList<FilterEntry>& chain);
 
-} // namespace kelbrin
+} // namespace kelbrin::imaging
