@@ -2,10 +2,10 @@
 
 #include "core/app/appinfo.h"
 #include "core/imaging/batch.h"
+#include "core/imaging/enginepageworker.h"
 #include "core/imaging/render.h"
 #include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
-#include "core/imaging/enginepageworker.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
@@ -354,7 +354,7 @@ public:
         QString line = r.source;
         if (r.page > 0)
             line += QStringLiteral(" (page %1)").arg(r.page);
-        line += QStringLiteral(": ") + r.status;
+        line += QStringLiteral(": ") + statusCellText(r.status);
         if (!r.reason.isEmpty())
             line += QStringLiteral(": ") + r.reason;
         QMutexLocker lock(&m_mutex);
@@ -362,7 +362,7 @@ public:
             writeOut(line.toStdString() + "\n");
             return;
         }
-        if (r.status != QLatin1String("100 %")) {
+        if (r.status != PageStatus::Saved) {
             writeOut("\r\033[K" + line.toStdString() + "\n");
             drawBar();
         }
@@ -515,7 +515,7 @@ public:
 
     void photoStarted(int row, const QString& source) override { m_next.photoStarted(row, source); }
     void statusText(const QString& text) override { m_next.statusText(text); }
-    void rowStatus(int row, const QString& status, const QString& reason) override
+    void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         m_next.rowStatus(row, status, reason);
     }
@@ -530,15 +530,12 @@ public:
         line.insert(QStringLiteral("source"), r.source);
         line.insert(QStringLiteral("page"), r.page);
         line.insert(QStringLiteral("output"), r.outputPath);
-        const QString status = r.status == QLatin1String("skip") ? QStringLiteral("skipped")
-            : r.status == QLatin1String("fail")                  ? QStringLiteral("failed")
-                                                                 : QStringLiteral("saved");
-        line.insert(QStringLiteral("status"), status);
+        line.insert(QStringLiteral("status"), statusReportWord(r.status));
         line.insert(QStringLiteral("reason"), r.reason);
         int width = 0;
         int height = 0;
         qint64 bytes = 0;
-        if (status == QLatin1String("saved")) {
+        if (r.status == PageStatus::Saved) {
             bytes = QFileInfo(r.outputPath).size();
             // the size the worker wrote; the file's header where it did not
             // say (and for files an earlier run saved)
@@ -647,7 +644,7 @@ Result<DoneSet> readResume(const QString& path, const QString& project)
         if (row.value(QStringLiteral("project")).toString() != project)
             return refuse(QStringLiteral("is the report of another project (line %1)").arg(number));
         const QString output = row.value(QStringLiteral("output")).toString();
-        if (row.value(QStringLiteral("status")).toString() == QLatin1String("saved")
+        if (row.value(QStringLiteral("status")).toString() == statusReportWord(PageStatus::Saved)
             && QFileInfo(output).isFile())
             done.insert(doneKey(row.value(QStringLiteral("source")).toString(),
                 row.value(QStringLiteral("page")).toInt(), output));

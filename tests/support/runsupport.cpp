@@ -11,11 +11,11 @@ namespace {
 
 class FailureLog : public RunObserver {
 public:
-    void rowStatus(int row, const QString& status, const QString& reason) override
+    void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         QMutexLocker lock(&m_mutex);
-        if (status != QLatin1String("100 %"))
-            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(status, reason);
+        if (status != PageStatus::Saved)
+            lines << QStringLiteral("row %1: %2 %3").arg(row).arg(statusCellText(status), reason);
     }
     QStringList lines;
 

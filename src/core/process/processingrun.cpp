@@ -39,9 +39,9 @@ const QString kSaving = QStringLiteral("Status: Saving image...");
 const QString kSkipped = QStringLiteral("Status: Image Processing Skipped...");
 const QString kOpenFailed = QStringLiteral("Status: Opening image failed...");
 const QString kApplying = QStringLiteral("Status: Applying Filter - ");
-const QString kDone = QStringLiteral("100 %");
-const QString kSkip = QStringLiteral("skip");
-const QString kFail = QStringLiteral("fail");
+constexpr PageStatus kDone = PageStatus::Saved;
+constexpr PageStatus kSkip = PageStatus::Skipped;
+constexpr PageStatus kFail = PageStatus::Failed;
 
 // One page as decided: skipped, or saved to its output path.
 struct PageTask {
@@ -68,7 +68,7 @@ struct PhotoTask {
 // One page as a worker left it, waiting to be published.
 struct PageDone {
     int page = 0;
-    QString status;
+    PageStatus status = PageStatus::Saved;
     QString reason;
     QString outputPath;
     QString staged; // the temporary file holding the output, when one was written
@@ -167,6 +167,32 @@ Outcome putInPlace(const QString& staged, const QString& outputPath)
 }
 
 } // namespace
+
+QString statusCellText(PageStatus status)
+{
+    switch (status) {
+    case PageStatus::Saved:
+        return QStringLiteral("100 %");
+    case PageStatus::Skipped:
+        return QStringLiteral("skip");
+    case PageStatus::Failed:
+        break;
+    }
+    return QStringLiteral("fail");
+}
+
+QString statusReportWord(PageStatus status)
+{
+    switch (status) {
+    case PageStatus::Saved:
+        return QStringLiteral("saved");
+    case PageStatus::Skipped:
+        return QStringLiteral("skipped");
+    case PageStatus::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
 
 void useBatch(RunServices& services, const imaging::BatchSetup& batch)
 {
@@ -584,7 +610,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     status(kReading);
     worker.release();
 
-    const auto note = [&](const PageTask& p, const QString& status, const QString& reason,
+    const auto note = [&](const PageTask& p, PageStatus status, const QString& reason,
                           const QString& staged = {}, QSize size = {},
                           FailureKind kind = FailureKind::BadInput) {
         done.pages.push_back({ p.page, status, reason, p.outputPath, staged, size, kind });

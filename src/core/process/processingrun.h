@@ -40,12 +40,25 @@
 
 namespace kelbrin {
 
+// How a photo or page ended.
+enum class PageStatus {
+    Saved,
+    Skipped,
+    Failed,
+};
+
+// Its word in the photo's Status cell and in the command line's line:
+// "100 %", "skip", "fail".
+QString statusCellText(PageStatus status);
+// Its word in a run report: "saved", "skipped", "failed".
+QString statusReportWord(PageStatus status);
+
 // One photo or page as published: page 0 for a single-page photo.
 struct PageResult {
     int row = 0;
     QString source;
     int page = 0;
-    QString status; // "100 %", "skip" or "fail"
+    PageStatus status = PageStatus::Saved;
     QString reason; // why it failed or was skipped, when known
     QString outputPath; // the file written, or the one kept by a skip
     double seconds = 0; // the photo's time with its worker, opening to saving
@@ -77,8 +90,9 @@ public:
     virtual void photoStarted(int /*row*/, const QString& /*source*/) { }
     // "Status: Reading image...", "Status: Applying Filter - Blur", ...
     virtual void statusText(const QString& /*text*/) { }
-    // the row's Status cell: "100 %", "skip" or "fail" (with the reason)
-    virtual void rowStatus(int /*row*/, const QString& /*status*/, const QString& /*reason*/) { }
+    // how the row's photo ended, with the reason (a failure's or a skip's, or
+    // a note on a saved photo)
+    virtual void rowStatus(int /*row*/, PageStatus /*status*/, const QString& /*reason*/) { }
     // one photo or page published
     virtual void pageDone(const PageResult& /*result*/) { }
     // photos published of all photos

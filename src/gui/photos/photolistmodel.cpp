@@ -1,6 +1,7 @@
 #include "gui/photos/photolistmodel.h"
 
 #include "core/photos/photopaths.h"
+#include "core/process/processingrun.h"
 
 #include <QDir>
 
@@ -32,7 +33,7 @@ QString PhotoListModel::cellText(const PhotoEntry& entry, int column)
         return QLatin1Char(' ') + entry.format;
     case ColStatus:
         // a photo saved with a warning says it in the cell, not only in its tip
-        if (!entry.statusReason.isEmpty() && entry.status == QLatin1String("100 %"))
+        if (!entry.statusReason.isEmpty() && entry.status == statusCellText(PageStatus::Saved))
             return QStringLiteral(" %1 (%2)")
                 .arg(entry.status,
                     entry.statusReason.startsWith(QLatin1String("Saved; "))

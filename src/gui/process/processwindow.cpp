@@ -41,15 +41,15 @@ public:
     {
         post([w = m_window, text] { w->m_status->setText(text); });
     }
-    void rowStatus(int row, const QString& status, const QString& reason) override
+    void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         post([w = m_window, row, status, reason] {
-            Q_EMIT w->rowStatusChanged(row, status, reason);
+            Q_EMIT w->rowStatusChanged(row, statusCellText(status), reason);
         });
     }
     void pageDone(const PageResult& result) override
     {
-        if (result.status == QLatin1String("100 %"))
+        if (result.status == PageStatus::Saved)
             post([w = m_window, path = result.outputPath] { Q_EMIT w->outputWritten(path); });
     }
     void progress(int done, int total) override

@@ -99,16 +99,17 @@ public:
     QList<int> sourceQuestions; // photos counted in the question before the run
     SourceReplacement sourceAnswer = SourceReplacement::Skip;
 
-    void rowStatus(int row, const QString& status, const QString& reason) override
+    void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         QMutexLocker lock(&mutex);
-        rows[row] = reason.isEmpty() ? status : status + QStringLiteral(": ") + reason;
+        const QString word = statusCellText(status);
+        rows[row] = reason.isEmpty() ? word : word + QStringLiteral(": ") + reason;
     }
     void pageDone(const PageResult& r) override
     {
         QMutexLocker lock(&mutex);
         lines << QFileInfo(r.source).fileName() + QLatin1Char('#') + QString::number(r.page)
-                + QLatin1Char(' ') + r.status;
+                + QLatin1Char(' ') + statusCellText(r.status);
     }
     void statusText(const QString& text) override
     {
