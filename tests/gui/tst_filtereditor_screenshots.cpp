@@ -50,7 +50,7 @@ private:
         const QString problem = kelbrin::test::saveWidgetPicture(&window, path);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         qInfo("wrote %s", qPrintable(path));
-        window.Cancel();
+        window.pressCancel();
     }
 
 private Q_SLOTS:

@@ -4,7 +4,8 @@
 #include "core/filters/catalogue.h"
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
-#include "gui/filters/filterpagewidget.h"
+#include "gui/filters/filterpage.h"
+#include "gui/photos/photopage.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
@@ -46,7 +47,7 @@ struct Fixture {
         // The page's built-in editor answers for the editor window here.
         page->setFilterEditor({});
         window.resize(1100, 720);
-        window.ShowFilterPage();
+        window.showFilterPage();
         window.show();
     }
     ~Fixture()
@@ -65,9 +66,9 @@ struct Fixture {
     void addPhotos(const QStringList& paths)
     {
         for (const QString& path : paths)
-            window.AddRecord(QFileInfo(path).completeBaseName(), QStringLiteral("PNG"),
+            window.photoPage()->addRecord(QFileInfo(path).completeBaseName(), QStringLiteral("PNG"),
                 QStringLiteral("0 %"), path);
-        window.UpdatePhotoPreviewCombo();
+        window.filterPage()->updatePhotoPreviewCombo();
     }
     bool waitForPreview(int timeout = 60000)
     {
@@ -535,7 +536,7 @@ private Q_SLOTS:
         QVERIFY2(f.viewer()->message().contains(QLatin1String("broken.jpg")),
             qPrintable(f.viewer()->message()));
         // Removing every photo empties the chooser and the preview.
-        f.window.RemoveAll();
+        f.window.photoPage()->removeAll();
         QCOMPARE(f.photos()->count(), 0);
         QVERIFY(!f.viewer()->hasImage());
         QVERIFY(f.viewer()->message().isEmpty());
