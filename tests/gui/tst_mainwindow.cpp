@@ -103,7 +103,7 @@ private Q_SLOTS:
         window.resize(800, 563);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        QVERIFY(kelbrin::test::waitForLayout(&window, QSize(800, 563)));
         auto* grid = child<QWidget>(&window, "lvPhoto");
         auto* side = child<QWidget>(&window, "PhotoSide");
         auto* wizard = child<QWidget>(&window, "PicWizard");

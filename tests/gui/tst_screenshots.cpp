@@ -106,11 +106,11 @@ private Q_SLOTS:
         window.photoPage()->addPhotosByDialog();
         selectFirstPhoto(window);
         QTRY_VERIFY_WITH_TIMEOUT(!window.photoPage()->isPreviewLoading(), 20000);
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("photo-page.png"));
 
         window.resize(800, 563);
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, QSize(800, 563)));
         save(&window, QStringLiteral("photo-page-small.png"));
     }
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         gui::MainWindow& window = shown.window;
         window.showOutputPage();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("output-page.png"));
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         window.showFilterPage();
         auto* page = window.findChild<gui::FilterPage*>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("filter-page.png"));
     }
 
@@ -167,14 +167,14 @@ private Q_SLOTS:
                 = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
             window.showPhotoPage();
             QTRY_VERIFY_WITH_TIMEOUT(!window.photoPage()->isPreviewLoading(), 20000);
-            QTest::qWait(100);
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/photos") + suffix);
             window.showFilterPage();
             QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
-            QTest::qWait(100);
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/filters") + suffix);
             window.showOutputPage();
-            QTest::qWait(100);
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/output") + suffix);
         }
     }
