@@ -5,12 +5,14 @@
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
 #include "gui/filters/filterpage.h"
+#include "gui/photos/photolistmodel.h"
 #include "gui/photos/photopage.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
 #include "support/scripteddialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -517,6 +519,41 @@ private Q_SLOTS:
         // 2 x 1 inch at 110 dpi, with the border.
         QCOMPARE(f.page->previewPhotoSize(), QSize(220, 110));
         QCOMPARE(f.viewer()->imageSize(), QSize(230, 120));
+    }
+
+    // The preview photo chooser lists the grid's photos in the grid's order
+    // after every change the photo page makes to the list, and keeps the
+    // first photo as the preview photo.
+    void chooserFollowsThePhotoList()
+    {
+        Fixture f(m_program.path());
+        const auto chooser = [&f] {
+            QStringList items;
+            for (int i = 0; i < f.photos()->count(); ++i)
+                items << f.photos()->itemText(i);
+            return items;
+        };
+        const QStringList chosen = { solid("a.png"), solid("b.png") };
+        f.answers.answerFiles(chosen);
+        f.child<QAction>("mnuAddPhoto")->trigger();
+        QCOMPARE(chooser(), chosen);
+        QCOMPARE(f.window.previewPhotoPath(), chosen[0]);
+
+        const QString dropped = solid("c.png");
+        f.window.photoPage()->addDroppedFiles({ dropped });
+        QCOMPARE(chooser(), chosen + QStringList { dropped });
+
+        auto* grid = f.child<QAbstractItemView>("lvPhoto");
+        grid->selectionModel()->select(f.window.photoModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        f.child<QAction>("mnuRemoveSelected")->trigger();
+        QCOMPARE(chooser(), (QStringList { chosen[1], dropped }));
+        QCOMPARE(f.window.previewPhotoPath(), chosen[1]);
+
+        f.child<QAction>("mnuRemoveAll")->trigger();
+        QVERIFY(chooser().isEmpty());
+        QCOMPARE(f.window.previewPhotoPath(), QString());
+        QVERIFY(f.waitForPreview());
     }
 
     // A photo that cannot be read shows no picture and says why, rather
