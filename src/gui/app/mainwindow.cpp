@@ -221,7 +221,7 @@ void MainWindow::applyVistaLayout()
     }
 }
 
-// --- command bar ------------------------------------------------------------------
+// --- pages and project commands ----------------------------------------------------
 
 void MainWindow::setupPages()
 {
@@ -253,6 +253,8 @@ void MainWindow::setProjectCommands(std::unique_ptr<ProjectCommands> commands)
 {
     m_projectCommands = std::move(commands);
 }
+
+// --- command bar ------------------------------------------------------------------
 
 void MainWindow::setupCommands()
 {
