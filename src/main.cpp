@@ -2,6 +2,7 @@
 #include "core/imaging/startup.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
+#include "gui/project/projectcommands.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         window = std::make_unique<kelbrin::gui::MainWindow>();
         window->show();
         if (!project.isEmpty())
-            window->OpenProjectFromCommandLine(project);
+            window->projectCommands()->openProjectFromCommandLine(project);
     };
 
     std::unique_ptr<kelbrin::gui::SplashWindow> splashWindow;

@@ -11,7 +11,8 @@
 #include "gui/editor/settingspanel.h"
 #include "gui/editor/watermarkimagepanel.h"
 #include "gui/filters/chainpreview.h"
-#include "gui/filters/filterpagewidget.h"
+#include "gui/filters/filterpage.h"
+#include "gui/photos/photopage.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
@@ -157,7 +158,7 @@ struct MainFixture {
         , previewer(window.findChild<gui::ChainPreviewer*>())
     {
         window.resize(1100, 720);
-        window.ShowFilterPage();
+        window.showFilterPage();
         window.show();
     }
     ~MainFixture()
@@ -166,9 +167,9 @@ struct MainFixture {
     }
     void addPhoto(const QString& path)
     {
-        window.AddRecord(
+        window.photoPage()->addRecord(
             QFileInfo(path).completeBaseName(), QStringLiteral("PNG"), QStringLiteral("0 %"), path);
-        window.UpdatePhotoPreviewCombo();
+        window.filterPage()->updatePhotoPreviewCombo();
     }
     bool waitForChainPreview()
     {
@@ -641,18 +642,18 @@ private Q_SLOTS:
         QCOMPARE(timer->objectName(), QStringLiteral("Timer1"));
         QCOMPARE(timer->interval(), 500);
         QVERIFY(timer->isActive());
-        e.window.Timer1Tick(); // the empty text was still: drawn, timer off
+        e.window.timer1Tick(); // the empty text was still: drawn, timer off
         QVERIFY(!timer->isActive());
         QVERIFY(e.waitForPreview());
         const int before = e.window.previewRequests();
 
         QTest::keyClicks(e.edit("txtComment"), QStringLiteral("Hel"));
         QVERIFY(timer->isActive());
-        e.window.Timer1Tick(); // "Hel" seen
+        e.window.timer1Tick(); // "Hel" seen
         QTest::keyClicks(e.edit("txtComment"), QStringLiteral("lo"));
-        e.window.Timer1Tick(); // "Hello" seen
+        e.window.timer1Tick(); // "Hello" seen
         QCOMPARE(e.window.previewRequests(), before);
-        e.window.Timer1Tick(); // still "Hello": drawn
+        e.window.timer1Tick(); // still "Hello": drawn
         QCOMPARE(e.window.previewRequests(), before + 1);
         QVERIFY(!timer->isActive());
         QCOMPARE(e.window.strOldComment, QStringLiteral("Hello"));
@@ -1128,7 +1129,7 @@ private Q_SLOTS:
         QCOMPARE(pressed(), QStringList { "LeftTop" });
         QVERIFY(e.button("cmdCommentLeftTop")->icon().isNull() == false);
         QVERIFY(e.button("cmdCommentCenterCenter")->icon().isNull());
-        e.window.Timer1Tick(); // the timer's first redraw, out of the way
+        e.window.timer1Tick(); // the timer's first redraw, out of the way
         const int requests = e.window.previewRequests();
 
         e.button("cmdCommentCenterCenter")->click();

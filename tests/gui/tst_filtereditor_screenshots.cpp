@@ -45,12 +45,12 @@ private:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewBusy(); }, 120000));
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         const QString path = QDir(m_folder).filePath(name);
         const QString problem = kelbrin::test::saveWidgetPicture(&window, path);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         qInfo("wrote %s", qPrintable(path));
-        window.Cancel();
+        window.pressCancel();
     }
 
 private Q_SLOTS:

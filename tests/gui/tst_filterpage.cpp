@@ -4,12 +4,15 @@
 #include "core/filters/catalogue.h"
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
-#include "gui/filters/filterpagewidget.h"
+#include "gui/filters/filterpage.h"
+#include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/viewer/imageviewer.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
 #include "support/scripteddialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -46,7 +49,7 @@ struct Fixture {
         // The page's built-in editor answers for the editor window here.
         page->setFilterEditor({});
         window.resize(1100, 720);
-        window.ShowFilterPage();
+        window.showFilterPage();
         window.show();
     }
     ~Fixture()
@@ -65,9 +68,9 @@ struct Fixture {
     void addPhotos(const QStringList& paths)
     {
         for (const QString& path : paths)
-            window.AddRecord(QFileInfo(path).completeBaseName(), QStringLiteral("PNG"),
+            window.photoPage()->addRecord(QFileInfo(path).completeBaseName(), QStringLiteral("PNG"),
                 QStringLiteral("0 %"), path);
-        window.UpdatePhotoPreviewCombo();
+        window.filterPage()->updatePhotoPreviewCombo();
     }
     bool waitForPreview(int timeout = 60000)
     {
@@ -518,6 +521,41 @@ private Q_SLOTS:
         QCOMPARE(f.viewer()->imageSize(), QSize(230, 120));
     }
 
+    // The preview photo chooser lists the grid's photos in the grid's order
+    // after every change the photo page makes to the list, and keeps the
+    // first photo as the preview photo.
+    void chooserFollowsThePhotoList()
+    {
+        Fixture f(m_program.path());
+        const auto chooser = [&f] {
+            QStringList items;
+            for (int i = 0; i < f.photos()->count(); ++i)
+                items << f.photos()->itemText(i);
+            return items;
+        };
+        const QStringList chosen = { solid("a.png"), solid("b.png") };
+        f.answers.answerFiles(chosen);
+        f.child<QAction>("mnuAddPhoto")->trigger();
+        QCOMPARE(chooser(), chosen);
+        QCOMPARE(f.window.previewPhotoPath(), chosen[0]);
+
+        const QString dropped = solid("c.png");
+        f.window.photoPage()->addDroppedFiles({ dropped });
+        QCOMPARE(chooser(), chosen + QStringList { dropped });
+
+        auto* grid = f.child<QAbstractItemView>("lvPhoto");
+        grid->selectionModel()->select(f.window.photoModel()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        f.child<QAction>("mnuRemoveSelected")->trigger();
+        QCOMPARE(chooser(), (QStringList { chosen[1], dropped }));
+        QCOMPARE(f.window.previewPhotoPath(), chosen[1]);
+
+        f.child<QAction>("mnuRemoveAll")->trigger();
+        QVERIFY(chooser().isEmpty());
+        QCOMPARE(f.window.previewPhotoPath(), QString());
+        QVERIFY(f.waitForPreview());
+    }
+
     // A photo that cannot be read shows no picture and says why, rather
     // than leaving the previous photo or an empty white box.
     void unreadablePhotoLeavesViewerEmpty()
@@ -535,7 +573,7 @@ private Q_SLOTS:
         QVERIFY2(f.viewer()->message().contains(QLatin1String("broken.jpg")),
             qPrintable(f.viewer()->message()));
         // Removing every photo empties the chooser and the preview.
-        f.window.RemoveAll();
+        f.window.photoPage()->removeAll();
         QCOMPARE(f.photos()->count(), 0);
         QVERIFY(!f.viewer()->hasImage());
         QVERIFY(f.viewer()->message().isEmpty());

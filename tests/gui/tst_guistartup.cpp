@@ -6,23 +6,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-class GuiStartupTest : public QObject
-{
+class GuiStartupTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void startsAndStaysUp_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("upForMs");
-        QTest::newRow("no splash") << QStringList{ "--no-splash" } << 1500;
-        QTest::newRow("splash, then the window") << QStringList{} << 3500;
-        QTest::newRow("project argument") << QStringList{ "--no-splash", "missing.kbpj" } << 1500;
+        QTest::newRow("no splash") << QStringList { "--no-splash" };
+        QTest::newRow("splash, then the window") << QStringList {};
+        QTest::newRow("project argument") << QStringList { "--no-splash", "missing.kbpj" };
     }
     void startsAndStaysUp()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(int, upForMs);
         const QString exe = qEnvironmentVariable("KELBRIN_EXE");
         if (exe.isEmpty() || !QFileInfo(exe).isExecutable())
             QSKIP("the kelbrin executable is not built");
@@ -36,13 +33,24 @@ private Q_SLOTS:
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(exe, arguments);
         QVERIFY(app.waitForStarted());
-        QVERIFY2(!app.waitForFinished(upForMs), app.readAll().constData());
-        // The data folder was made on the way up.
-        QVERIFY(QFileInfo(home.filePath("data/Kelbrin")).isDir());
+        // The window makes the data folder on its way up (after the splash
+        // window, when there is one); a busy machine may take its time.
+        const QString dataFolder = home.filePath("data/Kelbrin");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(dataFolder).isDir() || app.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(app.state() == QProcess::Running, app.readAll().constData());
+        QVERIFY(QFileInfo(dataFolder).isDir());
+        // Up, the window stays up: it does not end by itself once it is built.
+        QVERIFY2(!app.waitForFinished(kStaysUpMs), app.readAll().constData());
         app.terminate();
         if (!app.waitForFinished(5000))
             app.kill();
     }
+
+private:
+    // How long the built window must stay up: longer than its start-up
+    // steps after the data folder (showing itself, opening the project).
+    static constexpr int kStaysUpMs = 1500;
 };
 
 QTEST_GUILESS_MAIN(GuiStartupTest)

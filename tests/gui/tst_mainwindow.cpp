@@ -1,6 +1,5 @@
-// The main window: start-up state, the wizard and the command ids, the help,
+// The main window: start-up state, the wizard and its commands, the help,
 // output folder and About commands, and the save prompt on closing.
-#include "gui/app/commandids.h"
 #include "gui/app/mainwindow.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
@@ -47,6 +46,12 @@ private:
         return found;
     }
 
+    // A command of the menus and the tool bar, by its action's object name.
+    static QAction* command(QObject* window, const QString& name)
+    {
+        return child<QAction>(window, qPrintable(name));
+    }
+
 private Q_SLOTS:
     void startUpState()
     {
@@ -76,10 +81,9 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(&window, name)->text(), QString::fromLatin1(text));
 
         QVERIFY(child<QPushButton>(&window, "cmdPhoto")->isChecked());
-        QVERIFY(window.commandAction(gui::ID_STEP_PHOTOS)->isChecked());
-        QCOMPARE(
-            window.commandAction(gui::ID_ABOUT)->text(), QStringLiteral("&About Kelbrin Pro..."));
-        QCOMPARE(window.commandAction(gui::ID_HELP)->shortcut(), QKeySequence(Qt::Key_F1));
+        QVERIFY(command(&window, "cmdStep1")->isChecked());
+        QCOMPARE(command(&window, "cmdAbout")->text(), QStringLiteral("&About Kelbrin Pro..."));
+        QCOMPARE(command(&window, "cmdHelp")->shortcut(), QKeySequence(Qt::Key_F1));
 
         QCOMPARE(window.projectPath(), QStringLiteral("Untitled.kbpj"));
         QVERIFY(!window.isModified());
@@ -99,7 +103,7 @@ private Q_SLOTS:
         window.resize(800, 563);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        QVERIFY(kelbrin::test::waitForLayout(&window, QSize(800, 563)));
         auto* grid = child<QWidget>(&window, "lvPhoto");
         auto* side = child<QWidget>(&window, "PhotoSide");
         auto* wizard = child<QWidget>(&window, "PicWizard");
@@ -179,30 +183,32 @@ private Q_SLOTS:
 
     void pageCommands_data()
     {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("status");
-        QTest::newRow("1052") << int(gui::ID_STEP_FILTERS) << "cmdFilter"
-                              << "gbFilters"
-                              << "Step 2. Add Filters";
-        QTest::newRow("1053") << int(gui::ID_STEP_OUTPUT) << "cmdOutput"
-                              << "gbOutput"
-                              << "Step 3. Set Output Settings";
-        QTest::newRow("1051") << int(gui::ID_STEP_PHOTOS) << "cmdPhoto"
-                              << "gbPhoto"
-                              << "Step 1. Add Photo for batch processing";
+        QTest::newRow("filters") << "cmdStep2"
+                                 << "cmdFilter"
+                                 << "gbFilters"
+                                 << "Step 2. Add Filters";
+        QTest::newRow("output") << "cmdStep3"
+                                << "cmdOutput"
+                                << "gbOutput"
+                                << "Step 3. Set Output Settings";
+        QTest::newRow("photos") << "cmdStep1"
+                                << "cmdPhoto"
+                                << "gbPhoto"
+                                << "Step 1. Add Photo for batch processing";
     }
     void pageCommands()
     {
-        QFETCH(int, id);
+        QFETCH(QString, action);
         QFETCH(QString, button);
         QFETCH(QString, page);
         QFETCH(QString, status);
         const QStringList buttons = { "cmdPhoto", "cmdFilter", "cmdOutput", "cmdProcess" };
         const QStringList pages = { "gbPhoto", "gbFilters", "gbOutput" };
-        const QList<int> stepIds
-            = { gui::ID_STEP_PHOTOS, gui::ID_STEP_FILTERS, gui::ID_STEP_OUTPUT, gui::ID_PROCESS };
+        const QStringList stepActions = { "cmdStep1", "cmdStep2", "cmdStep3", "cmdProcessStep" };
 
         // Once through the command, once through the wizard button, each time
         // starting from another page.
@@ -210,10 +216,9 @@ private Q_SLOTS:
             RecordingWindow window(options());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.ExecuteCommand(
-                id == gui::ID_STEP_OUTPUT ? gui::ID_STEP_FILTERS : gui::ID_STEP_OUTPUT);
+            command(&window, action == "cmdStep3" ? "cmdStep2" : "cmdStep3")->trigger();
             if (way == 0)
-                window.commandAction(id)->trigger();
+                command(&window, action)->trigger();
             else
                 QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
 
@@ -222,36 +227,41 @@ private Q_SLOTS:
                 QCOMPARE(window.findChild<QPushButton*>(b)->isChecked(), b == button);
             for (const QString& p : pages)
                 QCOMPARE(window.findChild<QGroupBox*>(p)->isVisible(), p == page);
-            for (int stepId : stepIds)
-                QCOMPARE(window.commandAction(stepId)->isChecked(), stepId == id);
+            for (const QString& a : stepActions)
+                QCOMPARE(command(&window, a)->isChecked(), a == action);
         }
     }
 
-    void commandIdsReachTheirEntryPoints_data()
+    void commandsReachTheirEntryPoints_data()
     {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("projectPath");
         QTest::addColumn<QString>("call");
-        QTest::newRow("1055") << int(gui::ID_PROCESS) << ""
-                              << "ProcessPhotos";
-        QTest::newRow("1056") << int(gui::ID_PROCESS_TOOLBAR) << ""
-                              << "ProcessPhotos";
-        QTest::newRow("1062") << int(gui::ID_NEW) << ""
-                              << "NewProject";
-        QTest::newRow("1063") << int(gui::ID_OPEN) << ""
+        QTest::newRow("process (menu)") << "cmdProcessStep"
+                                        << ""
+                                        << "ProcessPhotos";
+        QTest::newRow("process (tool bar)") << "cmdProcessTool"
+                                            << ""
+                                            << "ProcessPhotos";
+        QTest::newRow("new") << "cmdNew"
+                             << ""
+                             << "NewProject";
+        QTest::newRow("open") << "cmdOpen"
+                              << ""
                               << "OpenProject";
-        QTest::newRow("1065") << int(gui::ID_SAVE_AS) << ""
-                              << "SaveProjectAs";
-        QTest::newRow("1064 untitled") << int(gui::ID_SAVE) << ""
+        QTest::newRow("save as") << "cmdSaveAs"
+                                 << ""
+                                 << "SaveProjectAs";
+        QTest::newRow("save untitled") << "cmdSave"
+                                       << ""
                                        << "SaveProjectAs";
-        QTest::newRow("1064 named") << int(gui::ID_SAVE) << "/tmp/job.kbpj"
+        QTest::newRow("save named") << "cmdSave"
+                                    << "/tmp/job.kbpj"
                                     << "WriteProjectFile /tmp/job.kbpj";
-        QTest::newRow("unknown id") << 9999 << ""
-                                    << "";
     }
-    void commandIdsReachTheirEntryPoints()
+    void commandsReachTheirEntryPoints()
     {
-        QFETCH(int, id);
+        QFETCH(QString, action);
         QFETCH(QString, projectPath);
         QFETCH(QString, call);
         ScriptedDialogs answers;
@@ -259,13 +269,8 @@ private Q_SLOTS:
         RecordingWindow window(options());
         if (!projectPath.isEmpty())
             window.setProjectPath(projectPath);
-        if (QAction* action = window.commandAction(id)) {
-            QCOMPARE(action->data().toInt(), id);
-            action->trigger();
-        } else {
-            window.ExecuteCommand(id);
-        }
-        QCOMPARE(window.calls, call.isEmpty() ? QStringList() : QStringList { call });
+        command(&window, action)->trigger();
+        QCOMPARE(window.calls, QStringList { call });
         // The process stub started nothing: the wizard still shows step 1.
         QVERIFY(window.findChild<QPushButton*>("cmdPhoto")->isChecked());
         QVERIFY(!window.findChild<QPushButton*>("cmdProcess")->isChecked());
@@ -282,11 +287,11 @@ private Q_SLOTS:
         window.findChild<QAction*>("mnuRightProcess")->trigger();
         QCOMPARE(window.calls, QStringList(3, QStringLiteral("ProcessPhotos")));
 
-        window.ShowProcessStep();
+        window.showProcessStep();
         QVERIFY(window.findChild<QPushButton*>("cmdProcess")->isChecked());
         QVERIFY(!window.findChild<QPushButton*>("cmdPhoto")->isChecked());
-        QVERIFY(window.commandAction(gui::ID_PROCESS)->isChecked());
-        QVERIFY(!window.commandAction(gui::ID_STEP_PHOTOS)->isChecked());
+        QVERIFY(command(&window, "cmdProcessStep")->isChecked());
+        QVERIFY(!command(&window, "cmdStep1")->isChecked());
         QCOMPARE(window.findChild<QLabel*>("lblStatus")->text(), QStringLiteral("Process Now"));
     }
 
@@ -298,14 +303,14 @@ private Q_SLOTS:
         const QString folder = root.filePath("out");
         RecordingWindow window(options());
         window.findChild<QLineEdit*>("txtOutputFolder")->setText(folder);
-        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        command(&window, "cmdOpenOutputFolder")->trigger();
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(catcher.urls, QList<QUrl> { QUrl::fromLocalFile(folder) });
 
         // A folder whose parent is missing is not made, and nothing opens.
         catcher.urls.clear();
         window.findChild<QLineEdit*>("txtOutputFolder")->setText(root.filePath("a/b"));
-        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        command(&window, "cmdOpenOutputFolder")->trigger();
         QVERIFY(!QFileInfo::exists(root.filePath("a")));
         QVERIFY(catcher.urls.isEmpty());
         QDesktopServices::unsetUrlHandler("file");
@@ -316,7 +321,7 @@ private Q_SLOTS:
         gui::ScopedDialogs seam(&answers);
         answers.answerButton(QMessageBox::Ok);
         window.findChild<QLineEdit*>("txtOutputFolder")->setText(folder);
-        window.ExecuteCommand(gui::ID_OPEN_OUTPUT_FOLDER);
+        command(&window, "cmdOpenOutputFolder")->trigger();
         QCOMPARE(answers.questions().size(), 1);
         QVERIFY(answers.questions().first().text.startsWith(
             QStringLiteral("No file manager is installed")));
@@ -334,7 +339,7 @@ private Q_SLOTS:
             gui::ScopedDialogs seam(&answers);
             answers.answerButton(QMessageBox::Ok);
             RecordingWindow window(gui::MainWindow::Options { program.path() });
-            window.ExecuteCommand(gui::ID_HELP);
+            command(&window, "cmdHelp")->trigger();
             QVERIFY(catcher.urls.isEmpty());
             QCOMPARE(answers.questions().size(), 1);
             QCOMPARE(answers.questions().first().text,
@@ -342,7 +347,7 @@ private Q_SLOTS:
         }
         QVERIFY(kelbrin::test::writeFile(program.filePath("help.html"), "<html></html>"));
         RecordingWindow window(gui::MainWindow::Options { program.path() });
-        window.ExecuteCommand(gui::ID_HELP);
+        command(&window, "cmdHelp")->trigger();
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(
             QFileInfo(catcher.urls.first().toLocalFile()).fileName(), QStringLiteral("help.html"));
@@ -353,7 +358,7 @@ private Q_SLOTS:
         const QString page = prefix.filePath("share/kelbrin/help/help.html");
         QVERIFY(kelbrin::test::writeFile(page, "<html></html>"));
         RecordingWindow installed(gui::MainWindow::Options { prefix.filePath("bin") });
-        installed.ExecuteCommand(gui::ID_HELP);
+        command(&installed, "cmdHelp")->trigger();
         QCOMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.last().toLocalFile(), QFileInfo(page).canonicalFilePath());
         QDesktopServices::unsetUrlHandler("file");
@@ -374,7 +379,7 @@ private Q_SLOTS:
                 about->accept();
             }
         });
-        window.ExecuteCommand(gui::ID_ABOUT);
+        command(&window, "cmdAbout")->trigger();
         QCOMPARE(caption, QStringLiteral("About Kelbrin Pro..."));
         QVERIFY(modal);
     }
@@ -434,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         // The Exit command closes like the close box.
-        window.commandAction(gui::ID_EXIT)->trigger();
+        command(&window, "cmdExit")->trigger();
         QCOMPARE(!window.isVisible(), closed);
         QCOMPARE(window.calls, calls);
         QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join('\n')));

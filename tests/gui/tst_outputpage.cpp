@@ -5,8 +5,11 @@
 #include "core/output/jobsettings.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/filters/filterpage.h"
 #include "gui/output/elidinglabel.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
+#include "gui/project/projectcommands.h"
 #include "support/guitestsupport.h"
 #include "support/imagefixtures.h"
 #include "support/scripteddialogs.h"
@@ -92,7 +95,7 @@ private Q_SLOTS:
     void startupShowsTheDefaults()
     {
         gui::MainWindow w(options());
-        w.ShowOutputPage();
+        w.showOutputPage();
         auto* format = child<QComboBox>(&w, "cboPhotoFormat");
         QCOMPARE(format->count(), 18);
         QCOMPARE(format->currentText(), QStringLiteral("JPG - Joint Photographic Expert Group"));
@@ -169,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, panel);
         gui::MainWindow w(options());
         w.show();
-        w.ShowOutputPage();
+        w.showOutputPage();
         child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(format);
         QCOMPARE(w.jobSettings().cboPhotoFormat, format);
         QVERIFY(w.isModified());
@@ -743,7 +746,7 @@ private Q_SLOTS:
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow w(options());
-        w.ShowOutputPage();
+        w.showOutputPage();
         const auto control = [&](const char* kind, const char* what) {
             return (QString::fromLatin1(kind) + name + QString::fromLatin1(what)).toLatin1();
         };
@@ -759,19 +762,19 @@ private Q_SLOTS:
 
         const QString path = m_dir.filePath(name + QStringLiteral(".kbpj"));
         answers.answerSaveFile(path);
-        QVERIFY(w.SaveProjectAs());
+        QVERIFY(w.projectCommands()->saveProjectAs());
         const QByteArray text = test::readFile(path);
         QVERIFY(text.indexOf("[Extras]") > text.indexOf("chkPDFSingle="));
         QVERIFY(text.contains("sld" + name.toLatin1() + "Quality=37\r\n"));
         answers.answerButton(QMessageBox::Yes);
-        w.NewProject();
+        w.projectCommands()->newProject();
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
         QVERIFY(child<QSlider>(&w, control("sld", "Quality").constData())->value() != 37);
         answers.answerFile(path);
-        w.OpenProject();
+        w.projectCommands()->openProject();
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), format);
         QVERIFY(child<QGroupBox>(&w, ("gb" + name).toLatin1().constData())
-                    ->isVisibleTo(w.outputPage()));
+                    ->isVisibleTo(w.outputPageBox()));
         QCOMPARE(child<QSlider>(&w, control("sld", "Quality").constData())->value(), 37);
         if (lossless)
             QVERIFY(child<QCheckBox>(&w, control("chk", "Lossless").constData())->isChecked());
@@ -787,7 +790,7 @@ private Q_SLOTS:
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow w(options());
-        w.ShowOutputPage();
+        w.showOutputPage();
         auto* fit = child<QComboBox>(&w, "cboFitMode");
         auto* height = child<QLineEdit>(&w, "txtCustomHeight");
         auto* aspect = child<QCheckBox>(&w, "chkAspectRatio");
@@ -810,13 +813,13 @@ private Q_SLOTS:
 
         const QString path = m_dir.filePath(QStringLiteral("fit.kbpj"));
         answers.answerSaveFile(path);
-        QVERIFY(w.SaveProjectAs());
+        QVERIFY(w.projectCommands()->saveProjectAs());
         QVERIFY(test::readFile(path).contains("cboFitMode=4\r\nchkShrinkOnly=1\r\n"));
         answers.answerButton(QMessageBox::Yes);
-        w.NewProject();
+        w.projectCommands()->newProject();
         QCOMPARE(fit->currentIndex(), 0);
         answers.answerFile(path);
-        w.OpenProject();
+        w.projectCommands()->openProject();
         QCOMPARE(fit->currentIndex(), 4);
         QVERIFY(child<QCheckBox>(&w, "chkShrinkOnly")->isChecked());
         QVERIFY(height->isEnabled());
@@ -833,7 +836,7 @@ private Q_SLOTS:
         gui::MainWindow w(options());
         const QString photo = m_dir.filePath(QStringLiteral("IMG_0001.edit.jpg"));
         QVERIFY(test::writeWithVips(test::makePicture(30, 20), photo));
-        w.AddRecord(
+        w.photoPage()->addRecord(
             QStringLiteral("IMG_0001"), QStringLiteral("JPG"), QStringLiteral("0 %"), photo);
         w.setPreviewPhoto(photo, 1);
         auto* box = child<QCheckBox>(&w, "chkNameToLastDot");
@@ -860,10 +863,10 @@ private Q_SLOTS:
         gui::MainWindow w(options());
         w.show();
         for (const QString& p : { one, two, three })
-            w.AddRecord(QFileInfo(p).completeBaseName(), QFileInfo(p).suffix().toUpper(),
-                QStringLiteral("0 %"), p);
-        w.UpdatePhotoPreviewCombo();
-        w.ShowOutputPage();
+            w.photoPage()->addRecord(QFileInfo(p).completeBaseName(),
+                QFileInfo(p).suffix().toUpper(), QStringLiteral("0 %"), p);
+        w.filterPage()->updatePhotoPreviewCombo();
+        w.showOutputPage();
         // all three beside their sources, as JPEG
         child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
         QVERIFY(w.jobSettings().chkOutputSourceFolder);
@@ -941,11 +944,11 @@ private Q_SLOTS:
 
         const QString path = m_dir.filePath(QStringLiteral("roundtrip.kbpj"));
         answers.answerSaveFile(path);
-        QVERIFY(w.SaveProjectAs());
+        QVERIFY(w.projectCommands()->saveProjectAs());
         answers.answerButton(QMessageBox::Yes);
-        w.NewProject();
+        w.projectCommands()->newProject();
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
-        QVERIFY(child<QGroupBox>(&w, "gbJPG")->isVisibleTo(w.outputPage()));
+        QVERIFY(child<QGroupBox>(&w, "gbJPG")->isVisibleTo(w.outputPageBox()));
         // New shows the defaults again, in the token windows too
         QVERIFY(child<QRadioButton>(counter, "rb2Digit")->isChecked());
         QCOMPARE(child<QLineEdit>(counter, "txtCounterStart")->text(), QStringLiteral("1"));
@@ -954,7 +957,7 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(&w, "cmdBrowse")->isEnabled());
         QVERIFY(!child<QCheckBox>(&w, "chkNotify")->isChecked());
         answers.answerFile(path);
-        w.OpenProject();
+        w.projectCommands()->openProject();
 
         // the remembered sizes are not stored; everything else comes back
         JobSettings after = w.currentJob().settings;
@@ -965,7 +968,7 @@ private Q_SLOTS:
         after.lastDpi = before.lastDpi;
         QCOMPARE(after, before);
         QVERIFY(!w.isModified());
-        QVERIFY(child<QGroupBox>(&w, "gbTIFF")->isVisibleTo(w.outputPage()));
+        QVERIFY(child<QGroupBox>(&w, "gbTIFF")->isVisibleTo(w.outputPageBox()));
         QVERIFY(child<QSlider>(&w, "sldTIFFQuality")->isEnabled());
         QCOMPARE(child<QLabel>(&w, "lblTIFFQualityRate")->text(), QStringLiteral("33"));
         QVERIFY(child<QRadioButton>(&w, "rbPercent")->isChecked());

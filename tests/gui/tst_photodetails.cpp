@@ -4,6 +4,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/photos/photodetails.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/viewer/imageviewer.h"
 #include "gui/viewer/previewloader.h"
 #include "support/guitestsupport.h"
@@ -36,7 +37,7 @@ private:
     static void add(gui::MainWindow& window, const QString& path)
     {
         const kelbrin::PhotoEntry e = kelbrin::PhotoEntry::fromPath(path);
-        window.AddRecord(e.name, e.format, e.status, e.path);
+        window.photoPage()->addRecord(e.name, e.format, e.status, e.path);
     }
 
     // Focuses a row and waits until its details are final.
@@ -45,8 +46,8 @@ private:
         auto* grid = window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
         grid->selectionModel()->setCurrentIndex(window.photoModel()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        window.SetSelectedPhotoDetails();
-        return QTest::qWaitFor([&] { return !window.isPreviewLoading(); }, 20000);
+        window.photoPage()->setSelectedPhotoDetails();
+        return QTest::qWaitFor([&] { return !window.photoPage()->isPreviewLoading(); }, 20000);
     }
 
     static QStringList labels(const gui::MainWindow& window)
@@ -129,7 +130,7 @@ private Q_SLOTS:
         add(window, image("good.png", QSize(40, 30)));
         QVERIFY(show(window, 0));
         QVERIFY(viewer(window)->hasImage());
-        window.AddRecord("broken", "JPG", "0 %", path);
+        window.photoPage()->addRecord("broken", "JPG", "0 %", path);
         QVERIFY(show(window, 1));
         QCOMPARE(labels(window),
             (QStringList { "Name: broken", "Format: N/A", "Size: N/A", "Dimensions: N/A",
@@ -162,12 +163,12 @@ private Q_SLOTS:
         // Removing every row by selection leaves no preview behind either.
         auto* grid = window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
         grid->selectAll();
-        window.RemoveSelected();
+        window.photoPage()->removeSelected();
         QCOMPARE(window.photoModel()->rowCount(), 0);
         QVERIFY(!viewer(window)->hasImage());
         add(window, image("a.png", QSize(40, 30)));
         QVERIFY(show(window, 0));
-        window.RemoveAll();
+        window.photoPage()->removeAll();
         QCOMPARE(labels(window),
             (QStringList { "Name:", "Format:", "Size:", "Dimensions:", "Last Modified:" }));
         QVERIFY(!viewer(window)->hasImage());
@@ -189,8 +190,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, aspectMode);
         QFETCH(int, fullMode);
-        QCOMPARE(gui::MainWindow::zoomModeFor(size, false), aspectMode);
-        QCOMPARE(gui::MainWindow::zoomModeFor(size, true), fullMode);
+        QCOMPARE(gui::PhotoPage::zoomModeFor(size, false), aspectMode);
+        QCOMPARE(gui::PhotoPage::zoomModeFor(size, true), fullMode);
     }
 
     void zoomChoiceFollowsThePhotos()

@@ -3,6 +3,7 @@
 #include "core/photos/photopaths.h"
 #include "gui/app/mainwindow.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
 #include "support/scripteddialogs.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         gui::ScopedDialogs seam(&answers);
         answers.answerFiles(chosen);
         RecordingWindow window(options());
-        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
         window.findChild<QAction*>(QStringLiteral("mnuAddPhoto"))->trigger();
 
         QCOMPARE(answers.questions().size(), 1);
@@ -124,8 +125,8 @@ private Q_SLOTS:
         answers.answerFiles({});
         answers.answerFolder(QString());
         RecordingWindow window(options());
-        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
-        window.AddPhotosByDialog();
+        QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
+        window.photoPage()->addPhotosByDialog();
         QVERIFY(window.isModified());
         window.setModified(false);
         window.findChild<QAction*>(QStringLiteral("mnuAddFolder"))->trigger();
@@ -157,8 +158,8 @@ private Q_SLOTS:
         gui::ScopedDialogs seam(&answers);
         answers.answerFolder(folder.path());
         RecordingWindow window(options());
-        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
-        window.AddFolder();
+        QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
+        window.photoPage()->addFolder();
         QCOMPARE(names(window), (QStringList { "a.tif", "Apple.gif", "b.jpg", "C.png" }));
         QCOMPARE(window.photoModel()->entry(0).path, folder.filePath("a.tif"));
         QCOMPARE(total(window), QStringLiteral("Total: 4"));
@@ -171,9 +172,9 @@ private Q_SLOTS:
         QTemporaryDir empty;
         answers.answerFolder(unsupported.path());
         answers.answerFolder(empty.path());
-        window.AddFolder();
+        window.photoPage()->addFolder();
         QCOMPARE(changed.size(), 2);
-        window.AddFolder();
+        window.photoPage()->addFolder();
         QCOMPARE(changed.size(), 2);
         QCOMPARE(window.photoModel()->rowCount(), 4);
         QVERIFY(answers.failures().isEmpty());
@@ -192,7 +193,7 @@ private Q_SLOTS:
         RecordingWindow window(options());
         QSignalSpy inserted(window.photoModel(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(window.photoModel(), &QAbstractItemModel::modelReset);
-        window.AddFolder();
+        window.photoPage()->addFolder();
         QCOMPARE(window.photoModel()->rowCount(), count);
         QCOMPARE(total(window), QStringLiteral("Total: 5000"));
         // Rows arrive in a few batches, never one insertion per file.
@@ -245,7 +246,7 @@ private Q_SLOTS:
         // A drop that brings no photo (an empty folder) still marks the
         // project modified and runs the follow-up.
         window.setModified(false);
-        QSignalSpy changed(&window, &gui::MainWindow::photoListChanged);
+        QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
         QMimeData onlyFolder;
         onlyFolder.setUrls({ QUrl::fromLocalFile(folder.filePath(QStringLiteral("sub/none"))) });
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub/none")));
@@ -323,9 +324,9 @@ private Q_SLOTS:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             for (int i = 0; i < rows; ++i)
-                window.AddRecord(QStringLiteral("p%1").arg(i), "JPG", "0 %",
+                window.photoPage()->addRecord(QStringLiteral("p%1").arg(i), "JPG", "0 %",
                     file(QStringLiteral("p%1.jpg").arg(i)));
-            window.UpdateTotal();
+            window.photoPage()->updateTotal();
             select(window, selected);
             window.setModified(false);
             if (way == 0) {
@@ -351,10 +352,10 @@ private Q_SLOTS:
         QVERIFY(window.isModified());
 
         for (int i = 0; i < 3; ++i)
-            window.AddRecord(
+            window.photoPage()->addRecord(
                 QStringLiteral("p%1").arg(i), "JPG", "0 %", file(QStringLiteral("p%1.jpg").arg(i)));
         window.setModified(false);
-        window.RemoveAll();
+        window.photoPage()->removeAll();
         QCOMPARE(window.photoModel()->rowCount(), 0);
         QCOMPARE(total(window), QStringLiteral("Total: 0"));
         QVERIFY(window.isModified());

@@ -4,6 +4,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/process/overwritedialog.h"
 #include "gui/process/processwindow.h"
 #include "support/guitestsupport.h"
@@ -341,8 +342,8 @@ private Q_SLOTS:
         answers.answerButton(QMessageBox::Ok);
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow window(gui::MainWindow::Options { m_dir.path() });
-        window.ShowOutputPage();
-        window.ProcessPhotos();
+        window.showOutputPage();
+        window.processPhotos();
         QCOMPARE(answers.questions().size(), 1);
         QCOMPARE(
             answers.questions().first().text, QStringLiteral("Please add photo for processing!"));
@@ -356,11 +357,11 @@ private Q_SLOTS:
         window.outputFolderEdit()->setText(out);
         window.jobSettings().chkOpenFolder = false;
         window.jobSettings().chkNotify = false;
-        window.AddRecord(QStringLiteral("ok"), QStringLiteral("PNG"), QStringLiteral("0 %"),
-            photo(QStringLiteral("ok.png")));
+        window.photoPage()->addRecord(QStringLiteral("ok"), QStringLiteral("PNG"),
+            QStringLiteral("0 %"), photo(QStringLiteral("ok.png")));
         const QString broken = m_dir.filePath(QStringLiteral("src/broken.png"));
         test::writeFile(broken, "not a png");
-        window.AddRecord(
+        window.photoPage()->addRecord(
             QStringLiteral("broken"), QStringLiteral("PNG"), QStringLiteral("0 %"), broken);
         connect(&window, &gui::MainWindow::processWindowOpened, this, [](QDialog* dialog) {
             auto* process = static_cast<gui::ProcessWindow*>(dialog);
@@ -368,7 +369,7 @@ private Q_SLOTS:
                 process, &gui::ProcessWindow::runFinished, process,
                 [process] { process->pressCancel(); }, Qt::QueuedConnection);
         });
-        window.ProcessPhotos(); // returns when Done closed the window
+        window.processPhotos(); // returns when Done closed the window
         QCOMPARE(window.photoModel()->entry(0).status, QStringLiteral("100 %"));
         QCOMPARE(window.photoModel()->entry(1).status, QStringLiteral("fail"));
         QVERIFY(!window.photoModel()->entry(1).statusReason.isEmpty());
@@ -387,7 +388,7 @@ private Q_SLOTS:
         const QString c = photo(QStringLiteral("rerun/c.jpg"));
         for (const QString& p : { a, b, c }) {
             const PhotoEntry e = PhotoEntry::fromPath(p);
-            window.AddRecord(e.name, e.format, e.status, e.path);
+            window.photoPage()->addRecord(e.name, e.format, e.status, e.path);
         }
         window.outputFolderEdit()->setText(m_dir.filePath(QStringLiteral("unused")));
         window.jobSettings().chkOutputSourceFolder = true;
@@ -401,10 +402,10 @@ private Q_SLOTS:
         auto* grid = window.findChild<QTableView*>(QStringLiteral("lvPhoto"));
         grid->selectionModel()->setCurrentIndex(window.photoModel()->index(0, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        window.SetSelectedPhotoDetails();
+        window.photoPage()->setSelectedPhotoDetails();
         const auto dimensions
             = [&] { return window.findChild<QLabel*>(QStringLiteral("lblDimension"))->text(); };
-        QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewLoading(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !window.photoPage()->isPreviewLoading(); }, 20000));
         QCOMPARE(dimensions(), QStringLiteral("Dimensions: 120 x 80"));
 
         // a is replaced, then Abort at b: c is not reached
@@ -418,12 +419,12 @@ private Q_SLOTS:
                 process, &gui::ProcessWindow::runFinished, process,
                 [process] { process->pressCancel(); }, Qt::QueuedConnection);
         });
-        window.ProcessPhotos();
+        window.processPhotos();
         QVERIFY(answers.failures().isEmpty());
         QCOMPARE(window.photoModel()->entry(0).status, QStringLiteral("100 %"));
         QCOMPARE(window.photoModel()->entry(1).status, QStringLiteral("skip"));
         QCOMPARE(window.photoModel()->entry(2).status, QString());
-        QVERIFY(QTest::qWaitFor([&] { return !window.isPreviewLoading(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !window.photoPage()->isPreviewLoading(); }, 20000));
         QCOMPARE(dimensions(), QStringLiteral("Dimensions: 80 x 120"));
     }
 };

@@ -4,6 +4,8 @@
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
+#include "gui/project/projectcommands.h"
 #include "support/guitestsupport.h"
 #include "support/scripteddialogs.h"
 
@@ -32,8 +34,8 @@ class TestProjectCommands : public QObject {
 
     void fill(gui::MainWindow& w)
     {
-        w.AddRecord(QStringLiteral("one"), QStringLiteral("PNG"), QStringLiteral("0 %"),
-            photo(QStringLiteral("one.png")));
+        w.photoPage()->addRecord(QStringLiteral("one"), QStringLiteral("PNG"),
+            QStringLiteral("0 %"), photo(QStringLiteral("one.png")));
         w.chain() << FilterEntry { "Blur", "2", true }
                   << FilterEntry { "Watermark Image", "C:\\logo.png;50;RightBottom", false };
         w.jobSettings().cboPhotoFormat = 6;
@@ -61,7 +63,7 @@ private Q_SLOTS:
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow w(options());
         fill(w);
-        w.NewProject();
+        w.projectCommands()->newProject();
         QCOMPARE(answers.questions().first().text,
             QStringLiteral("All current settings will be discarded. Continue?"));
         QCOMPARE(w.photoModel()->rowCount(), 1);
@@ -69,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(w.isModified());
 
         answers.answerButton(QMessageBox::Yes);
-        w.NewProject();
+        w.projectCommands()->newProject();
         QCOMPARE(w.photoModel()->rowCount(), 0);
         QVERIFY(w.chain().isEmpty());
         QCOMPARE(w.jobSettings(),
@@ -90,7 +92,7 @@ private Q_SLOTS:
         // an unnamed project goes to Save As; a name typed without the
         // extension gets it
         answers.answerSaveFile(m_dir.filePath(QStringLiteral("trip")));
-        QVERIFY(w.SaveProject());
+        QVERIFY(w.projectCommands()->saveProject());
         const QString path = m_dir.filePath(QStringLiteral("trip.kbpj"));
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(w.projectPath(), path);
@@ -100,13 +102,13 @@ private Q_SLOTS:
         // Save on a named project: no dialog, same caption
         w.setModified(true);
         QVERIFY(w.isWindowModified()); // the title's mark
-        QVERIFY(w.SaveProject());
+        QVERIFY(w.projectCommands()->saveProject());
         QCOMPARE(w.windowTitle(), QString::fromUtf8("trip.kbpj[*] — Kelbrin Pro"));
 
         answers.answerButton(QMessageBox::Yes);
-        w.NewProject();
+        w.projectCommands()->newProject();
         answers.answerFile(path);
-        w.OpenProject();
+        w.projectCommands()->openProject();
         QCOMPARE(w.currentJob(), before);
         QCOMPARE(w.projectPath(), path);
         QVERIFY(!w.isModified());
@@ -123,14 +125,14 @@ private Q_SLOTS:
         // Yes, then the save dialog is cancelled: nothing is opened
         answers.answerButton(QMessageBox::Yes);
         answers.answerSaveFile(QString());
-        w.OpenProject();
+        w.projectCommands()->openProject();
         QCOMPARE(
             answers.questions().first().text, QStringLiteral("Save changes to Untitled.kbpj?"));
         QCOMPARE(answers.questions().size(), 2);
         QCOMPARE(w.photoModel()->rowCount(), 1);
         // Cancel ends the command at once
         answers.answerButton(QMessageBox::Cancel);
-        w.OpenProject();
+        w.projectCommands()->openProject();
         QCOMPARE(answers.questions().size(), 3);
         QVERIFY(answers.failures().isEmpty());
     }
@@ -143,7 +145,7 @@ private Q_SLOTS:
         fill(w);
         answers.answerSaveFile(m_dir.filePath(QStringLiteral("no/such/folder/x.kbpj")));
         answers.answerButton(QMessageBox::Ok);
-        QVERIFY(!w.SaveProjectAs());
+        QVERIFY(!w.projectCommands()->saveProjectAs());
         QVERIFY(w.isModified());
         QCOMPARE(w.projectPath(), QStringLiteral("Untitled.kbpj"));
         QCOMPARE(answers.questions().size(), 2);
@@ -162,7 +164,7 @@ private Q_SLOTS:
         struct Window : gui::MainWindow {
             using MainWindow::MainWindow;
             int runs = 0;
-            void ProcessPhotos() override { ++runs; }
+            void processPhotos() override { ++runs; }
         } w(options());
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -210,25 +212,25 @@ private Q_SLOTS:
         {
             gui::MainWindow first(options());
             answers.answerFiles({ photos + QStringLiteral("/a.png") });
-            first.AddPhotosByDialog();
+            first.photoPage()->addPhotosByDialog();
             answers.answerFolder(more); // Add Folder: a photo folder too
-            first.AddFolder();
+            first.photoPage()->addFolder();
             answers.answerFolder(output);
             first.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
             first.setModified(false); // no question about unsaved work
             answers.answerFile(project);
-            first.OpenProject();
+            first.projectCommands()->openProject();
         }
         gui::MainWindow next(options());
         answers.answerFiles({});
-        next.AddPhotosByDialog();
+        next.photoPage()->addPhotosByDialog();
         answers.answerFolder(QString());
         next.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
         next.setModified(false);
         answers.answerFile(QString());
-        next.OpenProject();
+        next.projectCommands()->openProject();
         answers.answerSaveFile(QString());
-        next.SaveProjectAs();
+        next.projectCommands()->saveProjectAs();
         const QList<ScriptedDialogs::Question>& asked = answers.questions();
         QCOMPARE(asked.size(), 8);
         QCOMPARE(asked[1].text, photos); // Add Folder after Add Photos
@@ -247,20 +249,23 @@ private Q_SLOTS:
         QVERIFY(writeFilledProject(path));
 
         gui::MainWindow w(options());
-        w.OpenProjectFromCommandLine(QStringLiteral("\"") + path + QStringLiteral("\""));
+        w.projectCommands()->openProjectFromCommandLine(
+            QStringLiteral("\"") + path + QStringLiteral("\""));
         QCOMPARE(w.photoModel()->rowCount(), 1);
         QCOMPARE(w.windowTitle(), QString::fromUtf8("with blank.KBPJ[*] — Kelbrin Pro"));
         QVERIFY(!w.isModified());
 
         gui::MainWindow ignored(options());
-        ignored.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("notes.txt")));
+        ignored.projectCommands()->openProjectFromCommandLine(
+            m_dir.filePath(QStringLiteral("notes.txt")));
         QCOMPARE(ignored.windowTitle(), QStringLiteral("[*]Kelbrin Pro"));
 
         // a project that is gone: the reader's messages, and the caption names it
         gui::MainWindow missing(options());
         for (int i = 0; i < 3; ++i)
             answers.answerButton(QMessageBox::Ok);
-        missing.OpenProjectFromCommandLine(m_dir.filePath(QStringLiteral("gone.kbpj")));
+        missing.projectCommands()->openProjectFromCommandLine(
+            m_dir.filePath(QStringLiteral("gone.kbpj")));
         QCOMPARE(answers.questions().size(), 3);
         QCOMPARE(answers.questions().first().title, QStringLiteral("INI file not found"));
         QCOMPARE(missing.windowTitle(), QString::fromUtf8("gone.kbpj[*] — Kelbrin Pro"));
@@ -283,7 +288,7 @@ private Q_SLOTS:
 
         gui::MainWindow w(options());
         answers.answerButton(QMessageBox::Ok);
-        w.OpenProjectFromCommandLine(path);
+        w.projectCommands()->openProjectFromCommandLine(path);
         QCOMPARE(w.photoModel()->rowCount(), 1);
         QCOMPARE(answers.questions().size(), 1);
         QCOMPARE(answers.questions().first().text,

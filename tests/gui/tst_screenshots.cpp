@@ -7,8 +7,9 @@
 #include "gui/app/aboutdialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
-#include "gui/filters/filterpagewidget.h"
+#include "gui/filters/filterpage.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/process/overwritedialog.h"
 #include "gui/process/processwindow.h"
 #include "support/guitestsupport.h"
@@ -102,14 +103,14 @@ private Q_SLOTS:
         save(&window, QStringLiteral("photo-page-empty.png"));
 
         shown.answers.answerFiles(photos);
-        window.AddPhotosByDialog();
+        window.photoPage()->addPhotosByDialog();
         selectFirstPhoto(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isPreviewLoading(), 20000);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.photoPage()->isPreviewLoading(), 20000);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("photo-page.png"));
 
         window.resize(800, 563);
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, QSize(800, 563)));
         save(&window, QStringLiteral("photo-page-small.png"));
     }
 
@@ -117,9 +118,9 @@ private Q_SLOTS:
     {
         ShownWindow shown;
         gui::MainWindow& window = shown.window;
-        window.ShowOutputPage();
+        window.showOutputPage();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("output-page.png"));
     }
 
@@ -135,11 +136,11 @@ private Q_SLOTS:
             { "Blur", "1", false }, { "Add Border", "12;4210752", true } };
         window.refreshChainList();
         shown.answers.answerFiles(photos);
-        window.AddPhotosByDialog();
-        window.ShowFilterPage();
+        window.photoPage()->addPhotosByDialog();
+        window.showFilterPage();
         auto* page = window.findChild<gui::FilterPage*>();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
-        QTest::qWait(100);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("filter-page.png"));
     }
 
@@ -156,7 +157,7 @@ private Q_SLOTS:
         window.chain() = { { "Brightness", "15", true }, { "Sepia", "0", true } };
         window.refreshChainList();
         shown.answers.answerFiles(photos);
-        window.AddPhotosByDialog();
+        window.photoPage()->addPhotosByDialog();
         selectFirstPhoto(window);
         QDir().mkpath(QDir(m_folder).filePath(QStringLiteral("sizes")));
         auto* page = window.findChild<gui::FilterPage*>();
@@ -164,16 +165,16 @@ private Q_SLOTS:
             window.resize(size);
             const QString suffix
                 = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-            window.ShowPhotoPage();
-            QTRY_VERIFY_WITH_TIMEOUT(!window.isPreviewLoading(), 20000);
-            QTest::qWait(100);
+            window.showPhotoPage();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.photoPage()->isPreviewLoading(), 20000);
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/photos") + suffix);
-            window.ShowFilterPage();
+            window.showFilterPage();
             QTRY_VERIFY_WITH_TIMEOUT(!page->isPreviewUpdating(), 60000);
-            QTest::qWait(100);
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/filters") + suffix);
-            window.ShowOutputPage();
-            QTest::qWait(100);
+            window.showOutputPage();
+            QVERIFY(kelbrin::test::waitForLayout(&window, size));
             save(&window, QStringLiteral("sizes/output") + suffix);
         }
     }

@@ -8,24 +8,26 @@
 #include "core/process/processingrun.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/artwork.h"
-#include "gui/app/commandids.h"
 #include "gui/app/lastfolders.h"
 #include "gui/dialogs/dialogs.h"
-#include "gui/photos/photodetails.h"
+#include "gui/editor/filtereditor.h"
+#include "gui/filters/filterpage.h"
+#include "gui/output/outputpage.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/process/processwindow.h"
+#include "gui/project/projectcommands.h"
 #include "gui/viewer/imageviewer.h"
-#include "gui/viewer/previewloader.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,9 +48,6 @@ constexpr int kMinWidth = 800; // 12000 twips
 constexpr int kMinHeight = 563; // 8445 twips
 constexpr int kMinHeightVista = 592; // 8880 twips
 constexpr int kVistaMargin = 9; // 130 twips
-constexpr int kSmallImageLimit = 210; // below this in both directions: own size
-constexpr int kPreviewRendering = 1024; // the longest side read for the preview
-constexpr int kSharpestRendering = 4096; // the longest side read when zoomed in
 
 const char* const kStepTexts[] = {
     "",
@@ -101,7 +100,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     m_programFolder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                       : options.programFolder;
     m_vista
-        = ReadSetting(QStringLiteral("WinVista"), QStringLiteral("isVista")) == QLatin1String("1");
+        = readSetting(QStringLiteral("WinVista"), QStringLiteral("isVista")) == QLatin1String("1");
     // The application data folder.
     setLogPath();
     // The preview fits the photo to the viewer until the zoom menu says otherwise.
@@ -110,17 +109,15 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     setupIcons();
     setupStatusLine();
     setupCommands();
-    setupPhotoPage();
-    setupFilterPage();
-    setupOutputPage();
+    setupPages();
     applyVistaLayout();
     // The caption.
     m_projectPath = QString::fromLatin1(kUntitledProject);
     setWindowTitle(windowCaption(m_projectPath));
     // Defaults, the initial job state, the photo page.
-    SetDefaultOutputFolder();
-    SetInitialJobState();
-    ShowPhotoPage();
+    setDefaultOutputFolder();
+    setInitialJobState();
+    showPhotoPage();
 
     // Open centred, as large as suits the screen.
     if (const QScreen* screen = this->screen()) {
@@ -136,7 +133,7 @@ MainWindow::~MainWindow() = default;
 
 // --- folders and start-up settings ---------------------------------------------
 
-QString MainWindow::ReadSetting(const QString& section, const QString& key) const
+QString MainWindow::readSetting(const QString& section, const QString& key) const
 {
     // a missing settings.ini is no error: every setting has its default
     const IniDocument settings
@@ -168,7 +165,7 @@ QString MainWindow::defaultOutputFolder()
     return QDir(QDir::homePath()).filePath(QStringLiteral("Kelbrin"));
 }
 
-void MainWindow::SetDefaultOutputFolder()
+void MainWindow::setDefaultOutputFolder()
 {
     ui->txtOutputFolder->setText(QDir::toNativeSeparators(defaultOutputFolder()));
 }
@@ -224,51 +221,106 @@ void MainWindow::applyVistaLayout()
     }
 }
 
+// --- pages and project commands ----------------------------------------------------
+
+void MainWindow::setupPages()
+{
+    m_photoPage = new PhotoPage(this,
+        { ui->lvPhoto, ui->GdViewer1, ui->cmdAdd, ui->cmdRemove, ui->gbProperties, ui->lblName,
+            ui->lblFormat, ui->lblSize, ui->lblDimension, ui->lblLastModified, ui->lblTotal });
+    connect(m_photoPage, &PhotoPage::processRequested, this, [this] {
+        processPhotos();
+        syncStepMarks();
+    });
+
+    m_filterPage = new FilterPage(this);
+    m_filterPage->setFilterEditor(
+        [this](FilterKind kind, bool editMode, const QString&, const QString& value) {
+            return editor::openFilterEditor(this, m_filterPage, kind, editMode, value);
+        });
+    // The chain and its preview take the top of the page and its spare height.
+    auto* layout = qobject_cast<QBoxLayout*>(ui->gbFilters->layout());
+    layout->insertWidget(0, m_filterPage, 1);
+    // The preview photo chooser follows the photo list at once.
+    connect(
+        m_photoPage, &PhotoPage::rowsChanged, m_filterPage, &FilterPage::updatePhotoPreviewCombo);
+
+    m_outputPage = new OutputPage(this);
+    m_projectCommands = std::make_unique<ProjectCommands>(*this);
+}
+
+void MainWindow::setProjectCommands(std::unique_ptr<ProjectCommands> commands)
+{
+    m_projectCommands = std::move(commands);
+}
+
 // --- command bar ------------------------------------------------------------------
 
 void MainWindow::setupCommands()
 {
-    auto make = [this](int id, const QString& text, const char* name, const QIcon& icon = QIcon(),
+    auto make = [this](const QString& text, const char* name, const QIcon& icon,
                     const QKeySequence& shortcut = QKeySequence()) {
         auto* action = new QAction(icon, text, this);
         action->setObjectName(QLatin1String(name));
-        action->setData(id);
-        action->setProperty(kCommandIdProperty, id);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         return action;
+    };
+    // A command of the menus and the tool bar; `returnsFocus` for those that
+    // may show a dialog.
+    auto command = [this](QAction* action, std::function<void()> run, bool returnsFocus = false) {
+        connect(action, &QAction::triggered, this,
+            [this, run = std::move(run), returnsFocus] { runCommand(run, returnsFocus); });
     };
 
     QAction* newProject
-        = make(ID_NEW, tr("&New Project"), "cmdNew", artIcon(Art::NewProject), QKeySequence::New);
-    QAction* openProject = make(
-        ID_OPEN, tr("&Open Project..."), "cmdOpen", artIcon(Art::OpenProject), QKeySequence::Open);
-    QAction* save = make(
-        ID_SAVE, tr("&Save Project"), "cmdSave", artIcon(Art::SaveProject), QKeySequence::Save);
-    QAction* saveAs = make(ID_SAVE_AS, tr("Save Project &As..."), "cmdSaveAs",
-        artIcon(Art::SaveProjectAs), QKeySequence(tr("Ctrl+Shift+S")));
-    QAction* outputFolder = make(ID_OPEN_OUTPUT_FOLDER, tr("Open Output &Folder"),
-        "cmdOpenOutputFolder", artIcon(Art::OpenFolder));
-    QAction* exit = make(ID_EXIT, tr("E&xit"), "cmdExit", artIcon(Art::Exit), QKeySequence::Quit);
-    QAction* step1 = make(ID_STEP_PHOTOS, tr("Step &1. Add Photos"), "cmdStep1",
-        artIcon(Art::Photos), QKeySequence(tr("Ctrl+1")));
-    QAction* step2 = make(ID_STEP_FILTERS, tr("Step &2. Add Filters"), "cmdStep2",
-        artIcon(Art::Filters), QKeySequence(tr("Ctrl+2")));
-    QAction* step3 = make(ID_STEP_OUTPUT, tr("Step &3. Output Settings"), "cmdStep3",
-        artIcon(Art::Output), QKeySequence(tr("Ctrl+3")));
-    QAction* process = make(ID_PROCESS, tr("&Process Photos"), "cmdProcessStep",
-        artIcon(Art::Process), QKeySequence(tr("F5")));
-    QAction* processTool
-        = make(ID_PROCESS_TOOLBAR, tr("Process"), "cmdProcessTool", artIcon(Art::Process));
+        = make(tr("&New Project"), "cmdNew", artIcon(Art::NewProject), QKeySequence::New);
+    QAction* openProject
+        = make(tr("&Open Project..."), "cmdOpen", artIcon(Art::OpenProject), QKeySequence::Open);
+    QAction* save
+        = make(tr("&Save Project"), "cmdSave", artIcon(Art::SaveProject), QKeySequence::Save);
+    QAction* saveAs = make(tr("Save Project &As..."), "cmdSaveAs", artIcon(Art::SaveProjectAs),
+        QKeySequence(tr("Ctrl+Shift+S")));
+    QAction* outputFolder
+        = make(tr("Open Output &Folder"), "cmdOpenOutputFolder", artIcon(Art::OpenFolder));
+    QAction* exit = make(tr("E&xit"), "cmdExit", artIcon(Art::Exit), QKeySequence::Quit);
+    QAction* step1 = make(
+        tr("Step &1. Add Photos"), "cmdStep1", artIcon(Art::Photos), QKeySequence(tr("Ctrl+1")));
+    QAction* step2 = make(
+        tr("Step &2. Add Filters"), "cmdStep2", artIcon(Art::Filters), QKeySequence(tr("Ctrl+2")));
+    QAction* step3 = make(tr("Step &3. Output Settings"), "cmdStep3", artIcon(Art::Output),
+        QKeySequence(tr("Ctrl+3")));
+    QAction* process = make(
+        tr("&Process Photos"), "cmdProcessStep", artIcon(Art::Process), QKeySequence(tr("F5")));
+    QAction* processTool = make(tr("Process"), "cmdProcessTool", artIcon(Art::Process));
     processTool->setToolTip(tr("Process Photos"));
-    QAction* help
-        = make(ID_HELP, tr("&Help"), "cmdHelp", artIcon(Art::Help), QKeySequence(Qt::Key_F1));
-    QAction* about = make(ID_ABOUT, tr("&About Kelbrin Pro..."), "cmdAbout", artIcon(Art::About));
+    QAction* help = make(tr("&Help"), "cmdHelp", artIcon(Art::Help), QKeySequence(Qt::Key_F1));
+    QAction* about = make(tr("&About Kelbrin Pro..."), "cmdAbout", artIcon(Art::About));
 
+    command(
+        newProject, [this] { m_projectCommands->newProject(); }, true);
+    command(
+        openProject, [this] { m_projectCommands->openProject(); }, true);
+    command(
+        save, [this] { m_projectCommands->saveProject(); }, true);
+    command(
+        saveAs, [this] { m_projectCommands->saveProjectAs(); }, true);
+    command(outputFolder, [this] { openOutputFolder(); });
+    command(exit, [this] { close(); });
+    command(step1, [this] { showPhotoPage(); });
+    command(step2, [this] { showFilterPage(); });
+    command(step3, [this] { showOutputPage(); });
+    command(
+        process, [this] { processPhotos(); }, true);
+    command(
+        processTool, [this] { processPhotos(); }, true);
+    command(help, [this] { openHelpFile(); });
+    command(about, [this] { showAbout(); });
+
+    m_stepActions = { step1, step2, step3, process };
     m_stepGroup = new QActionGroup(this);
     m_stepGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (QAction* action : { step1, step2, step3, process }) {
+    for (QAction* action : m_stepActions) {
         action->setCheckable(true);
         m_stepGroup->addAction(action);
     }
@@ -310,98 +362,49 @@ void MainWindow::setupCommands()
     save->setIconText(tr("Save"));
     outputFolder->setIconText(tr("Output Folder"));
 
-    // The wizard strip.
-    connect(ui->cmdPhoto, &QPushButton::clicked, this, [this] { ExecuteCommand(ID_STEP_PHOTOS); });
-    connect(
-        ui->cmdFilter, &QPushButton::clicked, this, [this] { ExecuteCommand(ID_STEP_FILTERS); });
-    connect(ui->cmdOutput, &QPushButton::clicked, this, [this] { ExecuteCommand(ID_STEP_OUTPUT); });
-    connect(ui->cmdProcess, &QPushButton::clicked, this, [this] { ExecuteCommand(ID_PROCESS); });
+    // The wizard strip runs the same commands as the Wizard menu.
+    connect(ui->cmdPhoto, &QPushButton::clicked, this,
+        [this] { runCommand([this] { showPhotoPage(); }); });
+    connect(ui->cmdFilter, &QPushButton::clicked, this,
+        [this] { runCommand([this] { showFilterPage(); }); });
+    connect(ui->cmdOutput, &QPushButton::clicked, this,
+        [this] { runCommand([this] { showOutputPage(); }); });
+    connect(ui->cmdProcess, &QPushButton::clicked, this,
+        [this] { runCommand([this] { processPhotos(); }, true); });
     connect(ui->cmdProcessNow, &QPushButton::clicked, this, [this] {
-        ProcessPhotos();
+        processPhotos();
         syncStepMarks();
     });
 }
 
-QAction* MainWindow::commandAction(int id) const
+void MainWindow::runCommand(const std::function<void()>& command, bool returnsFocus)
 {
-    const QList<QAction*> all = findChildren<QAction*>();
-    for (QAction* action : all) {
-        if (action->property(kCommandIdProperty).toInt() == id)
-            return action;
-    }
-    return nullptr;
-}
-
-void MainWindow::ExecuteCommand(int id)
-{
-    switch (id) {
-    case ID_HELP:
-        OpenHelpFile();
-        break;
-    case ID_ABOUT:
-        ShowAbout();
-        break;
-    case ID_OPEN_OUTPUT_FOLDER:
-        OpenOutputFolder();
-        break;
-    case ID_EXIT:
-        close();
-        break;
-    case ID_STEP_PHOTOS:
-        ShowPhotoPage();
-        break;
-    case ID_STEP_FILTERS:
-        ShowFilterPage();
-        break;
-    case ID_STEP_OUTPUT:
-        ShowOutputPage();
-        break;
-    case ID_PROCESS:
-    case ID_PROCESS_TOOLBAR:
-        ProcessPhotos();
-        break;
-    case ID_NEW:
-        NewProject();
-        break;
-    case ID_OPEN:
-        OpenProject();
-        break;
-    case ID_SAVE:
-        SaveProject();
-        break;
-    case ID_SAVE_AS:
-        SaveProjectAs();
-        break;
-    default:
-        break;
-    }
+    command();
     // A pressed button or a ticked entry always shows the step really current,
     // whatever the command did.
     syncStepMarks();
-    // A command that showed a dialog gives the keyboard back to the page.
-    if (id == ID_NEW || id == ID_OPEN || id == ID_SAVE || id == ID_SAVE_AS || id == ID_PROCESS
-        || id == ID_PROCESS_TOOLBAR)
+    if (returnsFocus)
         focusCurrentPage();
 }
 
 // --- wizard pages -------------------------------------------------------------------
 
-void MainWindow::ShowPhotoPage()
+void MainWindow::showPhotoPage()
 {
     showStep(1);
 }
 
-void MainWindow::ShowFilterPage()
+void MainWindow::showFilterPage()
 {
     showStep(2);
 }
 
-void MainWindow::ShowOutputPage()
+void MainWindow::showOutputPage()
 {
     showStep(3);
 }
 
-void MainWindow::ShowProcessStep()
+void MainWindow::showProcessStep()
 {
     m_step = 4;
     syncStepMarks();
@@ -441,19 +444,17 @@ void MainWindow::focusCurrentPage()
 void MainWindow::syncStepMarks()
 {
     QPushButton* buttons[] = { ui->cmdPhoto, ui->cmdFilter, ui->cmdOutput, ui->cmdProcess };
-    const int ids[] = { ID_STEP_PHOTOS, ID_STEP_FILTERS, ID_STEP_OUTPUT, ID_PROCESS };
     for (int i = 0; i < 4; ++i) {
         const bool current = (i + 1 == m_step);
         // Exclusive buttons: releasing one needs the exclusivity lifted for a moment.
         buttons[i]->setAutoExclusive(false);
         buttons[i]->setChecked(current);
         buttons[i]->setAutoExclusive(true);
-        if (QAction* action = commandAction(ids[i]))
-            action->setChecked(current);
+        m_stepActions[i]->setChecked(current);
     }
 }
 
-void MainWindow::OpenHelpFile()
+void MainWindow::openHelpFile()
 {
     const QString path = helpFilePath();
     if (path.isEmpty()) {
@@ -485,7 +486,7 @@ QString MainWindow::helpFilePath() const
     return beside.isEmpty() ? dataFilePath(QStringLiteral("help/help.html")) : beside;
 }
 
-void MainWindow::OpenOutputFolder()
+void MainWindow::openOutputFolder()
 {
     const QString folder = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
     if (folder.isEmpty())
@@ -497,441 +498,10 @@ void MainWindow::OpenOutputFolder()
     openWithDesktop(this, DesktopOpen::Folder, QFileInfo(folder).absoluteFilePath());
 }
 
-void MainWindow::ShowAbout()
+void MainWindow::showAbout()
 {
     AboutDialog about(this);
     about.exec();
-}
-
-// --- photo page -----------------------------------------------------------------------
-
-void MainWindow::setupPhotoPage()
-{
-    m_photos = new PhotoListModel(this);
-    ui->lvPhoto->setModel(m_photos);
-    QHeaderView* header = ui->lvPhoto->horizontalHeader();
-    // The designed relative widths (1920, 900, 830, 3000 twips).
-    header->resizeSection(PhotoListModel::ColName, 170);
-    header->resizeSection(PhotoListModel::ColFormat, 66);
-    header->resizeSection(PhotoListModel::ColStatus, 62);
-    header->resizeSection(PhotoListModel::ColPath, 200);
-
-    connect(ui->lvPhoto->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] { SetSelectedPhotoDetails(); });
-    connect(ui->lvPhoto, &PhotoGridView::filesDropped, this, &MainWindow::AddDroppedFiles);
-    connect(ui->lvPhoto, &PhotoGridView::deletePressed, this, &MainWindow::RemoveSelected);
-    connect(ui->lvPhoto, &PhotoGridView::rightButtonReleased, this,
-        [this](const QPoint& pos) { popUp(m_gridMenu, pos); });
-
-    auto make = [this](const QString& text, const char* name) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    QAction* addPhoto = make(tr("Add Photo(s)"), "mnuAddPhoto");
-    QAction* addFolder = make(tr("Add Folder"), "mnuAddFolder");
-    QAction* removeSelected = make(tr("Remove"), "mnuRemoveSelected");
-    // The key is handled by the grid; the menus only show it.
-    removeSelected->setShortcut(QKeySequence(Qt::Key_Delete));
-    removeSelected->setShortcutContext(Qt::WidgetShortcut);
-    QAction* removeAll = make(tr("Remove All"), "mnuRemoveAll");
-    QAction* process = make(tr("Process Photo(s)"), "mnuRightProcess");
-    addPhoto->setIcon(artIcon(Art::Add));
-    removeSelected->setIcon(artIcon(Art::Remove));
-    process->setIcon(artIcon(Art::Process));
-    connect(addPhoto, &QAction::triggered, this, &MainWindow::AddPhotosByDialog);
-    connect(addFolder, &QAction::triggered, this, &MainWindow::AddFolder);
-    connect(removeSelected, &QAction::triggered, this, &MainWindow::RemoveSelected);
-    connect(removeAll, &QAction::triggered, this, &MainWindow::RemoveAll);
-    connect(process, &QAction::triggered, this, [this] {
-        ProcessPhotos();
-        syncStepMarks();
-    });
-
-    m_addMenu = new QMenu(this);
-    m_addMenu->setObjectName(QStringLiteral("mnuADd"));
-    m_addMenu->addActions({ addPhoto, addFolder });
-    ui->cmdAdd->setMenu(m_addMenu);
-
-    m_removeMenu = new QMenu(this);
-    m_removeMenu->setObjectName(QStringLiteral("mnuRemove"));
-    m_removeMenu->addActions({ removeSelected, removeAll });
-    ui->cmdRemove->setMenu(m_removeMenu);
-
-    m_gridMenu = new QMenu(this);
-    m_gridMenu->setObjectName(QStringLiteral("mnuRightClick"));
-    m_gridMenu->addActions({ addPhoto, addFolder });
-    m_gridMenu->addSeparator();
-    m_gridMenu->addActions({ removeSelected, removeAll });
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(process);
-
-    // The preview's zoom menu.
-    m_zoomMenu = new QMenu(this);
-    m_zoomMenu->setObjectName(QStringLiteral("mnuPhotoPreviewMenu"));
-    QAction* zoomIn = make(tr("Zoom In"), "mnuZoomin");
-    QAction* zoomOut = make(tr("Zoom Out"), "mnuZoomOut");
-    zoomIn->setIcon(artIcon(Art::ZoomIn));
-    zoomOut->setIcon(artIcon(Art::ZoomOut));
-    m_zoomFull = make(tr("Zoom Full"), "mnuZoomFull");
-    m_zoomFullAspect = make(tr("Zoom Full (aspect ratio)"), "mnuZoomFullAspectRatio");
-    m_zoomFull->setCheckable(true);
-    m_zoomFullAspect->setCheckable(true);
-    m_zoomFullAspect->setChecked(true);
-    m_zoomMenu->addActions({ zoomIn, zoomOut });
-    m_zoomMenu->addSeparator();
-    m_zoomMenu->addActions({ m_zoomFull, m_zoomFullAspect });
-    connect(zoomIn, &QAction::triggered, ui->GdViewer1, &ImageViewer::zoomIn);
-    connect(zoomOut, &QAction::triggered, ui->GdViewer1, &ImageViewer::zoomOut);
-    connect(m_zoomFull, &QAction::triggered, this, [this] { setZoomFull(true); });
-    connect(m_zoomFullAspect, &QAction::triggered, this, [this] { setZoomFull(false); });
-    connect(ui->GdViewer1, &ImageViewer::rightClicked, this,
-        [this](const QPoint& pos) { popUp(m_zoomMenu, pos); });
-
-    // Long names and dates wrap instead of running out of the box.
-    for (QLabel* label :
-        { ui->lblName, ui->lblFormat, ui->lblSize, ui->lblDimension, ui->lblLastModified })
-        label->setWordWrap(true);
-
-    m_previewLoader = new PreviewLoader(this);
-    connect(m_previewLoader, &PreviewLoader::loaded, this, &MainWindow::onPreviewLoaded);
-    m_sharpLoader = new PreviewLoader(this);
-    connect(m_sharpLoader, &PreviewLoader::loaded, this, &MainWindow::onSharperPreviewLoaded);
-    connect(ui->GdViewer1, &ImageViewer::zoomChanged, this, &MainWindow::sharpenPreviewIfNeeded);
-
-    UpdateTotal();
-    setBareDetailCaptions();
-}
-
-void MainWindow::popUp(QMenu* menu, const QPoint& globalPos)
-{
-    menu->popup(globalPos);
-}
-
-void MainWindow::AddRecord(const QString& strName, const QString& strFormat,
-    const QString& strStatus, const QString& strPath)
-{
-    // The values are held bare; the grid adds its leading blanks when it shows them.
-    m_photos->append(PhotoEntry { strName, strFormat, strStatus, strPath });
-}
-
-void MainWindow::addPhotoPaths(const QStringList& paths)
-{
-    // Rows go in as batches: one insertion per slice of time instead of one per
-    // file, with the window repainted (and the total updated) between slices.
-    QList<PhotoEntry> batch;
-    QElapsedTimer slice;
-    slice.start();
-    for (const QString& path : paths) {
-        if (isAddablePhotoFile(path))
-            batch.append(PhotoEntry::fromPath(path));
-        if (slice.elapsed() > 40 && !batch.isEmpty()) {
-            m_photos->append(batch);
-            batch.clear();
-            UpdateTotal();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            slice.restart();
-        }
-    }
-    m_photos->append(batch);
-}
-
-void MainWindow::afterPhotosAdded()
-{
-    UpdateTotal();
-    UpdatePhotoPreviewCombo();
-    focusPhotoIfNone();
-    SetSelectedPhotoDetails();
-    Q_EMIT photoListChanged();
-}
-
-void MainWindow::focusPhotoIfNone()
-{
-    // The first photo gets the focus (not the selection), so its details show.
-    QItemSelectionModel* selection = ui->lvPhoto->selectionModel();
-    if (!selection->currentIndex().isValid() && m_photos->rowCount() > 0)
-        selection->setCurrentIndex(m_photos->index(0, 0), QItemSelectionModel::NoUpdate);
-}
-
-void MainWindow::AddPhotosByDialog()
-{
-    setModified(true);
-    // The dialog opens where photos were last taken from, at first in the
-    // user's pictures folder.
-    const QStringList files = dialogs().openFileNames(this, tr("Select Photo(s)"),
-        lastFolder(FolderKind::Photos), toQtNameFilters(photoDialogFilter()));
-    if (files.isEmpty())
-        return;
-    rememberFolder(FolderKind::Photos, files.first());
-    addPhotoPaths(files);
-    afterPhotosAdded();
-}
-
-void MainWindow::AddFolder()
-{
-    setModified(true);
-    const QString folder
-        = BrowseForFolder(this, tr("Select folder"), lastFolder(FolderKind::Photos));
-    if (folder.isEmpty())
-        return;
-    rememberFolder(FolderKind::Photos, folder);
-    if (!AddPhotosFromFolder(folder))
-        return;
-    afterPhotosAdded();
-}
-
-namespace {
-
-// The photos of a folder as Add Folder takes them: files only, no
-// subfolders; without QDir::Hidden and QDir::System, names starting with
-// "." and special files are left out. Nothing when the folder has no file.
-std::optional<QStringList> photosInFolder(const QString& folder)
-{
-    const QDir dir(folder);
-    const QStringList names
-        = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    if (names.isEmpty())
-        return std::nullopt;
-    QStringList paths;
-    paths.reserve(names.size());
-    for (const QString& name : names) {
-        if (IsSupportedPhoto(name))
-            paths.append(dir.filePath(name));
-    }
-    return paths;
-}
-
-} // namespace
-
-bool MainWindow::AddPhotosFromFolder(const QString& folder)
-{
-    const std::optional<QStringList> paths = photosInFolder(folder);
-    if (!paths)
-        return false;
-    addPhotoPaths(*paths);
-    return true;
-}
-
-void MainWindow::AddDroppedFiles(const QStringList& dropped)
-{
-    // A dropped folder adds its photos as Add Folder does, in one batch with
-    // the files dropped beside it.
-    QStringList paths;
-    for (const QString& path : dropped) {
-        if (QFileInfo(path).isDir())
-            paths << photosInFolder(path).value_or(QStringList());
-        else
-            paths << path;
-    }
-    addPhotoPaths(paths);
-    setModified(true);
-    afterPhotosAdded();
-}
-
-void MainWindow::RemoveSelected()
-{
-    setModified(true);
-    if (m_photos->rowCount() == 1) {
-        RemoveAll();
-        return;
-    }
-    RemoveSelectedPhotos();
-    UpdateTotal();
-    UpdatePhotoPreviewCombo();
-    SetSelectedPhotoDetails();
-    Q_EMIT photoListChanged();
-}
-
-void MainWindow::RemoveSelectedPhotos()
-{
-    QList<int> rows;
-    const QModelIndexList selected = ui->lvPhoto->selectionModel()->selectedRows();
-    rows.reserve(selected.size());
-    for (const QModelIndex& index : selected)
-        rows.append(index.row());
-    m_photos->removeRowList(rows);
-}
-
-void MainWindow::RemoveAll()
-{
-    m_photos->clear();
-    UpdatePhotoPreviewCombo();
-    SetSelectedPhotoDetails();
-    ClearPhotoPreview();
-    ClearChainPreview();
-    UpdateTotal();
-    setModified(true);
-    Q_EMIT photoListChanged();
-}
-
-void MainWindow::UpdateTotal()
-{
-    ui->lblTotal->setText(QStringLiteral("Total: %1").arg(m_photos->rowCount()));
-}
-
-// --- details and preview ------------------------------------------------------------
-
-void MainWindow::setBareDetailCaptions()
-{
-    ui->gbProperties->setToolTip(QString());
-    ui->lblName->setText(QStringLiteral("Name:"));
-    ui->lblFormat->setText(QStringLiteral("Format:"));
-    ui->lblSize->setText(QStringLiteral("Size:"));
-    ui->lblDimension->setText(QStringLiteral("Dimensions:"));
-    ui->lblLastModified->setText(QStringLiteral("Last Modified:"));
-}
-
-void MainWindow::setNotOpenedDetails(const PhotoEntry& entry, const QString& reason)
-{
-    // Why the photo could not be read, for whoever hovers over the details.
-    ui->gbProperties->setToolTip(reason);
-    ui->lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui->lblFormat->setText(QStringLiteral("Format: N/A"));
-    ui->lblSize->setText(QStringLiteral("Size: N/A"));
-    ui->lblDimension->setText(QStringLiteral("Dimensions: N/A"));
-    ui->lblLastModified->setText(QStringLiteral("Last Modified: N/A"));
-}
-
-void MainWindow::SetSelectedPhotoDetails()
-{
-    if (m_photos->rowCount() == 0) {
-        // No photo left: the preview of a removed photo must not stay behind.
-        ClearPhotoPreview();
-        setBareDetailCaptions();
-        Q_EMIT photoDetailsShown();
-        return;
-    }
-    // The previous photo is let go, but stays on screen until the next one is
-    // ready, so moving through the list does not flicker.
-    m_previewLoader->cancel();
-    m_detailsTicket = 0;
-    m_previewImageSize = QSize();
-    m_previewPath.clear();
-    m_sharpLoader->cancel();
-    m_sharpTicket = 0;
-    const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
-    if (!current.isValid() || current.row() >= m_photos->rowCount()) {
-        Q_EMIT photoDetailsShown();
-        return;
-    }
-    const PhotoEntry& entry = m_photos->entry(current.row());
-    ui->lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui->lblFormat->setText(QStringLiteral("Format:"));
-    ui->lblSize->setText(QStringLiteral("Size:"));
-    ui->lblDimension->setText(QStringLiteral("Dimensions:"));
-    ui->lblLastModified->setText(QStringLiteral("Last Modified:"));
-
-    const qreal dpr = ui->GdViewer1->devicePixelRatioF();
-    const QSize viewer = ui->GdViewer1->viewport()->size() * dpr;
-    const QSize rendering = QSize(kPreviewRendering, kPreviewRendering)
-                                .expandedTo(viewer * 2)
-                                .boundedTo({ 4096, 4096 });
-    m_detailsTicket = m_previewLoader->request(entry.path, 0, rendering);
-}
-
-void MainWindow::onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview)
-{
-    if (ticket != m_detailsTicket)
-        return;
-    m_detailsTicket = 0;
-    const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
-    if (!current.isValid() || m_photos->entry(current.row()).path != path)
-        return;
-    const PhotoEntry entry = m_photos->entry(current.row());
-    if (!preview.opened) {
-        ui->GdViewer1->clear();
-        m_previewImageSize = QSize();
-        setNotOpenedDetails(entry, preview.error);
-        Q_EMIT photoDetailsShown();
-        return;
-    }
-    ui->gbProperties->setToolTip(QString());
-    m_previewImageSize = preview.fullSize;
-    m_previewPath = path;
-    m_sharpRequested = preview.image.size();
-    applyZoomChoice();
-    ui->GdViewer1->displayImage(preview.image, preview.fullSize);
-
-    const qint64 size = preview.fileExists ? preview.fileSize : 0;
-    const QString modified
-        = preview.fileExists ? formatLastModified(preview.lastModified) : QString();
-    ui->lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui->lblFormat->setText(QStringLiteral("Format: ") + entry.format);
-    ui->lblSize->setText(QStringLiteral("Size: ") + formatSizeInKB(size) + QStringLiteral(" KB"));
-    ui->lblDimension->setText(QStringLiteral("Dimensions: %1 x %2")
-                                  .arg(preview.fullSize.width())
-                                  .arg(preview.fullSize.height()));
-    ui->lblLastModified->setText(QStringLiteral("Last Modified: ") + modified);
-    Q_EMIT photoDetailsShown();
-}
-
-void MainWindow::ClearPhotoPreview()
-{
-    m_previewLoader->cancel();
-    m_detailsTicket = 0;
-    m_previewImageSize = QSize();
-    m_previewPath.clear();
-    m_sharpLoader->cancel();
-    m_sharpTicket = 0;
-    ui->GdViewer1->clear();
-}
-
-void MainWindow::sharpenPreviewIfNeeded()
-{
-    // Zoomed in beyond the rendering's own pixels: read a larger one, up to the
-    // photo's full size, and swap it in when it is ready.
-    ImageViewer* viewer = ui->GdViewer1;
-    if (m_previewPath.isEmpty() || !viewer->hasImage())
-        return;
-    const QSize full = viewer->imageSize();
-    const QSize drawn = viewer->imageRect().size() * viewer->devicePixelRatioF();
-    const QSize have = viewer->image().size();
-    if (drawn.width() <= have.width() * 5 / 4 || have.width() >= full.width())
-        return;
-    const QSize wanted
-        = (drawn * 3 / 2).boundedTo(full).boundedTo(QSize(kSharpestRendering, kSharpestRendering));
-    if (wanted.width() <= m_sharpRequested.width())
-        return;
-    m_sharpRequested = wanted;
-    m_sharpTicket = m_sharpLoader->request(m_previewPath, 0, wanted);
-}
-
-void MainWindow::onSharperPreviewLoaded(
-    quint64 ticket, const QString& path, const PhotoPreview& preview)
-{
-    if (ticket != m_sharpTicket || path != m_previewPath || !preview.opened)
-        return;
-    m_sharpTicket = 0;
-    ui->GdViewer1->replaceRendering(preview.image);
-}
-
-bool MainWindow::isPreviewLoading() const
-{
-    return m_detailsTicket != 0;
-}
-
-bool MainWindow::isZoomFull() const
-{
-    return m_zoomFull->isChecked();
-}
-
-void MainWindow::setZoomFull(bool full)
-{
-    m_zoomFull->setChecked(full);
-    m_zoomFullAspect->setChecked(!full);
-    applyZoomChoice();
-}
-
-int MainWindow::zoomModeFor(const QSize& imageSize, bool zoomFull)
-{
-    if (imageSize.width() < kSmallImageLimit && imageSize.height() < kSmallImageLimit)
-        return ImageViewer::ZoomOwnSize;
-    return zoomFull ? ImageViewer::ZoomStretch : ImageViewer::ZoomFit;
-}
-
-void MainWindow::applyZoomChoice()
-{
-    ui->GdViewer1->setZoomMode(zoomModeFor(m_previewImageSize, isZoomFull()));
 }
 
 // --- project state --------------------------------------------------------------------
@@ -951,19 +521,19 @@ void MainWindow::setModified(bool modified)
     Q_EMIT modifiedChanged(modified);
 }
 
-QGroupBox* MainWindow::photoPage() const
-{
-    return ui->gbPhoto;
-}
-
-QGroupBox* MainWindow::filterPage() const
+QGroupBox* MainWindow::filterPageBox() const
 {
     return ui->gbFilters;
 }
 
-QGroupBox* MainWindow::outputPage() const
+QGroupBox* MainWindow::outputPageBox() const
 {
     return ui->gbOutput;
+}
+
+PhotoListModel* MainWindow::photoModel() const
+{
+    return m_photoPage->model();
 }
 
 QLineEdit* MainWindow::outputFolderEdit() const
@@ -981,20 +551,12 @@ QLabel* MainWindow::statusLabel() const
     return m_statusLabel;
 }
 
-// --- entry points the project, process and page modules fill ---------------------
-
-bool MainWindow::SaveProject()
-{
-    if (m_projectPath != QLatin1String(kUntitledProject))
-        return WriteProjectFile(m_projectPath);
-    return SaveProjectAs();
-}
+// --- the job and its run -------------------------------------------------------------
 
 Job MainWindow::currentJob() const
 {
     Job job;
-    for (int row = 0; row < m_photos->rowCount(); ++row)
-        job.photos << m_photos->entry(row);
+    job.photos = photoModel()->entries();
     job.chain = m_chain;
     job.settings = m_settings;
     job.settings.txtOutputFolder
@@ -1002,15 +564,16 @@ Job MainWindow::currentJob() const
     return job;
 }
 
-void MainWindow::ProcessPhotos()
+void MainWindow::processPhotos()
 {
-    if (m_photos->rowCount() == 0) {
+    PhotoListModel* photos = photoModel();
+    if (photos->rowCount() == 0) {
         dialogs().warning(this, QString::fromLatin1(kProductName),
             QStringLiteral("Please add photo for processing!"));
-        ShowPhotoPage();
+        showPhotoPage();
         return;
     }
-    ShowProcessStep();
+    showProcessStep();
     const Job job = currentJob();
     // the output folder is made, with its parents, before the run; when it
     // cannot be made the run does not start
@@ -1021,33 +584,17 @@ void MainWindow::ProcessPhotos()
     ProcessWindow::Options options;
     options.logFolder = m_logFolder;
     ProcessWindow window(job, options, this);
-    m_photos->clearStatuses();
+    photos->clearStatuses();
     connect(&window, &ProcessWindow::rowStatusChanged, this,
-        [this](int row, const QString& status, const QString& reason) {
-            m_photos->setStatus(row, status, reason);
+        [photos](int row, const QString& status, const QString& reason) {
+            photos->setStatus(row, status, reason);
         });
     QStringList written;
     connect(&window, &ProcessWindow::outputWritten, this,
         [&written](const QString& path) { written << path; });
     Q_EMIT processWindowOpened(&window);
     window.exec();
-    refreshRewrittenPhoto(written);
-}
-
-void MainWindow::refreshRewrittenPhoto(const QStringList& written)
-{
-    // a run that wrote over the photo shown must not leave its old preview,
-    // size and date on the photo page
-    const QModelIndex current = ui->lvPhoto->selectionModel()->currentIndex();
-    if (!current.isValid() || current.row() >= m_photos->rowCount())
-        return;
-    const QString shown = withoutLeadingBlanks(m_photos->entry(current.row()).path);
-    for (const QString& path : written) {
-        if (isSameFile(path, shown)) {
-            SetSelectedPhotoDetails();
-            return;
-        }
-    }
+    m_photoPage->refreshRewrittenPhoto(written);
 }
 
 void MainWindow::setPreviewPhoto(const QString& path, int position)
@@ -1059,7 +606,17 @@ void MainWindow::setPreviewPhoto(const QString& path, int position)
     Q_EMIT previewPhotoChanged(path, position);
 }
 
-void MainWindow::SetInitialJobState()
+void MainWindow::refreshJobControls()
+{
+    m_outputPage->refresh();
+}
+
+void MainWindow::refreshChainList()
+{
+    m_filterPage->refreshChainList();
+}
+
+void MainWindow::setInitialJobState()
 {
     m_settings = JobSettings::startupDefaults(defaultOutputFolder());
     refreshJobControls();
@@ -1079,15 +636,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes && !SaveProject()) {
+        if (answer == QMessageBox::Yes && !m_projectCommands->saveProject()) {
             // Not saved (cancelled or failed): the window stays with the work.
             event->ignore();
             return;
         }
     }
     m_closeConfirmed = true;
-    ClearPhotoPreview();
-    ClearChainPreview();
+    m_photoPage->clearPhotoPreview();
+    m_filterPage->clearChainPreview();
     event->accept();
 }
 

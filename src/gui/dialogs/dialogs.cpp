@@ -143,7 +143,7 @@ bool openWithDesktop(QWidget* parent, DesktopOpen what, const QString& path)
     return false;
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
+QString browseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     return dialogs().folder(owner, title, startFolder.isEmpty() ? QDir::homePath() : startFolder);
 }

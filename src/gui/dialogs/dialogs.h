@@ -107,7 +107,7 @@ namespace kelbrin::gui {
 
 // The folder chooser of the photo page and the output folder page: owned by
 // `owner`, starting at the home folder; the chosen folder or "" when cancelled.
-QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
+QString browseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 
 // What openWithDesktop() opens: it names the application the desktop lacks.
 enum class DesktopOpen { Folder, WebPage };

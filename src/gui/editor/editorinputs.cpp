@@ -114,7 +114,7 @@ PositionGroup::PositionGroup(const QString& prefix, QWidget* parent)
     }
 }
 
-QString PositionGroup::SelectedPosition() const
+QString PositionGroup::selectedPosition() const
 {
     const auto words = positionWords();
     for (size_t i = 0; i < words.size(); ++i) {
@@ -193,7 +193,7 @@ void ColourButton::choose()
 
 // --- font lists -----------------------------------------------------------------------
 
-void LoadFontSizes(QComboBox* list)
+void loadFontSizes(QComboBox* list)
 {
     for (const char* size : { "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26",
              "28", "36", "48", "72", "96" })
@@ -220,7 +220,7 @@ FontNames fontNames()
     return fonts;
 }
 
-void LoadFontNames(QComboBox* list, const FontNames& fonts)
+void loadFontNames(QComboBox* list, const FontNames& fonts)
 {
     list->addItems(fonts.families);
     list->setCurrentIndex(fonts.families.isEmpty() ? -1 : fonts.lgArial);

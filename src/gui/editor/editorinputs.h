@@ -24,7 +24,7 @@ public:
     PositionGroup(const QString& prefix, QWidget* parent);
 
     // The word of the pressed button, or "" when none is pressed.
-    QString SelectedPosition() const;
+    QString selectedPosition() const;
     // Releases all nine, then presses the button whose word equals `word`
     // exactly (case matters); an unknown word leaves all nine released.
     void setPosition(const QString& word);
@@ -64,7 +64,7 @@ private:
 };
 
 // The 17 point sizes of the text panels ("8" ... "96"), index 2 ("10") selected.
-void LoadFontSizes(QComboBox* list);
+void loadFontSizes(QComboBox* list);
 // The installed font families in the lists' order, and the index of the
 // default font among them.
 struct FontNames {
@@ -76,6 +76,6 @@ struct FontNames {
 // configuration substitutes for Arial; 0 when that is not listed either.
 FontNames fontNames();
 // Fills a list with the fonts and selects the default.
-void LoadFontNames(QComboBox* list, const FontNames& fonts);
+void loadFontNames(QComboBox* list, const FontNames& fonts);
 
 } // namespace kelbrin::gui::editor

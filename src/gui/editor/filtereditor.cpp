@@ -8,7 +8,7 @@
 #include "gui/editor/sliderpanels.h"
 #include "gui/editor/textpanels.h"
 #include "gui/editor/watermarkimagepanel.h"
-#include "gui/filters/filterpagewidget.h"
+#include "gui/filters/filterpage.h"
 #include "gui/viewer/imageviewer.h"
 
 #include <QGroupBox>
@@ -87,13 +87,13 @@ FilterEditorWindow::FilterEditorWindow(QWidget* owner)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(kTextTimerMs);
-    connect(m_timer, &QTimer::timeout, this, &FilterEditorWindow::Timer1Tick);
+    connect(m_timer, &QTimer::timeout, this, &FilterEditorWindow::timer1Tick);
     buildWindow();
 }
 
 FilterEditorWindow::~FilterEditorWindow()
 {
-    ReleasePreviewImages();
+    releasePreviewImages();
 }
 
 void FilterEditorWindow::buildWindow()
@@ -159,9 +159,9 @@ void FilterEditorWindow::buildWindow()
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
 
-    connect(m_reset, &QPushButton::clicked, this, &FilterEditorWindow::Reset);
-    connect(m_ok, &QPushButton::clicked, this, &FilterEditorWindow::OK);
-    connect(m_cancel, &QPushButton::clicked, this, &FilterEditorWindow::Cancel);
+    connect(m_reset, &QPushButton::clicked, this, &FilterEditorWindow::pressReset);
+    connect(m_ok, &QPushButton::clicked, this, &FilterEditorWindow::pressOk);
+    connect(m_cancel, &QPushButton::clicked, this, &FilterEditorWindow::pressCancel);
     connect(m_comment, &CommentPanel::textEdited, this, [this] {
         if (!m_timer->isActive())
             m_timer->start();
@@ -204,7 +204,7 @@ void FilterEditorWindow::showPanel(FilterKind kind, bool editMode)
 void FilterEditorWindow::prepareNew(FilterKind kind, const QString& photo, int zoomMode)
 {
     showPanel(kind, false);
-    LoadDefaultPhoto(photo, zoomMode);
+    loadDefaultPhoto(photo, zoomMode);
 }
 
 void FilterEditorWindow::prepareEdit(
@@ -215,9 +215,9 @@ void FilterEditorWindow::prepareEdit(
     // The crop rectangle goes into its boxes once the photo's size is known.
     if (m_panel == m_crop)
         m_crop->loadFields(fields);
-    LoadDefaultPhoto(photo, zoomMode);
+    loadDefaultPhoto(photo, zoomMode);
     if (isNoSettings(kind)) {
-        ApplyNoSettings();
+        applyNoSettings();
         return;
     }
     if (m_panel && m_panel != m_crop) {
@@ -225,13 +225,13 @@ void FilterEditorWindow::prepareEdit(
         m_panel->loadFields(fields);
         m_loading = false;
     }
-    UpdatePreview();
+    updatePreview();
 }
 
-void FilterEditorWindow::LoadDefaultPhoto(const QString& strSourcePhoto, int zoomMode)
+void FilterEditorWindow::loadDefaultPhoto(const QString& strSourcePhoto, int zoomMode)
 {
     setZoomMode(zoomMode);
-    FillEditorLists();
+    fillEditorLists();
     m_timer->start();
     m_photo = strSourcePhoto;
     if (strSourcePhoto.isEmpty()) {
@@ -241,7 +241,7 @@ void FilterEditorWindow::LoadDefaultPhoto(const QString& strSourcePhoto, int zoo
             m_crop->preparePhoto(QSize(), m_editMode);
         return;
     }
-    ReleasePreviewImages();
+    releasePreviewImages();
     m_preview->open(strSourcePhoto,
         QSize(kMinRendering, kMinRendering)
             .expandedTo(kViewerSize * 2 * devicePixelRatioF())
@@ -254,14 +254,14 @@ void FilterEditorWindow::LoadDefaultPhoto(const QString& strSourcePhoto, int zoo
         m_crop->preparePhoto(size, m_editMode);
     }
     if (!m_editMode && isNoSettings(m_kind))
-        ApplyNoSettings();
+        applyNoSettings();
     if (m_kind == FilterKind::Date)
-        UpdatePreview();
+        updatePreview();
     if (m_kind == FilterKind::WatermarkImage)
         m_watermarkImage->strLastWatermarkScale = QStringLiteral("100");
 }
 
-void FilterEditorWindow::FillEditorLists()
+void FilterEditorWindow::fillEditorLists()
 {
     isListLoading = true;
     const FontNames fonts = fontNames();
@@ -272,7 +272,7 @@ void FilterEditorWindow::FillEditorLists()
     isListLoading = false;
 }
 
-void FilterEditorWindow::ReleasePreviewImages()
+void FilterEditorWindow::releasePreviewImages()
 {
     hideProgress();
     m_original->clear();
@@ -280,7 +280,7 @@ void FilterEditorWindow::ReleasePreviewImages()
     m_preview->release();
 }
 
-void FilterEditorWindow::ApplyNoSettings()
+void FilterEditorWindow::applyNoSettings()
 {
     m_reset->setEnabled(false);
     const quint64 ticket = m_preview->request(
@@ -302,7 +302,7 @@ void FilterEditorWindow::onPanelChanged(SettingsPanel* panel)
     // Only the shown panel's filter is previewed; list filling and an
     // entry being loaded compute nothing of their own.
     if (panel == m_panel && !isListLoading && !m_loading)
-        UpdatePreview();
+        updatePreview();
 }
 
 QString FilterEditorWindow::valueString() const
@@ -310,7 +310,7 @@ QString FilterEditorWindow::valueString() const
     return m_panel ? m_panel->valueString() : QString();
 }
 
-void FilterEditorWindow::UpdatePreview()
+void FilterEditorWindow::updatePreview()
 {
     if (!m_panel || isNoSettings(m_kind))
         return;
@@ -386,7 +386,7 @@ int FilterEditorWindow::previewRequests() const
     return m_preview->requestCount();
 }
 
-void FilterEditorWindow::Timer1Tick()
+void FilterEditorWindow::timer1Tick()
 {
     const QString text = m_comment->text();
     if (text != strOldComment) {
@@ -395,31 +395,31 @@ void FilterEditorWindow::Timer1Tick()
     }
     m_timer->stop();
     if (m_panel == m_comment)
-        UpdatePreview();
+        updatePreview();
 }
 
 // --- the buttons ---------------------------------------------------------------------------
 
-void FilterEditorWindow::OK()
+void FilterEditorWindow::pressOk()
 {
     m_result = valueString();
     // A watermark image without a file would draw nothing: no entry is added.
     if (!m_editMode && m_kind == FilterKind::WatermarkImage && m_watermarkImage->file().isEmpty())
         m_result.reset();
-    ReleasePreviewImages();
+    releasePreviewImages();
     strResponse = QStringLiteral("OK");
     accept();
 }
 
-void FilterEditorWindow::Cancel()
+void FilterEditorWindow::pressCancel()
 {
-    ReleasePreviewImages();
+    releasePreviewImages();
     m_result.reset();
     strResponse = QStringLiteral("Cancel");
     reject();
 }
 
-void FilterEditorWindow::Reset()
+void FilterEditorWindow::pressReset()
 {
     hideProgress();
     m_loading = true;
@@ -430,7 +430,7 @@ void FilterEditorWindow::Reset()
     if (m_panel == m_crop)
         m_crop->resetToPhoto();
     m_loading = false;
-    UpdatePreview();
+    updatePreview();
 }
 
 void FilterEditorWindow::done(int result)
@@ -438,7 +438,7 @@ void FilterEditorWindow::done(int result)
     // Every way of closing (OK, Cancel, the close box, Escape) lets go of the
     // images; only OK gives a result.
     m_timer->stop();
-    ReleasePreviewImages();
+    releasePreviewImages();
     if (strResponse != QLatin1String("OK"))
         m_result.reset();
     QDialog::done(result);
@@ -446,7 +446,7 @@ void FilterEditorWindow::done(int result)
 
 // --- opening from the filter page ---------------------------------------------------------
 
-std::optional<QString> OpenFilterEditor(
+std::optional<QString> openFilterEditor(
     MainWindow* window, FilterPage* page, FilterKind kind, bool editMode, const QString& value)
 {
     FilterEditorWindow editor(window);

@@ -59,25 +59,25 @@ public:
     void prepareEdit(FilterKind kind, const QString& value, const QString& photo, int zoomMode);
 
     // --- the steps of preparing ------------------------------------------------------
-    void LoadDefaultPhoto(const QString& strSourcePhoto, int zoomMode);
-    void FillEditorLists();
-    void ReleasePreviewImages();
+    void loadDefaultPhoto(const QString& strSourcePhoto, int zoomMode);
+    void fillEditorLists();
+    void releasePreviewImages();
     // The filters without settings: applied once, with Reset disabled.
-    void ApplyNoSettings();
+    void applyNoSettings();
 
     // The shown panel's preview procedure: its current settings applied to
     // a fresh copy of the photo.
-    void UpdatePreview();
+    void updatePreview();
     // One tick of the watermark text timer Timer1: the text is drawn once it
     // has been still for a whole tick.
-    void Timer1Tick();
+    void timer1Tick();
     // Both viewers follow the chain preview's zoom mode.
     void setZoomMode(int mode);
 
     // --- the buttons -------------------------------------------------------------------
-    void OK();
-    void Cancel();
-    void Reset();
+    void pressOk();
+    void pressCancel();
+    void pressReset();
 
     // --- state ---------------------------------------------------------------------------
     FilterKind kind() const { return m_kind; }
@@ -151,7 +151,7 @@ private:
 // (editMode) the entry whose value string is `value`, on the filter page's
 // preview photo and at its zoom. Returns the value string on OK (and marks
 // the job modified), nothing otherwise.
-std::optional<QString> OpenFilterEditor(
+std::optional<QString> openFilterEditor(
     MainWindow* window, FilterPage* page, FilterKind kind, bool editMode, const QString& value);
 
 } // namespace kelbrin::gui::editor

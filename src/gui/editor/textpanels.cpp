@@ -99,7 +99,7 @@ QStringList styleFields(const TextStyle& style)
     return { style.font->currentText(), style.size->currentText(), boolean(style.bold),
         boolean(style.italic), QString::number(style.colour->colour()),
         style.antiAlias->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        style.position->SelectedPosition() };
+        style.position->selectedPosition() };
 }
 
 // Puts the style back from an entry: bold, italic, colour, anti-alias and
@@ -121,9 +121,9 @@ void loadStyle(TextStyle& style, const QStringList& fields, int bold, int fontIn
 void TextStyle::fillLists(const FontNames& fonts)
 {
     size->clear();
-    LoadFontSizes(size);
+    loadFontSizes(size);
     font->clear();
-    LoadFontNames(font, fonts);
+    loadFontNames(font, fonts);
     lgArial = fonts.lgArial;
 }
 

@@ -117,7 +117,7 @@ void WatermarkImagePanel::stepDown()
 
 QString WatermarkImagePanel::valueString() const
 {
-    return QStringList { m_file->text(), m_scale->edit()->text(), m_position->SelectedPosition() }
+    return QStringList { m_file->text(), m_scale->edit()->text(), m_position->selectedPosition() }
         .join(QLatin1Char(';'));
 }
 

@@ -56,7 +56,7 @@ void FolderBox::browse()
     MainWindow* window = m_binding.window();
     m_binding.markModified();
     const QString chosen
-        = BrowseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
+        = browseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
     if (!chosen.isEmpty()) {
         if (CanWriteToFolder(chosen)) {
             rememberFolder(FolderKind::Output, chosen);
@@ -69,7 +69,7 @@ void FolderBox::browse()
                 + QDir::toNativeSeparators(chosen),
             QMessageBox::Ok, QMessageBox::Ok);
     }
-    window->SetDefaultOutputFolder();
+    window->setDefaultOutputFolder();
 }
 
 void FolderBox::refresh()

@@ -1,9 +1,8 @@
-// The output page (format, folder and run options) and the resize and rename
-// boxes of the filter page, bound to the job's settings.
+#include "gui/output/outputpage.h"
+
 #include "gui/app/mainwindow.h"
 #include "gui/output/folderbox.h"
 #include "gui/output/formatbox.h"
-#include "gui/output/outputcontrols.h"
 #include "gui/output/renamebox.h"
 #include "gui/output/resizebox.h"
 #include "gui/output/tokenwindows.h"
@@ -15,7 +14,7 @@
 
 namespace kelbrin::gui {
 
-OutputControls::OutputControls(MainWindow* window)
+OutputPage::OutputPage(MainWindow* window)
     : QObject(window)
 {
     setObjectName(QStringLiteral("outputControls"));
@@ -27,7 +26,7 @@ OutputControls::OutputControls(MainWindow* window)
     m_time = new TimeWindow(binding, window);
 
     // --- output page: the folder, the format, the run options ------------------
-    QGroupBox* page = window->outputPage();
+    QGroupBox* page = window->outputPageBox();
     auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
     QLineEdit* folderEdit = window->outputFolderEdit();
     // The page's first row (a caption and the folder box) gives way to gbFolder.
@@ -48,7 +47,7 @@ OutputControls::OutputControls(MainWindow* window)
     pageLayout->insertWidget(2, m_options);
 
     // --- filter page: rename and resize in one row at the foot -----------------
-    QGroupBox* filters = window->filterPage();
+    QGroupBox* filters = window->filterPageBox();
     m_rename = new RenameBox(binding, m_counter, m_date, m_time, filters);
     m_resize = new ResizeBox(binding, filters);
     auto* row = new QHBoxLayout;
@@ -61,7 +60,7 @@ OutputControls::OutputControls(MainWindow* window)
     connect(m_format, &FormatBox::formatChanged, m_rename, &RenameBox::updatePreview);
 }
 
-void OutputControls::refresh()
+void OutputPage::refresh()
 {
     m_format->refresh();
     m_folder->refresh();
@@ -71,17 +70,6 @@ void OutputControls::refresh()
     m_counter->refresh();
     m_date->refresh();
     m_time->refresh();
-}
-
-void MainWindow::setupOutputPage()
-{
-    new OutputControls(this);
-}
-
-void MainWindow::refreshJobControls()
-{
-    if (auto* controls = findChild<OutputControls*>(QString(), Qt::FindDirectChildrenOnly))
-        controls->refresh();
 }
 
 } // namespace kelbrin::gui

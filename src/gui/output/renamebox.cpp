@@ -163,7 +163,7 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     connect(m_add, &QToolButton::clicked, this, &RenameBox::showTokenMenu);
     connect(m_previewNames, &QPushButton::clicked, this, &RenameBox::showNamePreview);
     connect(m_binding.window(), &MainWindow::previewPhotoChanged, this,
-        &RenameBox::UpdateRenamePreview);
+        &RenameBox::updateRenamePreview);
 }
 
 void RenameBox::showTokenMenu()
@@ -208,10 +208,10 @@ void RenameBox::refresh()
 void RenameBox::updatePreview()
 {
     const MainWindow* window = m_binding.window();
-    UpdateRenamePreview(window->previewPhotoPath(), window->previewPhotoPosition());
+    updateRenamePreview(window->previewPhotoPath(), window->previewPhotoPosition());
 }
 
-void RenameBox::UpdateRenamePreview(const QString& path, int position)
+void RenameBox::updateRenamePreview(const QString& path, int position)
 {
     const JobSettings& s = m_binding.settings();
     const QString ext = OutputExtension(s.cboPhotoFormat);

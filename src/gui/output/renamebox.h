@@ -30,7 +30,7 @@ public:
     void refresh();
     // Shows in lblPreviewRename the name the photo at `path` (1-based place
     // `position` in the preview list) would get; no photo: just the extension.
-    void UpdateRenamePreview(const QString& path, int position);
+    void updateRenamePreview(const QString& path, int position);
     // The preview again, for the main window's preview photo.
     void updatePreview();
 

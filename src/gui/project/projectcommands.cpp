@@ -1,5 +1,5 @@
-// The project commands of the main window: New, Open, Save, Save As and the
-// project named on the command line.
+#include "gui/project/projectcommands.h"
+
 #include "core/app/appinfo.h"
 #include "core/ini/mdini.h"
 #include "core/photos/photopaths.h"
@@ -7,7 +7,9 @@
 #include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/filters/filterpage.h"
 #include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
 #include "gui/project/openprogress.h"
 
 #include <QDir>
@@ -35,85 +37,100 @@ QString withExtension(QString path)
 
 } // namespace
 
-void MainWindow::NewProject()
+ProjectCommands::ProjectCommands(MainWindow& window)
+    : m_window(window)
 {
-    if (dialogs().askYesNo(
-            this, title(), QStringLiteral("All current settings will be discarded. Continue?"))
-        != QMessageBox::Yes)
-        return;
-    ShowPhotoPage();
-    RemoveAll();
-    m_chain.clear();
-    m_settings = JobSettings::newProjectDefaults(defaultOutputFolder());
-    outputFolderEdit()->setText(QDir::toNativeSeparators(m_settings.txtOutputFolder));
-    refreshJobControls();
-    refreshChainList();
-    setProjectPath(QString::fromLatin1(kUntitledProject));
-    setModified(false);
 }
 
-bool MainWindow::WriteProjectFile(const QString& path)
+void ProjectCommands::newProject()
 {
-    if (const Outcome written = kelbrin::WriteProjectFile(path, currentJob()); !written) {
+    if (dialogs().askYesNo(
+            &m_window, title(), QStringLiteral("All current settings will be discarded. Continue?"))
+        != QMessageBox::Yes)
+        return;
+    m_window.showPhotoPage();
+    m_window.photoPage()->removeAll();
+    m_window.chain().clear();
+    JobSettings& settings = m_window.jobSettings();
+    settings = JobSettings::newProjectDefaults(m_window.defaultOutputFolder());
+    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(settings.txtOutputFolder));
+    m_window.refreshJobControls();
+    m_window.refreshChainList();
+    m_window.setProjectPath(QString::fromLatin1(kUntitledProject));
+    m_window.setModified(false);
+}
+
+bool ProjectCommands::writeProjectFile(const QString& path)
+{
+    if (const Outcome written = kelbrin::WriteProjectFile(path, m_window.currentJob()); !written) {
         // the project stays modified: nothing of the work is lost
-        dialogs().warning(this, title(), written.reason());
+        dialogs().warning(&m_window, title(), written.reason());
         return false;
     }
-    setModified(false);
+    m_window.setModified(false);
     return true;
 }
 
-bool MainWindow::SaveProjectAs()
+bool ProjectCommands::saveProject()
+{
+    if (m_window.projectPath() != QLatin1String(kUntitledProject))
+        return writeProjectFile(m_window.projectPath());
+    return saveProjectAs();
+}
+
+bool ProjectCommands::saveProjectAs()
 {
     // a named project is offered under its own name, an untitled one in the
     // folder projects were last kept in
-    const bool named = m_projectPath != QLatin1String(kUntitledProject);
-    const QString offered = named ? m_projectPath : lastFolder(FolderKind::Projects);
+    const QString& projectPath = m_window.projectPath();
+    const bool named = projectPath != QLatin1String(kUntitledProject);
+    const QString offered = named ? projectPath : lastFolder(FolderKind::Projects);
     const QString chosen = withExtension(
-        dialogs().saveFileName(this, QStringLiteral("Save Project"), offered, { kFilter }));
+        dialogs().saveFileName(&m_window, QStringLiteral("Save Project"), offered, { kFilter }));
     if (chosen.isEmpty())
         return false;
     rememberFolder(FolderKind::Projects, chosen);
-    if (!WriteProjectFile(chosen))
+    if (!writeProjectFile(chosen))
         return false; // not renamed after a file it could not write
-    setProjectPath(chosen);
-    setModified(false);
+    m_window.setProjectPath(chosen);
+    m_window.setModified(false);
     return true;
 }
 
-void MainWindow::OpenProject()
+void ProjectCommands::openProject()
 {
-    if (isModified()) {
-        const bool named = m_projectPath != QLatin1String(kUntitledProject);
-        const QString name = named ? GetFileName(m_projectPath) : m_projectPath;
+    if (m_window.isModified()) {
+        const QString& projectPath = m_window.projectPath();
+        const bool named = projectPath != QLatin1String(kUntitledProject);
+        const QString name = named ? GetFileName(projectPath) : projectPath;
         const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(
-            this, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
+            &m_window, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
         if (answer == QMessageBox::Cancel)
             return;
         // Yes, then a save that is cancelled or fails: the opening stops, so
         // the changes the user asked to keep are not discarded
-        if (answer == QMessageBox::Yes && !SaveProject())
+        if (answer == QMessageBox::Yes && !saveProject())
             return;
     }
     const QString chosen = dialogs().openFileName(
-        this, QStringLiteral("Open Project"), lastFolder(FolderKind::Projects), { kFilter });
+        &m_window, QStringLiteral("Open Project"), lastFolder(FolderKind::Projects), { kFilter });
     if (chosen.isEmpty())
         return;
     rememberFolder(FolderKind::Projects, chosen);
-    setProjectPath(chosen);
+    m_window.setProjectPath(chosen);
     readProjectFile(chosen);
-    setModified(false);
+    m_window.setModified(false);
 }
 
-void MainWindow::OpenProjectFromCommandLine(const QString& commandLine)
+void ProjectCommands::openProjectFromCommandLine(const QString& commandLine)
 {
     const std::optional<QString> path = projectFromCommandLine(commandLine);
     if (!path)
         return;
     const QString absolute = QDir::fromNativeSeparators(QFileInfo(*path).absoluteFilePath());
-    setProjectPath(absolute);
+    m_window.setProjectPath(absolute);
     readProjectFile(absolute);
-    setModified(false);
+    m_window.setModified(false);
 }
 
 namespace {
@@ -135,34 +152,35 @@ QString missingPhotosMessage(const QStringList& missing)
 
 } // namespace
 
-bool MainWindow::readProjectFile(const QString& path)
+bool ProjectCommands::readProjectFile(const QString& path)
 {
     mdINI::setMissingFileHandler([this](const QString& boxTitle, const QString& text) {
         dialogs().message(
-            this, QMessageBox::Warning, boxTitle, text, QMessageBox::Ok, QMessageBox::Ok);
+            &m_window, QMessageBox::Warning, boxTitle, text, QMessageBox::Ok, QMessageBox::Ok);
     });
-    RemoveAll();
-    m_chain.clear();
+    PhotoPage* photos = m_window.photoPage();
+    photos->removeAll();
+    m_window.chain().clear();
 
     Job job;
-    job.settings = m_settings;
-    OpenProgress progress(this);
+    job.settings = m_window.jobSettings();
+    OpenProgress progress(&m_window);
     const ProjectReadResult result = progress.read(path, job);
     mdINI::setMissingFileHandler({});
 
-    photoModel()->append(job.photos);
-    m_chain = job.chain;
-    m_settings = job.settings;
-    outputFolderEdit()->setText(QDir::toNativeSeparators(m_settings.txtOutputFolder));
-    refreshJobControls();
-    refreshChainList();
-    UpdateTotal();
-    UpdatePhotoPreviewCombo();
-    focusPhotoIfNone();
-    SetSelectedPhotoDetails();
-    setModified(false);
+    photos->model()->append(job.photos);
+    m_window.chain() = job.chain;
+    m_window.jobSettings() = job.settings;
+    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(job.settings.txtOutputFolder));
+    m_window.refreshJobControls();
+    m_window.refreshChainList();
+    photos->updateTotal();
+    m_window.filterPage()->updatePhotoPreviewCombo();
+    photos->focusPhotoIfNone();
+    photos->setSelectedPhotoDetails();
+    m_window.setModified(false);
     if (!result.missingPhotos.isEmpty())
-        dialogs().message(this, QMessageBox::Warning, QStringLiteral("Open Project"),
+        dialogs().message(&m_window, QMessageBox::Warning, QStringLiteral("Open Project"),
             missingPhotosMessage(result.missingPhotos), QMessageBox::Ok, QMessageBox::Ok);
     return result.complete;
 }

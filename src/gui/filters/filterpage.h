@@ -34,18 +34,19 @@ struct ChainPreviewResult;
 class FilterPage : public QWidget {
     Q_OBJECT
 public:
+    // A child of the window's gbFilters; the window places it in that box.
     explicit FilterPage(MainWindow* window);
     ~FilterPage() override;
 
     // --- the chain list ---------------------------------------------------------
     // Appends a ticked entry. Callers set isSkip around the call so that the
     // new check box does not start a preview of its own.
-    void AddFilterList(const QString& strFiltername, const QString& strFilterValue);
+    void addFilterList(const QString& strFiltername, const QString& strFilterValue);
     // Replaces the value string of the selected entry; the name is not used
     // (the entry keeps its display name).
-    void UpdateFilterList(const QString& strFiltername, const QString& strFilterValue);
+    void updateFilterList(const QString& strFiltername, const QString& strFilterValue);
     // Removes the selected entry, if any.
-    void RemoveSelectedFilter();
+    void removeSelectedFilter();
     // Shows the main window's chain again (after it was replaced as a whole).
     void refreshChainList();
     // While true, a changed check box starts no preview.
@@ -70,7 +71,7 @@ public:
     // display name. Returns the value string on OK, nothing on Cancel.
     using FilterEditor = std::function<std::optional<QString>(
         FilterKind kind, bool editMode, const QString& caption, const QString& value)>;
-    std::optional<QString> OpenFilterEditor(
+    std::optional<QString> openFilterEditor(
         FilterKind kind, bool editMode, const QString& value = QString());
     // Replaces the editor (the editor window, or a script in tests); an empty
     // function brings back the built-in one, which gives a new entry the
@@ -80,10 +81,10 @@ public:
     std::optional<QString> defaultEditorValue(FilterKind kind, bool editMode, const QString& value);
 
     // --- the preview photo and the chain preview ---------------------------------------
-    void UpdatePhotoPreviewCombo();
+    void updatePhotoPreviewCombo();
     // The preview photo, opened again, with the whole chain applied.
-    void UpdateChainPreview();
-    void ClearChainPreview();
+    void updateChainPreview();
+    void clearChainPreview();
     // The chosen preview photo ("" when there is none).
     QString previewPath() const;
     // True from a preview request until its result is on screen.
@@ -111,8 +112,8 @@ private:
     void buildZoomMenu();
     void onPreviewPhotoChanged();
     void onItemChanged(QListWidgetItem* item);
-    void LoadChainPreviewPhoto();
-    void ShowChainPreview(quint64 ticket, const QString& path, const ChainPreviewResult& result);
+    void loadChainPreviewPhoto();
+    void showChainPreview(quint64 ticket, const QString& path, const ChainPreviewResult& result);
     void onPreviewProgress(quint64 ticket, int done);
     void finishProgress();
     void applyZoomChoice();

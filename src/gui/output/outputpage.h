@@ -1,8 +1,9 @@
 #pragma once
-// The controls of the output settings, made once by the main window: the
-// output page (format, folder, run options), the rename and resize boxes of
-// the filter page, and the three token windows. A child of the main window;
-// refresh() shows the job's settings again after they were replaced whole.
+// The output page of the main window (gbOutput: folder, format, run options)
+// and the other controls of the output settings: the rename and resize boxes
+// at the foot of the filter page, and the three token windows. Every control
+// is bound to the job's settings. A child of the main window; refresh() shows
+// the job's settings again after they were replaced whole.
 #include <QObject>
 
 namespace kelbrin::gui {
@@ -17,10 +18,10 @@ class ResizeBox;
 class RunOptionsBox;
 class TimeWindow;
 
-class OutputControls : public QObject {
+class OutputPage : public QObject {
     Q_OBJECT
 public:
-    explicit OutputControls(MainWindow* window);
+    explicit OutputPage(MainWindow* window);
 
     void refresh();
 
