@@ -740,7 +740,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     // ones that are missing, and shards number the project's own list
     ProjectReadCallbacks keepEvery;
     keepEvery.keepMissingPhotos = true;
-    const ProjectReadResult read = ReadProjectFile(path, job, keepEvery);
+    const ProjectReadResult read = readProject(path, job, keepEvery);
     if (!read.complete) {
         std::cerr << "kelbrin: " << options.project.toStdString() << ": the project cannot be read"
                   << (read.stoppedAt.isEmpty() ? std::string()

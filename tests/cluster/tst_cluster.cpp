@@ -71,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(test::writeFile(damaged, QByteArray("\xff\xd8\xff\xe0 cut", 9)));
         job.photos.insert(4, PhotoEntry::fromPath(damaged));
         m_project = path(QStringLiteral("job.kbpj"));
-        QVERIFY(WriteProjectFile(m_project, job));
+        QVERIFY(writeProject(m_project, job));
 
         int code = -1;
         test::run(qEnvironmentVariable("KELBRIN_EXE"), { "--process", m_project, "--quiet" }, &code,

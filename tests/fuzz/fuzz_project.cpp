@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.settings = JobSettings::startupDefaults(QStringLiteral("/out"));
     ProjectReadCallbacks callbacks;
     callbacks.photoExists = [](const QString& p) { return !p.isEmpty(); };
-    ReadProjectFile(path, job, callbacks);
+    readProject(path, job, callbacks);
 
     const QString copy = dir.filePath(QStringLiteral("copy.kbpj"));
-    if (WriteProjectFile(copy, job)) {
+    if (writeProject(copy, job)) {
         Job back;
         back.settings = JobSettings::startupDefaults(QStringLiteral("/out"));
-        if (!ReadProjectFile(copy, back, callbacks).complete || back.chain != job.chain)
+        if (!readProject(copy, back, callbacks).complete || back.chain != job.chain)
             std::abort();
     }
     return 0;

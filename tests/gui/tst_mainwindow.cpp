@@ -257,7 +257,7 @@ private Q_SLOTS:
                                        << "SaveProjectAs";
         QTest::newRow("save named") << "cmdSave"
                                     << "/tmp/job.kbpj"
-                                    << "WriteProjectFile /tmp/job.kbpj";
+                                    << "writeProject /tmp/job.kbpj";
     }
     void commandsReachTheirEntryPoints()
     {
@@ -403,10 +403,10 @@ private Q_SLOTS:
                                        << "Save changes to holiday.kbpj?" << QStringList() << false;
         QTest::newRow("named, Yes")
             << named << true << yes << true << "Save changes to holiday.kbpj?"
-            << QStringList { "WriteProjectFile " + named } << true;
+            << QStringList { "writeProject " + named } << true;
         QTest::newRow("named, Yes, write fails")
             << named << true << yes << false << "Save changes to holiday.kbpj?"
-            << QStringList { "WriteProjectFile " + named } << false;
+            << QStringList { "writeProject " + named } << false;
         QTest::newRow("untitled, Yes")
             << "" << true << yes << true << "Save changes to Untitled.kbpj?"
             << QStringList { "SaveProjectAs" } << true;

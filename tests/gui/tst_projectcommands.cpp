@@ -52,7 +52,7 @@ class TestProjectCommands : public QObject {
     {
         gui::MainWindow source(options());
         fill(source);
-        return kelbrin::WriteProjectFile(path, source.currentJob()).ok();
+        return kelbrin::writeProject(path, source.currentJob()).ok();
     }
 
 private Q_SLOTS:
@@ -282,7 +282,7 @@ private Q_SLOTS:
         for (const char* name : { "here.png", "gone1.png", "gone2.png" })
             job.photos << PhotoEntry::fromPath(photo(QLatin1String(name)));
         const QString path = m_dir.filePath(QStringLiteral("partly.kbpj"));
-        QVERIFY(WriteProjectFile(path, job));
+        QVERIFY(writeProject(path, job));
         QFile::remove(m_dir.filePath(QStringLiteral("gone1.png")));
         QFile::remove(m_dir.filePath(QStringLiteral("gone2.png")));
 

@@ -87,7 +87,7 @@ class TestCli : public QObject {
     QString project(const Job& job, const QString& name)
     {
         const QString file = path(name);
-        if (!WriteProjectFile(file, job))
+        if (!writeProject(file, job))
             qFatal("cannot write the project");
         return file;
     }

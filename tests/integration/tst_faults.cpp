@@ -82,10 +82,10 @@ private Q_SLOTS:
             = m_dir.filePath(document ? QStringLiteral("pages.tif") : QStringLiteral("noise.png"));
         job.photos << PhotoEntry::fromPath(source);
         const QString project = m_dir.filePath(QStringLiteral("full.kbpj"));
-        QVERIFY(WriteProjectFile(project, job));
+        QVERIFY(writeProject(project, job));
 
         const QString name = (document ? QStringLiteral("pages") : QStringLiteral("noise"))
-            + OutputExtension(format);
+            + outputExtension(format);
         const QByteArray earlier(4096, 'e');
         QVERIFY(test::writeFile(disk + QLatin1Char('/') + name, earlier));
         QVERIFY(small.fillLeaving(8 * 1024));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             job.photos << PhotoEntry::fromPath(photo);
         const QString project = m_dir.filePath(QStringLiteral("report.kbpj"));
-        QVERIFY(WriteProjectFile(project, job));
+        QVERIFY(writeProject(project, job));
         // an earlier line fills most of the report's first block, and nothing
         // else is free: a line or two more fit, not six
         const QString report = disk + QStringLiteral("/report.jsonl");

@@ -493,7 +493,7 @@ private:
         for (const char* photo : { "/photo.jpg", "/wide.bmp" })
             job.photos << PhotoEntry::fromPath(work + QLatin1String(photo));
         const QString name = output + QStringLiteral(".kbpj");
-        if (!WriteProjectFile(work + QLatin1Char('/') + name, job))
+        if (!writeProject(work + QLatin1Char('/') + name, job))
             return { -1, {}, QStringLiteral("the project cannot be written") };
         return run(program(), { QStringLiteral("--process"), name }, work);
     }

@@ -35,7 +35,7 @@ private:
         void openProject() override { m_recorder.calls << QStringLiteral("OpenProject"); }
         bool writeProjectFile(const QString& path) override
         {
-            m_recorder.calls << QStringLiteral("WriteProjectFile ") + path;
+            m_recorder.calls << QStringLiteral("writeProject ") + path;
             return m_recorder.saveSucceeds;
         }
         bool saveProjectAs() override

@@ -11,7 +11,7 @@ QString windowCaption(const QString& projectPath)
     // once more. [*] is where the window shows its unsaved-changes mark.
     if (projectPath.isEmpty() || projectPath == QLatin1String(kUntitledProject))
         return QStringLiteral("[*]") + QString::fromLatin1(kProductName);
-    return GetFileName(projectPath) + QStringLiteral("[*] \u2014 ")
+    return fileNameOf(projectPath) + QStringLiteral("[*] \u2014 ")
         + QString::fromLatin1(kProductName);
 }
 

@@ -117,7 +117,7 @@ QPoint placeImage(const QString& position, int W, int H, int w, int h)
     return { place(ax, W, w, 0), place(ay, H, h, 0) };
 }
 
-QString BuildDateText(int sourceIndex, int formatIndex, const FilterContext& context)
+QString buildDateText(int sourceIndex, int formatIndex, const FilterContext& context)
 {
     static const char* const kPatterns[]
         = { "dd/MM/yyyy", "MM/dd/yyyy", "dd.MM.yyyy", "MM.dd.yyyy" };
@@ -144,22 +144,22 @@ QString BuildDateText(int sourceIndex, int formatIndex, const FilterContext& con
     }
 }
 
-void DrawText(ImagingTarget& target, const FilterValue& value)
+void drawTextStamp(ImagingTarget& target, const FilterValue& value)
 {
     drawPlacedText(target, value.text(1), value.text(2), fontSize(value, 3),
         fontStyle(value.text(4), value.text(5)), value.colour(6), value.number(7) == 1,
         value.text(8));
 }
 
-void DrawDate(ImagingTarget& target, const FilterValue& value, const FilterContext& context)
+void drawDateStamp(ImagingTarget& target, const FilterValue& value, const FilterContext& context)
 {
-    const QString text = BuildDateText(value.number(1), value.number(2), context);
+    const QString text = buildDateText(value.number(1), value.number(2), context);
     drawPlacedText(target, text, value.text(3), fontSize(value, 4),
         fontStyle(value.text(5), value.text(6)), value.colour(7), value.number(8) == 1,
         value.text(9));
 }
 
-void SetWatermarkImage(ImagingTarget& target, ImagingTarget& scratch, const FilterValue& value)
+void drawWatermarkImage(ImagingTarget& target, ImagingTarget& scratch, const FilterValue& value)
 {
     const QString file = value.text(1);
     if (file.isEmpty())

@@ -7,11 +7,11 @@
 namespace kelbrin {
 
 // Geometry.
-void CropFilter(ImagingTarget& target, const FilterValue& value);
+void cropPhoto(ImagingTarget& target, const FilterValue& value);
 void setRotate(ImagingTarget& target, const FilterValue& value);
 void setFlip(ImagingTarget& target, const FilterValue& value);
-void ApplyBorder(ImagingTarget& target, const FilterValue& value);
-void SetWAVE(ImagingTarget& target, const FilterValue& value, bool horizontal);
+void drawBorder(ImagingTarget& target, const FilterValue& value);
+void applyWave(ImagingTarget& target, const FilterValue& value, bool horizontal);
 
 // The crop rectangle for an image of w x h, after the fields' own order of
 // corrections; nothing when it is the whole image.
@@ -22,10 +22,10 @@ std::optional<QRect> cropRectangle(
 // "dd/mm/yyyy" patterns by format index, the file's date or today, with the
 // current time of day for sources 0 and 2; empty for a missing file or an
 // unknown index.
-QString BuildDateText(int sourceIndex, int formatIndex, const FilterContext& context);
-void DrawText(ImagingTarget& target, const FilterValue& value);
-void DrawDate(ImagingTarget& target, const FilterValue& value, const FilterContext& context);
-void SetWatermarkImage(ImagingTarget& target, ImagingTarget& scratch, const FilterValue& value);
+QString buildDateText(int sourceIndex, int formatIndex, const FilterContext& context);
+void drawTextStamp(ImagingTarget& target, const FilterValue& value);
+void drawDateStamp(ImagingTarget& target, const FilterValue& value, const FilterContext& context);
+void drawWatermarkImage(ImagingTarget& target, ImagingTarget& scratch, const FilterValue& value);
 
 // 3 bold and italic, 1 bold, 2 italic, 0 otherwise (fields compared in upper case).
 int fontStyle(const QString& bold, const QString& italic);

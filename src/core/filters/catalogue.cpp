@@ -171,7 +171,7 @@ void applyHueSaturation(const FilterValue& v, const ApplyCall& c)
 // Geometry and annotation (geometry.cpp, annotation.cpp).
 void applyCrop(const FilterValue& v, const ApplyCall& c)
 {
-    CropFilter(c.target, v);
+    cropPhoto(c.target, v);
 }
 void applyRotate(const FilterValue& v, const ApplyCall& c)
 {
@@ -183,27 +183,27 @@ void applyFlip(const FilterValue& v, const ApplyCall& c)
 }
 void applyAddBorder(const FilterValue& v, const ApplyCall& c)
 {
-    ApplyBorder(c.target, v);
+    drawBorder(c.target, v);
 }
 void applyHorizontalWave(const FilterValue& v, const ApplyCall& c)
 {
-    SetWAVE(c.target, v, true);
+    applyWave(c.target, v, true);
 }
 void applyVerticalWave(const FilterValue& v, const ApplyCall& c)
 {
-    SetWAVE(c.target, v, false);
+    applyWave(c.target, v, false);
 }
 void applyDate(const FilterValue& v, const ApplyCall& c)
 {
-    DrawDate(c.target, v, c.context);
+    drawDateStamp(c.target, v, c.context);
 }
 void applyWatermarkText(const FilterValue& v, const ApplyCall& c)
 {
-    DrawText(c.target, v);
+    drawTextStamp(c.target, v);
 }
 void applyWatermarkImage(const FilterValue& v, const ApplyCall& c)
 {
-    SetWatermarkImage(c.target, c.scratch, v);
+    drawWatermarkImage(c.target, c.scratch, v);
 }
 
 const LayoutSpec kLayouts[] = {

@@ -18,7 +18,7 @@ bool applyFilterEntry(const QString& displayName, const QString& valueString, Im
     return true;
 }
 
-Outcome ApplyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
+Outcome applyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
     ImagingTarget& scratch, const FilterContext& context, const ChainCallbacks& callbacks,
     const std::atomic<bool>* cancel, const std::optional<QRect>& workingArea)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// ApplyFilterChain: applies the ticked entries of a chain, in order, to the
+// applyFilterChain: applies the ticked entries of a chain, in order, to the
 // current image of an imaging object. The processing run, the chain preview
 // and the filter editor share it, so one entry gives the same pixels in all
 // three.
@@ -42,7 +42,7 @@ struct ChainCallbacks {
 // are drawn. With a working area every operation is limited to it. An entry
 // whose operation fails ends the chain: the failure names the entry and the
 // reason the target gave.
-Outcome ApplyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
+Outcome applyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
     ImagingTarget& scratch, const FilterContext& context, const ChainCallbacks& callbacks = {},
     const std::atomic<bool>* cancel = nullptr,
     const std::optional<QRect>& workingArea = std::nullopt);

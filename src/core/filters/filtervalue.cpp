@@ -7,7 +7,7 @@
 
 namespace kelbrin {
 
-RgbComponents SplitColor(qint64 colour)
+RgbComponents splitColour(qint64 colour)
 {
     if (colour < 0 || colour > 16777215)
         return {};

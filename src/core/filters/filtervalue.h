@@ -18,7 +18,7 @@ struct RgbComponents {
 
 // red = colour mod 256, green = (colour div 256) mod 256, blue = (colour div
 // 65536) mod 256 for 0..16777215; any other value gives 0, 0, 0.
-RgbComponents SplitColor(qint64 colour);
+RgbComponents splitColour(qint64 colour);
 
 // The fields of one value string, read by the layout of its kind. Fields are
 // numbered from 1. Number, check-box and colour fields are decimal numbers
@@ -41,7 +41,7 @@ public:
     bool boolean(int field) const;
     // True for a check-box field other than 0.
     bool checked(int field) const { return number(field) != 0; }
-    RgbComponents colour(int field) const { return SplitColor(number(field)); }
+    RgbComponents colour(int field) const { return splitColour(number(field)); }
 
 private:
     ValueLayout m_layout = ValueLayout::NoSettings;

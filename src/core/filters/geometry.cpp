@@ -42,7 +42,7 @@ std::optional<QRect> cropRectangle(
     return QRect(int(left), int(top), int(width), int(height));
 }
 
-void CropFilter(ImagingTarget& target, const FilterValue& value)
+void cropPhoto(ImagingTarget& target, const FilterValue& value)
 {
     const int W = target.imageWidth();
     const int H = target.imageHeight();
@@ -77,7 +77,7 @@ void setFlip(ImagingTarget& target, const FilterValue& value)
         target.rotateFlip(4);
 }
 
-void ApplyBorder(ImagingTarget& target, const FilterValue& value)
+void drawBorder(ImagingTarget& target, const FilterValue& value)
 {
     if (value.text(1) == QLatin1String("0"))
         return;
@@ -88,7 +88,7 @@ void ApplyBorder(ImagingTarget& target, const FilterValue& value)
     target.addBorder(width, ImagingTarget::makeARGB(255, c.red, c.green, c.blue));
 }
 
-void SetWAVE(ImagingTarget& target, const FilterValue& value, bool horizontal)
+void applyWave(ImagingTarget& target, const FilterValue& value, bool horizontal)
 {
     if (value.text(1) == QLatin1String("0") && value.text(2) == QLatin1String("0"))
         return;

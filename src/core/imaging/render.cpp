@@ -119,7 +119,7 @@ Result<Photo> applyChain(const Photo& photo, const QList<FilterEntry>& chain,
             control.afterEntry(index);
     };
     const Outcome applied
-        = ApplyFilterChain(chain, target, scratch, context, callbacks, control.cancel);
+        = applyFilterChain(chain, target, scratch, context, callbacks, control.cancel);
     if (!applied)
         return Result<Photo>::failure(applied.reason());
     return Photo(target.image());

@@ -42,7 +42,7 @@ IniFileView::IniFileView(const QString& path)
         m_doc = loadIniFile(path);
 }
 
-QString IniFileView::GetKeyVal(const QString& section, const QString& key) const
+QString IniFileView::keyValue(const QString& section, const QString& key) const
 {
     if (!m_exists) {
         mdINI::reportMissingFile(m_path, "GetKeyVal");

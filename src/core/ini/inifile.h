@@ -20,14 +20,14 @@ Outcome writeFileAtomically(const QString& path, const QByteArray& bytes);
 // complete. Fails with the reason the file system gave.
 Outcome saveIniFile(const QString& path, const IniDocument& doc);
 
-// A read-only view of one INI file that answers like GetKeyVal: the file is
+// A read-only view of one INI file that answers like keyValue: the file is
 // read once; when it is missing, every lookup reports the missing file (as
-// GetKeyVal would) and answers empty text.
+// keyValue would) and answers empty text.
 class IniFileView {
 public:
     explicit IniFileView(const QString& path);
     bool exists() const { return m_exists; }
-    QString GetKeyVal(const QString& section, const QString& key) const;
+    QString keyValue(const QString& section, const QString& key) const;
 
 private:
     QString m_path;

@@ -33,14 +33,6 @@ std::optional<IniDocument> open(const QString& path, const char* procedure)
     return loadIniFile(path);
 }
 
-template<class Change> bool edit(const QString& path, const char* procedure, Change change)
-{
-    std::optional<IniDocument> doc = open(path, procedure);
-    if (!doc || !change(*doc))
-        return false;
-    return bool(saveIniFile(path, *doc));
-}
-
 } // namespace
 
 void setMissingFileHandler(MissingFileHandler h)
@@ -77,40 +69,12 @@ void reportMissingFile(const QString& path, const char* procedure)
         qWarning("%s: %s", qPrintable(title), qPrintable(text));
 }
 
-QString GetKeyVal(const QString& path, const QString& section, const QString& key)
+QString keyValue(const QString& path, const QString& section, const QString& key)
 {
     const std::optional<IniDocument> doc = open(path, "GetKeyVal");
     if (!doc)
         return {};
     return doc->value(section, key).value_or(QString());
-}
-
-bool AddToINI(const QString& path, const QString& section, const QString& key, const QString& value)
-{
-    return edit(
-        path, "AddToINI", [&](IniDocument& doc) { return doc.setValue(section, key, value); });
-}
-
-bool DeleteSection(const QString& path, const QString& section)
-{
-    return edit(path, "DeleteSection", [&](IniDocument& doc) {
-        doc.removeSection(section);
-        return true;
-    });
-}
-
-bool DeleteKey(const QString& path, const QString& section, const QString& key)
-{
-    return edit(path, "DeleteKey", [&](IniDocument& doc) {
-        doc.removeKey(section, key);
-        return true;
-    });
-}
-
-bool DeleteKeyValue(const QString& path, const QString& section, const QString& key)
-{
-    return edit(path, "DeleteKeyValue",
-        [&](IniDocument& doc) { return doc.setValue(section, key, QString()); });
 }
 
 } // namespace kelbrin::mdINI

@@ -1,14 +1,12 @@
 #pragma once
-// mdINI: reading and writing single keys of INI files by path.
+// mdINI: reading single keys of INI files by path.
 //
 // Every procedure first checks that the file exists as a visible regular file
 // (a name starting with "." counts as hidden, hence as missing). When it does
 // not, the missing-file handler is called with the title "INI file not found"
 // and a text naming the file and the procedure, and nothing is touched.
 //
-// Text is UTF-8. Writes go to a temporary file that replaces the original only
-// when complete. A value that holds a line break is refused, so that a value can
-// never add keys of its own.
+// Text is UTF-8. (Project files are written whole, by the project writer.)
 #include <QString>
 
 #include <functional>
@@ -35,19 +33,6 @@ void reportMissingFile(const QString& path, const char* procedure);
 
 // The key's value with blanks around it removed; empty text when the section
 // or key is missing, the value is empty, or the file is missing.
-QString GetKeyVal(const QString& path, const QString& section, const QString& key);
-
-// Writes the value under the key, creating section and key as needed. Returns
-// false when the file is missing, the value or names cannot be stored, or the
-// file cannot be written.
-bool AddToINI(
-    const QString& path, const QString& section, const QString& key, const QString& value);
-
-// Removes the whole section.
-bool DeleteSection(const QString& path, const QString& section);
-// Removes the key's line.
-bool DeleteKey(const QString& path, const QString& section, const QString& key);
-// Keeps the key but makes its value empty.
-bool DeleteKeyValue(const QString& path, const QString& section, const QString& key);
+QString keyValue(const QString& path, const QString& section, const QString& key);
 
 } // namespace kelbrin::mdINI

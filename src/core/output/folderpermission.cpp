@@ -32,7 +32,7 @@ int nextWriteTestNumber()
     return next;
 }
 
-bool CanWriteToFolder(const QString& folder, int testNumber)
+bool canWriteToFolder(const QString& folder, int testNumber)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
@@ -47,9 +47,9 @@ bool CanWriteToFolder(const QString& folder, int testNumber)
     return file.remove();
 }
 
-bool CanWriteToFolder(const QString& folder)
+bool canWriteToFolder(const QString& folder)
 {
-    return CanWriteToFolder(folder, nextWriteTestNumber());
+    return canWriteToFolder(folder, nextWriteTestNumber());
 }
 
 } // namespace kelbrin

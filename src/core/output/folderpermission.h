@@ -14,9 +14,9 @@ int nextWriteTestNumber();
 // `folder` and deleted again. A file of that name that is already there is
 // never touched: the test moves on to the next free number. A file that was
 // created but could not be deleted stays behind, and the answer is false.
-bool CanWriteToFolder(const QString& folder, int testNumber);
+bool canWriteToFolder(const QString& folder, int testNumber);
 
 // The same with the next number of the counter.
-bool CanWriteToFolder(const QString& folder);
+bool canWriteToFolder(const QString& folder);
 
 } // namespace kelbrin

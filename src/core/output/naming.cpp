@@ -66,16 +66,16 @@ QString pageSuffix(int page)
 
 } // namespace
 
-QString GetOutputPath(const QString& sFile)
+QString folderPartOf(const QString& sFile)
 {
     const qsizetype slash = sFile.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? sFile : sFile.left(slash + 1);
 }
 
-QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath)
+QString outputFolderFor(const JobSettings& settings, const QString& sourcePath)
 {
     if (settings.chkOutputSourceFolder)
-        return GetOutputPath(withoutLeadingBlanks(sourcePath));
+        return folderPartOf(withoutLeadingBlanks(sourcePath));
     QString folder = settings.txtOutputFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -90,7 +90,7 @@ QString checkOriginalNameAndCounter(const QString& customText, int photoIndex)
     return QLatin1Char('(') + padded(photoIndex, 2) + QLatin1Char(')');
 }
 
-QString CounterTokenText(const JobSettings& settings, int photoCounter)
+QString counterTokenText(const JobSettings& settings, int photoCounter)
 {
     int width = 0;
     if (settings.rb1Digit)
@@ -153,7 +153,7 @@ QString outputSide(const JobSettings& settings, LazyFacts& facts, bool width)
 
 } // namespace
 
-std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> dateTokenText(const JobSettings& settings, const NamingInput& input)
 {
     QDateTime when = input.now;
     if (settings.rbPhotoDate) {
@@ -165,7 +165,7 @@ std::optional<QString> DateTokenText(const JobSettings& settings, const NamingIn
     return dateText(settings, when);
 }
 
-std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> timeTokenText(const JobSettings& settings, const NamingInput& input)
 {
     QDateTime when = input.now;
     if (settings.rbPhotoTime) {
@@ -175,16 +175,6 @@ std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingIn
         when = *t;
     }
     return timeText(when);
-}
-
-const QStringList& nameTokens()
-{
-    static const QStringList tokens { QStringLiteral("[OriginalName]"),
-        QStringLiteral("[Extension]"), QStringLiteral("[Counter]"), QStringLiteral("[Date]"),
-        QStringLiteral("[Time]"), QStringLiteral("[TakenDate]"), QStringLiteral("[TakenTime]"),
-        QStringLiteral("[Camera]"), QStringLiteral("[Folder]"), QStringLiteral("[Width]"),
-        QStringLiteral("[Height]") };
-    return tokens;
 }
 
 QString fileNamePart(const QString& text)
@@ -201,7 +191,7 @@ QString fileNamePart(const QString& text)
     return out.trimmed();
 }
 
-std::optional<QString> BuildCustomName(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> buildCustomName(const JobSettings& settings, const NamingInput& input)
 {
     const QString& text = settings.txtCustomName;
     QString expanded;
@@ -232,19 +222,19 @@ std::optional<QString> BuildCustomName(const JobSettings& settings, const Naming
                 expanded += outputSide(settings, facts, width);
                 i += width ? kWidth.size() : kHeight.size();
             } else if (rest.startsWith(kDate)) {
-                const auto date = DateTokenText(settings, input);
+                const auto date = dateTokenText(settings, input);
                 if (!date)
                     return std::nullopt;
                 expanded += *date;
                 i += kDate.size();
             } else if (rest.startsWith(kTime)) {
-                const auto time = TimeTokenText(settings, input);
+                const auto time = timeTokenText(settings, input);
                 if (!time)
                     return std::nullopt;
                 expanded += *time;
                 i += kTime.size();
             } else if (rest.startsWith(kCounter)) {
-                expanded += CounterTokenText(settings, input.photoCounter);
+                expanded += counterTokenText(settings, input.photoCounter);
                 i += kCounter.size();
             } else if (rest.startsWith(kExtension)) {
                 expanded += getCustomExtension(input.sourcePath);
@@ -262,7 +252,7 @@ std::optional<QString> BuildCustomName(const JobSettings& settings, const Naming
     }
     const QString suffix = checkOriginalNameAndCounter(text, input.photoIndex);
     return safeFileName(
-        expanded + suffix + pageSuffix(input.page) + OutputExtension(settings.cboPhotoFormat));
+        expanded + suffix + pageSuffix(input.page) + outputExtension(settings.cboPhotoFormat));
 }
 
 OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, bool singleDocument)
@@ -270,14 +260,14 @@ OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, 
     NamingInput in = input;
     if (singleDocument)
         in.page = 0;
-    const QString folder = OutputFolderFor(settings, in.sourcePath);
+    const QString folder = outputFolderFor(settings, in.sourcePath);
     if (settings.cboRename != 1) {
         const QString name
             = originalName(withoutLeadingBlanks(in.sourcePath), settings.chkNameToLastDot)
-            + pageSuffix(in.page) + OutputExtension(settings.cboPhotoFormat);
+            + pageSuffix(in.page) + outputExtension(settings.cboPhotoFormat);
         return { folder + safeFileName(name), {} };
     }
-    const std::optional<QString> name = BuildCustomName(settings, in);
+    const std::optional<QString> name = buildCustomName(settings, in);
     if (!name)
         return {
             {},
@@ -293,7 +283,7 @@ SameNamePolicy sameNamePolicy(const JobSettings& settings)
 
 QString numberedName(const QString& path, int number)
 {
-    const QString folder = GetOutputPath(path);
+    const QString folder = folderPartOf(path);
     const QString name = path.mid(folder.size());
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString tag = QLatin1Char('_') + QString::number(number);
@@ -304,7 +294,7 @@ QString applyCaseOption(const JobSettings& settings, const QString& path)
 {
     if (!settings.chkCases)
         return path;
-    const QString folder = GetOutputPath(path);
+    const QString folder = folderPartOf(path);
     const QString name = path.mid(folder.size());
     return folder + (settings.cboCases == 1 ? name.toUpper() : name.toLower());
 }

@@ -13,11 +13,11 @@
 namespace kelbrin {
 
 // The text up to and including its last "/"; the whole text without one.
-QString GetOutputPath(const QString& sFile);
+QString folderPartOf(const QString& sFile);
 
 // The folder output goes to, ending in "/": the source's own folder, or the
 // chosen output folder.
-QString OutputFolderFor(const JobSettings& settings, const QString& sourcePath);
+QString outputFolderFor(const JobSettings& settings, const QString& sourcePath);
 
 // "(05)" for the fifth photo when the custom text holds neither
 // "[OriginalName]" nor "[Counter]" (ignoring case); empty otherwise.
@@ -25,7 +25,7 @@ QString checkOriginalNameAndCounter(const QString& customText, int photoIndex);
 
 // The counter value (start value + photos started - 1), zero-padded to the
 // chosen width and never cut.
-QString CounterTokenText(const JobSettings& settings, int photoCounter);
+QString counterTokenText(const JobSettings& settings, int photoCounter);
 
 // The source's own extension without its dot, as written; "" without a dot.
 QString getCustomExtension(const QString& photoFile);
@@ -57,11 +57,8 @@ struct NamingInput {
 
 // The [Date] and [Time] values; nothing when the photo's own date is asked
 // for and the file cannot be read.
-std::optional<QString> DateTokenText(const JobSettings& settings, const NamingInput& input);
-std::optional<QString> TimeTokenText(const JobSettings& settings, const NamingInput& input);
-
-// The tokens of custom names, as the token menu offers them.
-const QStringList& nameTokens();
+std::optional<QString> dateTokenText(const JobSettings& settings, const NamingInput& input);
+std::optional<QString> timeTokenText(const JobSettings& settings, const NamingInput& input);
 
 // A text from the photo (a camera model, a folder name) made fit for a file
 // name: no separators or control characters, at most 64 characters.
@@ -70,7 +67,7 @@ QString fileNamePart(const QString& text);
 // The file name with its extension in Custom Name mode; nothing when a token
 // needs the date of a source file that has vanished. Path separators in the
 // result are replaced by "_", so that the file always lands in its folder.
-std::optional<QString> BuildCustomName(const JobSettings& settings, const NamingInput& input);
+std::optional<QString> buildCustomName(const JobSettings& settings, const NamingInput& input);
 
 // The full output path of a photo and page, before any case conversion. In
 // single-document mode every page maps to page 0.

@@ -54,7 +54,7 @@ QString outputFormatName(int formatIndex)
     return info ? QString::fromLatin1(info->name) : QString();
 }
 
-QString OutputExtension(int formatIndex)
+QString outputExtension(int formatIndex)
 {
     const OutputFormatInfo* info = findOutputFormat(formatIndex);
     return info ? QString::fromLatin1(info->extension) : QString();

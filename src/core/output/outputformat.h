@@ -65,7 +65,7 @@ const OutputFormatInfo* findOutputFormat(int index);
 // The caption of a format index ("JPG - Joint ..."), empty when out of range.
 QString outputFormatName(int formatIndex);
 // The extension of a format index (".jpg"), empty when out of range.
-QString OutputExtension(int formatIndex);
+QString outputExtension(int formatIndex);
 
 // Whether the settings ask for the pages of a multi-page source to be saved
 // as one document (chkGIFSingle, chkPDFSingle, chkTIFFSingle).

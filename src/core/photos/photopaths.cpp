@@ -153,46 +153,40 @@ QString buildFilter(bool withPdf)
 
 } // namespace
 
-QString FilePart(const QString& fullPath, int whichPart)
+QString pathPart(const QString& fullPath, PathPart part)
 {
     const int slash = fullPath.lastIndexOf(kSeparator);
     const QString name = slash < 0 ? fullPath : fullPath.mid(slash + 1);
-    switch (whichPart) {
-    case 0: {
+    switch (part) {
+    case PathPart::Extension: {
         const int dot = fullPath.lastIndexOf(QLatin1Char('.'));
         return dot < 0 ? QString() : fullPath.mid(dot + 1);
     }
-    case 1: {
+    case PathPart::NameToFirstDot: {
         const int dot = name.indexOf(QLatin1Char('.'));
         return dot < 0 ? name : name.left(dot);
     }
-    case 2:
+    case PathPart::FileName:
         return name;
-    case 3:
-        return name.isEmpty() ? fullPath : QString(fullPath).remove(name);
-    default:
-        return {};
+    case PathPart::WithoutFileName:
+        break;
     }
+    return name.isEmpty() ? fullPath : QString(fullPath).remove(name);
 }
 
 QString originalName(const QString& path, bool toLastDot)
 {
     if (!toLastDot)
-        return FilePart(path, 1);
-    const QString name = FilePart(path, 2);
+        return pathPart(path, PathPart::NameToFirstDot);
+    const QString name = pathPart(path, PathPart::FileName);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
 
-QString trackname(const QString& path)
+QString fileNameOf(const QString& path)
 {
     const int slash = path.lastIndexOf(kSeparator);
     return slash < 0 ? QString() : path.mid(slash + 1);
-}
-
-QString GetFileName(const QString& path)
-{
-    return trackname(path);
 }
 
 QString getPhotoType(const QString& photoFile)
@@ -226,19 +220,19 @@ const QStringList& watermarkImageExtensions()
     return list;
 }
 
-bool IsSupportedPhoto(const QString& name)
+bool isSupportedPhoto(const QString& name)
 {
     return endsWithAny(name, supportedPhotoExtensions());
 }
 
-bool IsWatermarkImageFile(const QString& name)
+bool isWatermarkImageFile(const QString& name)
 {
     return endsWithAny(name, watermarkImageExtensions());
 }
 
 bool isAddablePhotoFile(const QString& path)
 {
-    if (!IsSupportedPhoto(path))
+    if (!isSupportedPhoto(path))
         return false;
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
@@ -295,7 +289,8 @@ QStringList toQtNameFilters(const QString& filter)
 
 PhotoEntry PhotoEntry::fromPath(const QString& path)
 {
-    return { FilePart(path, 1), getPhotoType(trackname(path)), QStringLiteral("0 %"), path };
+    return { pathPart(path, PathPart::NameToFirstDot), getPhotoType(fileNameOf(path)),
+        QStringLiteral("0 %"), path };
 }
 
 } // namespace kelbrin

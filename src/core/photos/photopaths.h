@@ -6,11 +6,13 @@
 
 namespace kelbrin {
 
-// Part 0: the text after the last "." of the path ("" when there is none).
-// Part 1: the file name (after the last "/") up to its first ".".
-// Part 2: the file name.
-// Part 3: the path with every occurrence of the file name removed.
-QString FilePart(const QString& fullPath, int whichPart);
+enum class PathPart {
+    Extension, // the text after the last "." of the path ("" when there is none)
+    NameToFirstDot, // the file name (after the last "/") up to its first "."
+    FileName,
+    WithoutFileName, // the path with every occurrence of the file name removed
+};
+QString pathPart(const QString& fullPath, PathPart part);
 
 // A photo's name as outputs are named after it: the file name up to its first
 // dot ("party.2010.jpg" gives "party"), or up to its last dot with
@@ -18,19 +20,18 @@ QString FilePart(const QString& fullPath, int whichPart);
 // dot whole.
 QString originalName(const QString& path, bool toLastDot);
 
-// The text after the last "/", or "" when there is none.
-QString trackname(const QString& path);
-// Same as trackname; used for captions, prompts and labels.
-QString GetFileName(const QString& path);
+// The text after the last "/", or "" when there is none: the name of a photo
+// or project in captions, prompts and labels.
+QString fileNameOf(const QString& path);
 
 // The part after the last ".", trimmed and upper-cased ("" without a ".").
 QString getPhotoType(const QString& photoFile);
 
-// True when the name ends, ignoring case, in one of the 101 photo extensions.
-bool IsSupportedPhoto(const QString& name);
-// True when the name ends in one of the 100 extensions accepted for a
+// True when the name ends, ignoring case, in one of the 106 photo extensions.
+bool isSupportedPhoto(const QString& name);
+// True when the name ends in one of the 105 extensions accepted for a
 // watermark image (the photo extensions without ".pdf").
-bool IsWatermarkImageFile(const QString& name);
+bool isWatermarkImageFile(const QString& name);
 
 // The extensions with their dot, in their documented order.
 const QStringList& supportedPhotoExtensions();

@@ -383,12 +383,7 @@ void ProcessingRun::stopNow()
     d->changed.notify_all();
 }
 
-bool ProcessingRun::cancelRequested() const
-{
-    return d->cancel.load();
-}
-
-int CountTickedFilters(const QList<FilterEntry>& chain)
+int countTickedFilters(const QList<FilterEntry>& chain)
 {
     return static_cast<int>(
         std::count_if(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; }));

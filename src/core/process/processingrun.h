@@ -159,7 +159,6 @@ public:
     // Stops at once: the photo in hand too is left unfinished and unwritten
     // (a second Ctrl+C).
     void stopNow();
-    bool cancelRequested() const;
 
     // What a run of the job would write, decided as the run decides names
     // (same counters, pages, tokens, case option and numbers for names that
@@ -184,7 +183,7 @@ private:
 };
 
 // The number of ticked chain entries.
-int CountTickedFilters(const QList<FilterEntry>& chain);
+int countTickedFilters(const QList<FilterEntry>& chain);
 
 // Creates the output folder (with its parents) when it does not exist.
 // Says why when it cannot be created.

@@ -104,7 +104,7 @@ Result<QByteArray> projectFileText(const Job& job)
     return w.doc().serialize();
 }
 
-Outcome WriteProjectFile(const QString& path, const Job& job)
+Outcome writeProject(const QString& path, const Job& job)
 {
     const Result<QByteArray> text = projectFileText(job);
     if (!text)
@@ -115,8 +115,7 @@ Outcome WriteProjectFile(const QString& path, const Job& job)
     return {};
 }
 
-ProjectReadResult ReadProjectFile(
-    const QString& path, Job& job, const ProjectReadCallbacks& callbacks)
+ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCallbacks& callbacks)
 {
     const auto progress = [&](int value) {
         if (callbacks.progress)
@@ -136,7 +135,7 @@ ProjectReadResult ReadProjectFile(
 
     ProjectReadResult result;
     for (int i = 0;; ++i) {
-        const QString value = file.GetKeyVal(kPhotoSection, photoKey(i));
+        const QString value = file.keyValue(kPhotoSection, photoKey(i));
         if (value.isEmpty())
             break;
         const bool found = exists(value);
@@ -149,7 +148,7 @@ ProjectReadResult ReadProjectFile(
     progress(20);
 
     for (int i = 0;; ++i) {
-        const QString line = file.GetKeyVal(kFilterSection, filterKey(i));
+        const QString line = file.keyValue(kFilterSection, filterKey(i));
         if (line.isEmpty())
             break;
         const std::optional<FilterEntry> entry = parseFilterLine(line);
@@ -173,7 +172,7 @@ ProjectReadResult ReadProjectFile(
     const auto readOne = [&](const SettingSpec& spec) {
         const QString section = QLatin1String(spec.section);
         const QString key = QLatin1String(spec.key);
-        QString value = file.GetKeyVal(section, key);
+        QString value = file.keyValue(section, key);
         // a project written before a value of the Extras section existed
         // keeps the behaviour it had: the value's meaning of its absence
         if (value.isEmpty() && section == kExtrasSection)

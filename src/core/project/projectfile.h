@@ -5,8 +5,8 @@
 // empty key of the next index), frmCounter, frmDate, frmTime, Filters
 // (0lstFilter ... "name:True:value", then an empty key), Rename, Resize, Output,
 // Format. Keys are the names of the controls whose values they hold.
-#include "core/job/job.h"
 #include "core/app/result.h"
+#include "core/job/job.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,9 +21,9 @@ namespace kelbrin {
 // failed save leaves the previous project intact. Fails, saying why, when the
 // file cannot be written or a value cannot be stored (a line break in a path
 // or text).
-Outcome WriteProjectFile(const QString& path, const Job& job);
+Outcome writeProject(const QString& path, const Job& job);
 
-// The text WriteProjectFile writes.
+// The text writeProject writes.
 Result<QByteArray> projectFileText(const Job& job);
 
 struct ProjectReadResult {
@@ -53,7 +53,7 @@ struct ProjectReadCallbacks {
 // before stays, every later setting keeps its previous value. A missing file is
 // reported through the INI module's missing-file handler, once for each of the
 // first three lookups, as each of them fails.
-ProjectReadResult ReadProjectFile(
+ProjectReadResult readProject(
     const QString& path, Job& job, const ProjectReadCallbacks& callbacks = {});
 
 } // namespace kelbrin

@@ -78,7 +78,7 @@ QString stepText(int step)
 // no folder (the untitled project).
 QString projectFileName(const QString& path)
 {
-    const QString name = GetFileName(path);
+    const QString name = fileNameOf(path);
     return name.isEmpty() ? path : name;
 }
 

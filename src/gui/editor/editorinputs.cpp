@@ -171,7 +171,7 @@ ColourButton::ColourButton(const char* name, QWidget* parent)
 void ColourButton::setColour(qint64 colour)
 {
     m_colour = colour;
-    const RgbComponents rgb = SplitColor(colour);
+    const RgbComponents rgb = splitColour(colour);
     setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); "
                                  "border: 1px solid #808080; }")
                       .arg(rgb.red)
@@ -181,7 +181,7 @@ void ColourButton::setColour(qint64 colour)
 
 void ColourButton::choose()
 {
-    const RgbComponents rgb = SplitColor(m_colour);
+    const RgbComponents rgb = splitColour(m_colour);
     const std::optional<QColor> chosen = dialogs().colour(
         window(), QStringLiteral("Select Color"), QColor(rgb.red, rgb.green, rgb.blue));
     if (!chosen || !chosen->isValid())

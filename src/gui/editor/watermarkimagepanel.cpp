@@ -78,7 +78,7 @@ void WatermarkImagePanel::browse()
     if (chosen.isEmpty())
         return;
     rememberFolder(FolderKind::WatermarkImages, chosen);
-    if (IsWatermarkImageFile(chosen) && QFileInfo(chosen).size() > 0)
+    if (isWatermarkImageFile(chosen) && QFileInfo(chosen).size() > 0)
         m_file->setText(chosen);
     Q_EMIT changed();
 }

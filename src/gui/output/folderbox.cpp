@@ -58,7 +58,7 @@ void FolderBox::browse()
     const QString chosen
         = browseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
     if (!chosen.isEmpty()) {
-        if (CanWriteToFolder(chosen)) {
+        if (canWriteToFolder(chosen)) {
             rememberFolder(FolderKind::Output, chosen);
             m_folder->setText(QDir::toNativeSeparators(chosen));
             return;

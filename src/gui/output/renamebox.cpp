@@ -1,8 +1,8 @@
 #include "gui/output/renamebox.h"
 
+#include "core/imaging/enginepageworker.h"
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
-#include "core/imaging/enginepageworker.h"
 #include "gui/app/mainwindow.h"
 #include "gui/output/elidinglabel.h"
 #include "gui/output/namepreview.h"
@@ -214,7 +214,7 @@ void RenameBox::updatePreview()
 void RenameBox::updateRenamePreview(const QString& path, int position)
 {
     const JobSettings& s = m_binding.settings();
-    const QString ext = OutputExtension(s.cboPhotoFormat);
+    const QString ext = outputExtension(s.cboPhotoFormat);
     const QString photo = QDir::fromNativeSeparators(path);
     QString shown;
     if (s.cboRename == 0) {
@@ -228,7 +228,7 @@ void RenameBox::updateRenamePreview(const QString& path, int position)
         in.now = QDateTime::currentDateTime();
         in.photoDetails = [this](const QString& p) { return detailsOf(p); };
         const OutputPath out = outputPathFor(s, in, false);
-        shown = out.ok() ? applyCaseOption(s, out.path).mid(GetOutputPath(out.path).size())
+        shown = out.ok() ? applyCaseOption(s, out.path).mid(folderPartOf(out.path).size())
                          : out.error;
     } else {
         shown = s.txtCustomName + checkOriginalNameAndCounter(s.txtCustomName, position) + ext;

@@ -220,7 +220,7 @@ std::optional<QStringList> photosInFolder(const QString& folder)
     QStringList paths;
     paths.reserve(names.size());
     for (const QString& name : names) {
-        if (IsSupportedPhoto(name))
+        if (isSupportedPhoto(name))
             paths.append(dir.filePath(name));
     }
     return paths;

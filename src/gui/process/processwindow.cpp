@@ -213,9 +213,9 @@ void ProcessWindow::startRun()
 void ProcessWindow::onPhotoStarted(int, const QString& source)
 {
     const JobSettings& s = m_job.settings;
-    m_image->setText(QStringLiteral("Processing Image: ") + GetFileName(source));
+    m_image->setText(QStringLiteral("Processing Image: ") + fileNameOf(source));
     m_totalFilter->setText(
-        QStringLiteral("Total Filters: ") + QString::number(CountTickedFilters(m_job.chain)));
+        QStringLiteral("Total Filters: ") + QString::number(countTickedFilters(m_job.chain)));
     m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.cboPhotoFormat));
     m_output->setText(QStringLiteral("Output Folder: ")
         + (s.chkOutputSourceFolder ? QStringLiteral("Source photo's folder") : s.txtOutputFolder));

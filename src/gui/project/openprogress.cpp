@@ -41,7 +41,7 @@ ProjectReadResult OpenProgress::read(const QString& path, Job& job)
             sinceRepaint.restart();
         }
     };
-    const ProjectReadResult result = ReadProjectFile(path, job, callbacks);
+    const ProjectReadResult result = readProject(path, job, callbacks);
     accept();
     return result;
 }

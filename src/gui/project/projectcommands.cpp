@@ -62,7 +62,7 @@ void ProjectCommands::newProject()
 
 bool ProjectCommands::writeProjectFile(const QString& path)
 {
-    if (const Outcome written = kelbrin::WriteProjectFile(path, m_window.currentJob()); !written) {
+    if (const Outcome written = kelbrin::writeProject(path, m_window.currentJob()); !written) {
         // the project stays modified: nothing of the work is lost
         dialogs().warning(&m_window, title(), written.reason());
         return false;
@@ -102,7 +102,7 @@ void ProjectCommands::openProject()
     if (m_window.isModified()) {
         const QString& projectPath = m_window.projectPath();
         const bool named = projectPath != QLatin1String(kUntitledProject);
-        const QString name = named ? GetFileName(projectPath) : projectPath;
+        const QString name = named ? fileNameOf(projectPath) : projectPath;
         const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(
             &m_window, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
         if (answer == QMessageBox::Cancel)

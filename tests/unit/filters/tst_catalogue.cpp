@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(int, r);
         QFETCH(int, g);
         QFETCH(int, b);
-        QCOMPARE(SplitColor(colour), (RgbComponents { qint16(r), qint16(g), qint16(b) }));
+        QCOMPARE(splitColour(colour), (RgbComponents { qint16(r), qint16(g), qint16(b) }));
     }
 
     void filterLines_data()

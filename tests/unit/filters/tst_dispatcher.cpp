@@ -187,7 +187,7 @@ private Q_SLOTS:
             if (i == 2)
                 cancel = true; // Cancel pressed while entry 3 was being applied
         };
-        ApplyFilterChain(chain, target, scratch, fixedContext(), callbacks, &cancel);
+        applyFilterChain(chain, target, scratch, fixedContext(), callbacks, &cancel);
         QCOMPARE(target.calls, (QStringList { "clearWorkingArea", "applyBlur", "applyNegative" }));
         QCOMPARE(statuses,
             (QStringList {
@@ -202,7 +202,7 @@ private Q_SLOTS:
         visited.clear();
         cancel = false;
         callbacks.afterEntry = [&](int i) { visited << i; };
-        ApplyFilterChain(
+        applyFilterChain(
             cleared, target, scratch, fixedContext(), callbacks, &cancel, QRect(1, 2, 30, 40));
         QCOMPARE(target.calls, (QStringList { "limitWorkingArea(1,2,30,40)" }));
         QCOMPARE(visited.size(), 5);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QFETCH(int, format);
         QFETCH(QString, path);
         QFETCH(QString, text);
-        QCOMPARE(BuildDateText(source, format, fixedContext(path)), text);
+        QCOMPARE(buildDateText(source, format, fixedContext(path)), text);
     }
 
     void dateStampDrawsWithItsFields()
@@ -368,7 +368,7 @@ private Q_SLOTS:
         RecordingTarget target, scratch;
         target.width = 180;
         target.height = 80;
-        ApplyFilterChain(
+        applyFilterChain(
             { { "Add Border", "10;16777215", true },
                 { "Watermark Text", "x;Arial;10;False;False;0;0;CenterCenter", true } },
             target, scratch, fixedContext());

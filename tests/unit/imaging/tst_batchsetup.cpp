@@ -32,7 +32,7 @@ private Q_SLOTS:
         }
         job.chain << FilterEntry { QStringLiteral("Sharpen"), QStringLiteral("1"), true };
         const QString project = m_dir.filePath(QStringLiteral("job.kbpj"));
-        QVERIFY(WriteProjectFile(project, job));
+        QVERIFY(writeProject(project, job));
 
         engine::setConcurrency(3); // what a window's previews would use
         test::ThreadProbe probe;

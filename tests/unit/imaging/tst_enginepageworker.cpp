@@ -196,7 +196,7 @@ private Q_SLOTS:
         EngineTarget scratch;
         FilterContext context;
         context.sourcePath = file;
-        ApplyFilterChain(chain, target, scratch, context);
+        applyFilterChain(chain, target, scratch, context);
         const auto saved = engine::load(out.toStdString());
         QVERIFY(saved.ok());
         const vips::VImage expected = vipsOf(target.image());
@@ -298,7 +298,7 @@ private Q_SLOTS:
         s.rbJPG24bpp = !grey;
         s.sldJPGQuality = 100;
         s.chkAttributes = true;
-        const QString out = m_dir.filePath(QStringLiteral("colour-out") + OutputExtension(format));
+        const QString out = m_dir.filePath(QStringLiteral("colour-out") + outputExtension(format));
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s, {});
         const Outcome read = worker->open(source, 0, 1);

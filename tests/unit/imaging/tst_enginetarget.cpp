@@ -114,7 +114,7 @@ private Q_SLOTS:
 
         EngineTarget target(source), scratch;
         const Outcome applied
-            = ApplyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } },
+            = applyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } },
                 target, scratch, context(m_photo));
         QVERIFY2(applied, qPrintable(applied.reason()));
         QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));

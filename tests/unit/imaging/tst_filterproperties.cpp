@@ -159,7 +159,7 @@ engine::Image applied(FilterKind kind, const engine::Image& photo)
 {
     const FilterKindInfo& info = filterInfo(kind);
     EngineTarget target(photo), scratch;
-    const Outcome outcome = ApplyFilterChain(
+    const Outcome outcome = applyFilterChain(
         { FilterEntry { QLatin1String(info.displayName), behaviourOf(kind).value, true } }, target,
         scratch, context());
     [&] {

@@ -82,87 +82,29 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         const QString path = makeFile(QStringLiteral("read.ini"), text);
-        QCOMPARE(mdINI::GetKeyVal(path, section, key), expected);
+        QCOMPARE(mdINI::keyValue(path, section, key), expected);
         QVERIFY(m_messages.isEmpty());
     }
 
-    void writesKeepOrderAndReplaceInPlace()
-    {
-        const QString path
-            = makeFile(QStringLiteral("write.ini"), "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
-        QVERIFY(
-            mdINI::AddToINI(path, QStringLiteral("a"), QStringLiteral("X"), QStringLiteral("10")));
-        QVERIFY(mdINI::AddToINI(
-            path, QStringLiteral("A"), QStringLiteral("z"), QStringLiteral(" /with blank")));
-        QVERIFY(mdINI::AddToINI(path, QStringLiteral("C"), QStringLiteral("w"), QString()));
-        QCOMPARE(test::readFile(path),
-            QByteArray("[A]\r\nx=10\r\nz= /with blank\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=\r\n"));
-        QCOMPARE(mdINI::GetKeyVal(path, QStringLiteral("A"), QStringLiteral("z")),
-            QStringLiteral("/with blank"));
-    }
-
-    void deletes()
-    {
-        const QString path
-            = makeFile(QStringLiteral("del.ini"), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
-        QVERIFY(mdINI::DeleteKeyValue(path, QStringLiteral("A"), QStringLiteral("y")));
-        QVERIFY(mdINI::DeleteKey(path, QStringLiteral("a"), QStringLiteral("X")));
-        QCOMPARE(test::readFile(path), QByteArray("[A]\r\ny=\r\n[B]\r\nz=3\r\n"));
-        QVERIFY(mdINI::DeleteSection(path, QStringLiteral("b")));
-        QCOMPARE(test::readFile(path), QByteArray("[A]\r\ny=\r\n"));
-    }
-
-    void lineBreaksCannotInjectKeys()
-    {
-        const QString path = makeFile(QStringLiteral("inject.ini"), "[A]\r\nx=1\r\n");
-        QVERIFY(!mdINI::AddToINI(
-            path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2\r\n[Evil]\r\nk=v")));
-        QVERIFY(!mdINI::AddToINI(
-            path, QStringLiteral("A"), QStringLiteral("k=v"), QStringLiteral("1")));
-        QVERIFY(
-            !mdINI::AddToINI(path, QStringLiteral("A]"), QStringLiteral("k"), QStringLiteral("1")));
-        QCOMPARE(test::readFile(path), QByteArray("[A]\r\nx=1\r\n"));
-    }
-
-    void missingFileMessages_data()
-    {
-        QTest::addColumn<QString>("procedure");
-        QTest::newRow("GetKeyVal") << "GetKeyVal";
-        QTest::newRow("AddToINI") << "AddToINI";
-        QTest::newRow("DeleteSection") << "DeleteSection";
-        QTest::newRow("DeleteKey") << "DeleteKey";
-        QTest::newRow("DeleteKeyValue") << "DeleteKeyValue";
-    }
+    // A missing file is reported with the name of the procedure that wanted it.
     void missingFileMessages()
     {
-        QFETCH(QString, procedure);
         const QString path = m_dir.filePath(QStringLiteral("absent.ini"));
-        const QString s = QStringLiteral("S"), k = QStringLiteral("k");
-        if (procedure == QLatin1String("GetKeyVal"))
-            QCOMPARE(mdINI::GetKeyVal(path, s, k), QString());
-        else if (procedure == QLatin1String("AddToINI"))
-            QVERIFY(!mdINI::AddToINI(path, s, k, QStringLiteral("v")));
-        else if (procedure == QLatin1String("DeleteSection"))
-            QVERIFY(!mdINI::DeleteSection(path, s));
-        else if (procedure == QLatin1String("DeleteKey"))
-            QVERIFY(!mdINI::DeleteKey(path, s, k));
-        else
-            QVERIFY(!mdINI::DeleteKeyValue(path, s, k));
+        QCOMPARE(mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k")), QString());
         QCOMPARE(m_messages,
             QStringList { QStringLiteral("INI file not found|File not found: ") + path
-                + QStringLiteral("\nPlease refer to code in function '") + procedure
-                + QLatin1Char('\'') });
+                + QStringLiteral("\nPlease refer to code in function 'GetKeyVal'") });
         QVERIFY(!QFile::exists(path));
     }
 
     void hiddenFileCountsAsMissing()
     {
         const QString path = makeFile(QStringLiteral(".hidden.ini"), "[S]\nk=v\n");
-        QCOMPARE(mdINI::GetKeyVal(path, QStringLiteral("S"), QStringLiteral("k")), QString());
+        QCOMPARE(mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k")), QString());
         QCOMPARE(m_messages.size(), 1);
         // a folder is not a file either
         QCOMPARE(
-            mdINI::GetKeyVal(m_dir.path(), QStringLiteral("S"), QStringLiteral("k")), QString());
+            mdINI::keyValue(m_dir.path(), QStringLiteral("S"), QStringLiteral("k")), QString());
         QCOMPARE(m_messages.size(), 2);
     }
 

@@ -15,8 +15,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         // with and without the closing separator
-        QVERIFY(CanWriteToFolder(dir.path(), 1));
-        QVERIFY(CanWriteToFolder(dir.path() + QLatin1Char('/'), 2));
+        QVERIFY(canWriteToFolder(dir.path(), 1));
+        QVERIFY(canWriteToFolder(dir.path() + QLatin1Char('/'), 2));
         QVERIFY(QDir(dir.path())
                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
@@ -37,8 +37,8 @@ private Q_SLOTS:
         QFile plain(dir.filePath(QStringLiteral("plain.txt")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        QVERIFY(!CanWriteToFolder(dir.filePath(relative), 1));
-        QVERIFY(!CanWriteToFolder(QString(), 1));
+        QVERIFY(!canWriteToFolder(dir.filePath(relative), 1));
+        QVERIFY(!canWriteToFolder(QString(), 1));
     }
 
     void anExistingTestFileIsNotTouched()
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(mine.open(QIODevice::WriteOnly));
         mine.write("keep me");
         mine.close();
-        QVERIFY(CanWriteToFolder(dir.path(), 7));
+        QVERIFY(canWriteToFolder(dir.path(), 7));
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), QByteArray("keep me"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);

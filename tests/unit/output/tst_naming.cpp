@@ -38,9 +38,9 @@ private Q_SLOTS:
         const QStringList expected { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
             ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm", ".webp", ".avif", ".heic", ".jxl" };
         for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(OutputExtension(i), expected[i]);
-        QCOMPARE(OutputExtension(18), QString());
-        QCOMPARE(OutputExtension(-1), QString());
+            QCOMPARE(outputExtension(i), expected[i]);
+        QCOMPARE(outputExtension(18), QString());
+        QCOMPARE(outputExtension(-1), QString());
     }
 
     void paths_data()
@@ -177,7 +177,7 @@ private Q_SLOTS:
         s.rbSpecify = digits.startsWith(QLatin1Char('s'));
         s.txtSpecify = digits.mid(1);
         s.txtCounterStart = start;
-        QCOMPARE(CounterTokenText(s, photoCounter), expected);
+        QCOMPARE(counterTokenText(s, photoCounter), expected);
     }
 
     void dates()
@@ -187,15 +187,15 @@ private Q_SLOTS:
         const QStringList expected { "07-03-2026", "03-07-2026", "07.03.2026", "03.07.2026" };
         for (int f = 0; f < 4; ++f) {
             s.cboFormat = f;
-            QCOMPARE(DateTokenText(s, in).value(), expected[f]);
+            QCOMPARE(dateTokenText(s, in).value(), expected[f]);
         }
         s.cboFormat = 0;
         s.rbCurrentDate = false;
         s.rbPhotoDate = true;
-        QCOMPARE(DateTokenText(s, in).value(), QStringLiteral("31-12-2019"));
+        QCOMPARE(dateTokenText(s, in).value(), QStringLiteral("31-12-2019"));
         s.rbCurrentTime = false;
         s.rbPhotoTime = true;
-        QCOMPARE(TimeTokenText(s, in).value(), QStringLiteral("23-59-58"));
+        QCOMPARE(timeTokenText(s, in).value(), QStringLiteral("23-59-58"));
 
         // the photo's own date of a file that has vanished: no name
         s.cboRename = 1;
@@ -208,15 +208,15 @@ private Q_SLOTS:
     void folders()
     {
         JobSettings s = baseSettings();
-        QCOMPARE(OutputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/out/Kelbrin/"));
+        QCOMPARE(outputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/out/Kelbrin/"));
         s.txtOutputFolder = QStringLiteral("/already/");
-        QCOMPARE(OutputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/already/"));
+        QCOMPARE(outputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/already/"));
         s.chkOutputSourceFolder = true;
-        QCOMPARE(OutputFolderFor(s, QStringLiteral(" /src/x.jpg")), QStringLiteral("/src/"));
+        QCOMPARE(outputFolderFor(s, QStringLiteral(" /src/x.jpg")), QStringLiteral("/src/"));
         // the same format next to the source names the source itself
         QCOMPARE(outputPathFor(s, input(QStringLiteral("/src/x.jpg")), false).path,
             QStringLiteral("/src/x.jpg"));
-        QCOMPARE(GetOutputPath(QStringLiteral("plain")), QStringLiteral("plain"));
+        QCOMPARE(folderPartOf(QStringLiteral("plain")), QStringLiteral("plain"));
     }
 
     void caseOption()

@@ -10,34 +10,36 @@ class TestPhotoPaths : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void filePart_data()
+    void pathParts_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("part");
+        QTest::addColumn<PathPart>("part");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ext") << "/pics/trip.2024.JPG" << 0 << "JPG";
-        QTest::newRow("ext none") << "/pics/readme" << 0 << "";
-        QTest::newRow("ext from folder dot") << "/a.b/readme" << 0 << "b/readme";
-        QTest::newRow("name to first dot") << "/pics/trip.2024.final.jpg" << 1 << "trip";
-        QTest::newRow("name without dot") << "/pics/readme" << 1 << "readme";
-        QTest::newRow("name of bare file") << "IMG_7.JPG" << 1 << "IMG_7";
-        QTest::newRow("file name") << "/pics/trip.jpg" << 2 << "trip.jpg";
-        QTest::newRow("folder part") << "/pics/trip.jpg" << 3 << "/pics/";
-        QTest::newRow("folder part removes every occurrence") << "/a.jpg/a.jpg" << 3 << "//";
+        QTest::newRow("ext") << "/pics/trip.2024.JPG" << PathPart::Extension << "JPG";
+        QTest::newRow("ext none") << "/pics/readme" << PathPart::Extension << "";
+        QTest::newRow("ext from folder dot") << "/a.b/readme" << PathPart::Extension << "b/readme";
+        QTest::newRow("name to first dot")
+            << "/pics/trip.2024.final.jpg" << PathPart::NameToFirstDot << "trip";
+        QTest::newRow("name without dot") << "/pics/readme" << PathPart::NameToFirstDot << "readme";
+        QTest::newRow("name of bare file") << "IMG_7.JPG" << PathPart::NameToFirstDot << "IMG_7";
+        QTest::newRow("file name") << "/pics/trip.jpg" << PathPart::FileName << "trip.jpg";
+        QTest::newRow("folder part") << "/pics/trip.jpg" << PathPart::WithoutFileName << "/pics/";
+        QTest::newRow("folder part removes every occurrence")
+            << "/a.jpg/a.jpg" << PathPart::WithoutFileName << "//";
     }
-    void filePart()
+    void pathParts()
     {
         QFETCH(QString, path);
-        QFETCH(int, part);
+        QFETCH(PathPart, part);
         QFETCH(QString, expected);
-        QCOMPARE(FilePart(path, part), expected);
+        QCOMPARE(pathPart(path, part), expected);
     }
 
     void namesAndTypes()
     {
-        QCOMPARE(trackname(QStringLiteral("/pics/a.jpg")), QStringLiteral("a.jpg"));
-        QCOMPARE(trackname(QStringLiteral("a.jpg")), QString());
-        QCOMPARE(GetFileName(QStringLiteral("/jobs/holiday.kbpj")), QStringLiteral("holiday.kbpj"));
+        QCOMPARE(fileNameOf(QStringLiteral("/pics/a.jpg")), QStringLiteral("a.jpg"));
+        QCOMPARE(fileNameOf(QStringLiteral("a.jpg")), QString());
+        QCOMPARE(fileNameOf(QStringLiteral("/jobs/holiday.kbpj")), QStringLiteral("holiday.kbpj"));
         QCOMPARE(getPhotoType(QStringLiteral("a.b.jpeg ")), QStringLiteral("JPEG"));
         QCOMPARE(getPhotoType(QStringLiteral("noext")), QString());
         const PhotoEntry row = PhotoEntry::fromPath(QStringLiteral("/pics/IMG.0001.Jpg"));
@@ -70,8 +72,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, photo);
         QFETCH(bool, watermark);
-        QCOMPARE(IsSupportedPhoto(name), photo);
-        QCOMPARE(IsWatermarkImageFile(name), watermark);
+        QCOMPARE(isSupportedPhoto(name), photo);
+        QCOMPARE(isWatermarkImageFile(name), watermark);
     }
 
     void extensionCounts()

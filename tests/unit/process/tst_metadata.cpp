@@ -314,7 +314,7 @@ private Q_SLOTS:
         for (int format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
             for (bool ticked : { true, false })
                 for (bool resized : { false, true })
-                    QTest::addRow("%s, %s, %s", qPrintable(OutputExtension(format).mid(1)),
+                    QTest::addRow("%s, %s, %s", qPrintable(outputExtension(format).mid(1)),
                         ticked ? "ticked" : "unticked", resized ? "600 wide" : "own size")
                         << format << ticked << resized << (resized ? 600 : kWidth)
                         << (resized ? 400 : kHeight);
@@ -417,13 +417,13 @@ private Q_SLOTS:
             for (int format : { kJpeg, kPng, kTiff })
                 for (bool ticked : { true, false })
                     QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
-                        qPrintable(OutputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
+                        qPrintable(outputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
                         << source << carried << format << ticked;
         // a PNG's EXIF comes without the "Exif" header: the newer formats read it too
         QStringList withoutIptc = all;
         withoutIptc.removeIf([](const QString& key) { return key.startsWith("IPTC:"); });
         for (int format : { kWebp, kHeic })
-            QTest::addRow("png to %s, ticked", qPrintable(OutputExtension(format).mid(1)))
+            QTest::addRow("png to %s, ticked", qPrintable(outputExtension(format).mid(1)))
                 << png << withoutIptc << format << true;
     }
 

@@ -162,9 +162,9 @@ private Q_SLOTS:
         QVERIFY(text.startsWith("[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]"));
         QVERIFY(text.contains("[Filters]\r\n0lstFilter=\r\n[Rename]"));
         const QString path = m_dir.filePath(QStringLiteral("empty.kbpj"));
-        QVERIFY(WriteProjectFile(path, freshJob()));
+        QVERIFY(writeProject(path, freshJob()));
         Job back = freshJob();
-        QVERIFY(ReadProjectFile(path, back).complete);
+        QVERIFY(readProject(path, back).complete);
         QVERIFY(back.photos.isEmpty());
         QVERIFY(back.chain.isEmpty());
     }
@@ -198,13 +198,13 @@ private Q_SLOTS:
                    false }
             << FilterEntry { QStringLiteral("Red Eye Correction"), QStringLiteral("0"), true };
         const QString path = m_dir.filePath(QStringLiteral("round.kbpj"));
-        const Outcome written = WriteProjectFile(path, job);
+        const Outcome written = writeProject(path, job);
         QVERIFY2(written, qPrintable(written.reason()));
 
         Job back = freshJob();
         QList<int> progress;
         const ProjectReadResult result
-            = ReadProjectFile(path, back, { [&](int p) { progress << p; }, {}, {} });
+            = readProject(path, back, { [&](int p) { progress << p; }, {}, {} });
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
         QCOMPARE(progress, (QList<int> { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }));
         QCOMPARE(back.photos, job.photos);
@@ -223,9 +223,9 @@ private Q_SLOTS:
                    << PhotoEntry::fromPath(m_dir.filePath(QStringLiteral("gone.png")))
                    << PhotoEntry::fromPath(photo(QStringLiteral("also.png")));
         const QString path = m_dir.filePath(QStringLiteral("gone.kbpj"));
-        QVERIFY(WriteProjectFile(path, job));
+        QVERIFY(writeProject(path, job));
         Job back = freshJob();
-        QVERIFY(ReadProjectFile(path, back).complete);
+        QVERIFY(readProject(path, back).complete);
         QCOMPARE(back.photos.size(), 2);
         QCOMPARE(back.photos[1].name, QStringLiteral("also"));
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
         Job back = freshJob();
         back.settings = everySettingChanged();
         const JobSettings before = back.settings;
-        const ProjectReadResult result = ReadProjectFile(path, back);
+        const ProjectReadResult result = readProject(path, back);
         QVERIFY(!result.complete);
         QCOMPARE(result.stoppedAt, stoppedAt);
         QCOMPARE(back.chain.size(), chainSize);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         test::writeFile(path, text);
         Job back = freshJob();
         back.settings = everySettingChanged();
-        const ProjectReadResult result = ReadProjectFile(path, back);
+        const ProjectReadResult result = readProject(path, back);
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
         QVERIFY(!back.settings.chkNameToLastDot);
         QCOMPARE(sameNamePolicy(back.settings), SameNamePolicy::Replace);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         Job back = freshJob();
         back.settings.rbPercent = true;
         back.settings.rbPixel = false;
-        const ProjectReadResult result = ReadProjectFile(path, back);
+        const ProjectReadResult result = readProject(path, back);
         QCOMPARE(result.stoppedAt, QStringLiteral("frmCounter/rb1Digit"));
         QCOMPARE(
             back.chain, (QList<FilterEntry> { { "Blur", "2", true }, { "Sepia", "0", false } }));
@@ -371,7 +371,7 @@ private Q_SLOTS:
         Job back = freshJob();
         const JobSettings before = back.settings;
         const ProjectReadResult result
-            = ReadProjectFile(m_dir.filePath(QStringLiteral("nowhere.kbpj")), back);
+            = readProject(m_dir.filePath(QStringLiteral("nowhere.kbpj")), back);
         QVERIFY(!result.complete);
         QCOMPARE(m_messages.size(), 3);
         QVERIFY(m_messages[0].endsWith(QStringLiteral("'GetKeyVal'")));
@@ -396,7 +396,7 @@ private Q_SLOTS:
             const QString path = m_dir.filePath(QStringLiteral("bad%1.kbpj").arg(i++));
             test::writeFile(path, text);
             Job back = freshJob();
-            const ProjectReadResult result = ReadProjectFile(path, back);
+            const ProjectReadResult result = readProject(path, back);
             QVERIFY(!result.complete);
         }
     }
@@ -407,21 +407,21 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("keep.kbpj"));
         Job job = freshJob();
         job.photos << PhotoEntry::fromPath(photo(QStringLiteral("k.jpg")));
-        QVERIFY(WriteProjectFile(path, job));
+        QVERIFY(writeProject(path, job));
         const QByteArray before = test::readFile(path);
 
         // a value with a line break cannot be stored: nothing is written
         Job bad = job;
         bad.chain << FilterEntry { QStringLiteral("Watermark Text"), QStringLiteral("two\nlines"),
             true };
-        const Outcome refused = WriteProjectFile(path, bad);
+        const Outcome refused = writeProject(path, bad);
         QVERIFY(!refused);
         QVERIFY(refused.reason().contains(QStringLiteral("line break")));
         QCOMPARE(test::readFile(path), before);
 
         // a folder that does not exist
         const Outcome missing
-            = WriteProjectFile(dir.filePath(QStringLiteral("no/such/dir/x.kbpj")), job);
+            = writeProject(dir.filePath(QStringLiteral("no/such/dir/x.kbpj")), job);
         QVERIFY(!missing);
         QVERIFY(!missing.reason().isEmpty());
         QCOMPARE(
