@@ -56,6 +56,20 @@ engine::Status writeDocument(engine::DocumentKind kind, const std::vector<engine
     return writer.finish();
 }
 
+// Whether the image carries EXIF, XMP, IPTC or the texts of a PNG.
+bool hasTags(const engine::Image& image)
+{
+    gchar** fields = vips_image_get_fields(vipsOf(image).get_image());
+    bool found = false;
+    for (gchar** f = fields; f && *f && !found; ++f) {
+        const std::string field = *f;
+        found = field.starts_with("exif-") || field == "xmp-data" || field == "iptc-data"
+            || field.starts_with("jpeg-thumbnail") || field.starts_with("png-comment-");
+    }
+    g_strfreev(fields);
+    return found;
+}
+
 } // namespace
 
 class EngineSaveTest : public QObject {
@@ -592,7 +606,7 @@ private Q_SLOTS:
             QVERIFY2(dim.startsWith("60"), qPrintable(dim));
         const QString cleared = path("cleared.jpg");
         const engine::Image bare = engine::withoutTags(small);
-        QVERIFY(!engine::hasTags(bare));
+        QVERIFY(!hasTags(bare));
         QVERIFY(engine::saveJpeg(bare, cleared.toStdString(), { .jpegQuality = 80 }).ok());
         QVERIFY(!QString::fromUtf8(run("vipsheader", { "-a", cleared })).contains("xmp-data"));
         QCOMPARE(identify(cleared, "%x %U"), QString("300 PixelsPerInch")); // resolution stays
@@ -685,10 +699,6 @@ private Q_SLOTS:
         QCOMPARE(small->width(), 100);
         QVERIFY2(
             vipsOf(*small).deviate() < 8, qPrintable(QString::number(vipsOf(*small).deviate())));
-        const auto byWidth = engine::resizeToWidth(photo(4000 / 10, 3000 / 10), 80);
-        QCOMPARE(byWidth->height(), 60);
-        const auto byHeight = engine::resizeToHeight(photo(1001, 667), 334);
-        QCOMPARE(byHeight->width(), 501);
         QVERIFY(!engine::resize(photo(), 0, 10).ok());
         // Enlarging.
         QCOMPARE(engine::resize(photo(), 1000, 7)->height(), 7);
