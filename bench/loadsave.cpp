@@ -175,19 +175,25 @@ int main(int argc, char** argv)
         { "libjpeg-turbo floor: JPEG decode + encode q75",
             [&] { return jpegFloor(jpg, out + "-floor.jpg", 75); } },
         { "engine JPEG -> JPEG q75 (decoded on load)",
-            loadSave(jpg, true, [&](const Image& i) { return saveJpeg(i, out + ".jpg", 75); }) },
+            loadSave(jpg, true,
+                [&](const Image& i) { return saveJpeg(i, out + ".jpg", { .jpegQuality = 75 }); }) },
         { "engine JPEG -> JPEG q75 (streamed)",
-            loadSave(jpg, false, [&](const Image& i) { return saveJpeg(i, out + ".jpg", 75); }) },
+            loadSave(jpg, false,
+                [&](const Image& i) { return saveJpeg(i, out + ".jpg", { .jpegQuality = 75 }); }) },
         { "engine PNG -> PNG (decoded on load)",
             loadSave(png, true, [&](const Image& i) { return savePng(i, out + ".png"); }) },
         { "engine PNG -> PNG (streamed)",
             loadSave(png, false, [&](const Image& i) { return savePng(i, out + ".png"); }) },
         { "engine TIFF -> TIFF LZW (decoded on load)",
             loadSave(tif, true,
-                [&](const Image& i) { return saveTiff(i, out + ".tif", TiffCompression::Lzw); }) },
+                [&](const Image& i) {
+                    return saveTiff(i, out + ".tif", { .tiffCompression = TiffCompression::Lzw });
+                }) },
         { "engine TIFF -> TIFF LZW (streamed)",
             loadSave(tif, false,
-                [&](const Image& i) { return saveTiff(i, out + ".tif", TiffCompression::Lzw); }) },
+                [&](const Image& i) {
+                    return saveTiff(i, out + ".tif", { .tiffCompression = TiffCompression::Lzw });
+                }) },
     };
     // Two photos in flight on two threads, as the batch runs them: the time
     // for the pair, halved, is the cost per photo.
@@ -209,8 +215,9 @@ int main(int argc, char** argv)
         };
     };
     cases.push_back({ "engine JPEG -> JPEG q75, 2 at once (per photo)",
-        pair(jpg, ".jpg",
-            [](const Image& i, const std::string& p) { return saveJpeg(i, p, 75); }) });
+        pair(jpg, ".jpg", [](const Image& i, const std::string& p) {
+            return saveJpeg(i, p, { .jpegQuality = 75 });
+        }) });
     std::vector<std::vector<double>> times(cases.size());
     for (int r = 0; r < rounds; ++r) // interleaved, so that drift hits every case alike
         for (std::size_t i = 0; i < cases.size(); ++i)

@@ -78,18 +78,19 @@ int main(int argc, char** argv)
         { "decode", [](const std::string& p) { (void)vipsOf(loaded(p)).avg(); } },
         { "decode resize save",
             [&](const std::string& p) {
-                kelbrin::engine::saveJpeg(toOutput(loaded(p)), out, 75);
+                kelbrin::engine::saveJpeg(toOutput(loaded(p)), out, { .jpegQuality = 75 });
             } },
         { "+ brightness",
             [&](const std::string& p) {
                 kelbrin::engine::saveJpeg(
-                    toOutput(must(kelbrin::engine::adjustBrightness(loaded(p), 10))), out, 75);
+                    toOutput(must(kelbrin::engine::adjustBrightness(loaded(p), 10))), out,
+                    { .jpegQuality = 75 });
             } },
         { "+ sharpen",
             [&](const std::string& p) {
                 kelbrin::engine::saveJpeg(toOutput(must(kelbrin::engine::adjustBrightness(
                                               must(kelbrin::engine::applySharpen(loaded(p))), 10))),
-                    out, 75);
+                    out, { .jpegQuality = 75 });
             } },
     };
     // the least of three rounds: other work on the machine only adds time

@@ -95,8 +95,10 @@ std::string iptcFromRawProfile(const std::string& text);
 // The key of a "png-comment-N-KEY" field, or nullptr for any other field.
 const char* pngTextKey(const char* field);
 
-// Writers behind the savers (and the multi-page documents); they write the
-// given file directly, the callers take care of the temporary name.
+// Writers behind the multi-page documents (and the savers of their formats);
+// they write the given file directly, the callers take care of the temporary
+// name. Each lives with its format under engine/formats/.
+//
 // A TIFF written page by page: each page is computed and written when added,
 // so memory holds one page. The file at `path` is complete after finish().
 class TiffWriter {
@@ -116,7 +118,27 @@ private:
 
 Status writeTiff(const std::vector<Image>& pages, const std::string& path,
     TiffCompression compression, int jpegQuality);
-Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream);
+
+// A PDF written page by page, each page the size of its image at the image's
+// resolution; the file at `path` is complete after finish().
+class PdfWriter {
+public:
+    PdfWriter(const std::string& path, const PdfInfo& info, int jpegQuality);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+    Status add(const Image& page);
+    Status finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// The frames as one animated GIF that plays for ever, each shown for `delay`
+// hundredths of a second.
+Status writeGifAnimation(const std::vector<Image>& frames, int delay, const std::string& path);
+
 Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint64_t pixelLimit);
 // Decoders written here for formats no library on the system reads.
 bool isIlbm(const std::string& head);
@@ -125,8 +147,6 @@ Result<vips::VImage> decodeIlbm(const std::vector<unsigned char>& file, std::uin
 bool isKoala(std::uintmax_t fileSize);
 Result<vips::VImage> readKoala(const std::string& path);
 Result<vips::VImage> decodeKoala(const std::vector<unsigned char>& file);
-
-Status writeExr(const Image& image, const std::string& path, ExrCompression compression);
 
 } // namespace kelbrin::engine::internal
 

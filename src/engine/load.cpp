@@ -1,22 +1,19 @@
 #include "engine/load.h"
 
 #include "engine/engine.h"
+#include "engine/formats/loaders.h"
 #include "engine/internal.h"
 #include "engine/jpegeighth.h"
 #include "engine/jpegstream.h"
 
-#include <dlfcn.h>
-#include <emf2svg.h>
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
-#include <libraw/libraw.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,19 +24,11 @@
 #include <string_view>
 #include <thread>
 
-namespace kelbrin::engine {
+namespace kelbrin::engine::internal {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class Route { Vips, Raw, Emf, Magick, Ilbm, Koala };
-
-struct Decision {
-    Route route = Route::Vips;
-    std::string loader; // libvips loader name, for Route::Vips
-    std::string magick; // ImageMagick format prefix, for Route::Magick
-};
 
 // Camera raw extensions: LibRaw decodes them (libvips would read most of them as
 // TIFF and return the undecoded sensor data).
@@ -299,9 +288,9 @@ Result<Decision> decide(const std::string& path)
         return Decision { Route::Emf, {}, {} };
     if (isJbig2(head))
         return Result<Decision>::failure("JBIG2 images cannot be decoded (no decoder available)");
-    if (internal::isIlbm(head))
+    if (isIlbm(head))
         return Decision { Route::Ilbm, {}, {} };
-    if (ext == "koa" && internal::isKoala(size))
+    if (ext == "koa" && isKoala(size))
         return Decision { Route::Koala, {}, {} };
     if (kRawExtensions.count(ext))
         return Decision { Route::Raw, {}, {} };
@@ -374,11 +363,10 @@ bool countsPages(const std::string& loader)
         || isPdf(loader);
 }
 
-// Refuses an image of more pixels than the limit. A file decoded at a
-// reduction is refused by the pixels it decodes to, and named by its own
-// size (`fileWidth` by `fileHeight`, when given).
-Status checkPixelLimit(std::uint64_t width, std::uint64_t height, std::uint64_t fileWidth = 0,
-    std::uint64_t fileHeight = 0)
+} // namespace
+
+Status checkPixelLimit(
+    std::uint64_t width, std::uint64_t height, std::uint64_t fileWidth, std::uint64_t fileHeight)
 {
     const std::uint64_t limit = pixelLimit();
     if (limit != 0 && width * height > limit) {
@@ -397,6 +385,8 @@ Status checkPixelLimit(std::uint64_t width, std::uint64_t height, std::uint64_t 
     }
     return {};
 }
+
+namespace {
 
 // --- normalisation to 8-bit sRGB -------------------------------------------
 
@@ -570,6 +560,8 @@ bool needsRowsOutOfOrder(const vips::VImage& x)
     return orientation >= 3 && orientation <= 8;
 }
 
+} // namespace
+
 vips::VImage upright(vips::VImage x)
 {
     if (x.get_typeof("orientation") != 0) {
@@ -579,6 +571,8 @@ vips::VImage upright(vips::VImage x)
     }
     return x;
 }
+
+namespace {
 
 // --- decoders ----------------------------------------------------------------
 
@@ -722,216 +716,32 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
     return x;
 }
 
-Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, const LoadOptions& o)
-{
-    const std::string name = d.magick.empty() ? path : d.magick + ":" + path;
-    vips::VImage x;
-    try {
-        x = vips::VImage::magickload(name.c_str(),
-            vips::VImage::option()
-                ->set("page", o.page)
-                ->set("n", 1)
-                ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
-    } catch (const vips::VError& e) {
-        if (std::string(e.what()).find("unsupported colorspace") == std::string::npos)
-            throw;
-        vips_error_clear();
-        return internal::readWithMagick(name, o.page, pixelLimit());
-    }
-    // An icon file holds one picture in several sizes: show the largest.
-    if ((d.magick == "ICO" || d.magick == "CUR") && o.page == 0 && x.get_typeof("n-pages") != 0) {
-        const int count = std::min(x.get_int("n-pages"), 64);
-        for (int page = 1; page < count; ++page) {
-            vips::VImage other = vips::VImage::magickload(name.c_str(),
-                vips::VImage::option()
-                    ->set("page", page)
-                    ->set("n", 1)
-                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
-            if (static_cast<long>(other.width()) * other.height()
-                > static_cast<long>(x.width()) * x.height())
-                x = other;
-        }
-    }
-    if (Status s = checkPixelLimit(
-            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
-        !s)
-        return Result<vips::VImage>::failure(s.error());
-    return x;
-}
-
-struct RawCloser {
-    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
-};
-
-std::string rawError(int code)
-{
-    return std::string("camera raw: ") + libraw_strerror(code);
-}
-
-// What LibRaw's own checks found while it read the sensor data.
-struct RawDataErrors {
-    int count = 0;
-};
-
-void countRawDataError(void* errors, const char*, int)
-{
-    ++static_cast<RawDataErrors*>(errors)->count;
-}
-
-const char* const kRawDataMissing = "the raw data is missing or damaged";
-
-// Whether the file can hold the frame its header declares: sensor data of
-// less than one bit a pixel is no camera's (stripped or cut files that would
-// otherwise decode into stripes or black).
-bool rawDataFits(LibRaw& raw, const std::string& path)
-{
-    std::error_code ec;
-    const std::uint64_t fileSize = fs::file_size(path, ec);
-    if (ec)
-        return false;
-    const std::int64_t offset = raw.get_internal_data_pointer()->unpacker_data.data_offset;
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= fileSize)
-        return false;
-    const std::uint64_t pixels
-        = std::uint64_t(raw.imgdata.sizes.raw_width) * std::uint64_t(raw.imgdata.sizes.raw_height);
-    return (fileSize - static_cast<std::uint64_t>(offset)) * 8 >= pixels;
-}
-
-Result<vips::VImage> loadRaw(const std::string& path, const LoadOptions& o, DocumentInfo* info)
+// The picture of a format only our own decoders read: one page each.
+Result<vips::VImage> loadIlbm(const std::string& path, const Decision&, const LoadOptions& o)
 {
     if (o.page != 0)
         return Result<vips::VImage>::failure("the file has only one page");
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-    libraw_output_params_t& p = raw->imgdata.params;
-    p.output_bps = 8;
-    p.use_camera_wb = 1;
-    p.output_color = 1; // sRGB
-    if (int rc = raw->open_file(path.c_str()); rc != LIBRAW_SUCCESS)
-        return Result<vips::VImage>::failure(rawError(rc));
-    int w = raw->imgdata.sizes.iwidth ? raw->imgdata.sizes.iwidth : raw->imgdata.sizes.width;
-    int h = raw->imgdata.sizes.iheight ? raw->imgdata.sizes.iheight : raw->imgdata.sizes.height;
-    if (Status s = checkPixelLimit(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
-        !s)
-        return Result<vips::VImage>::failure(s.error());
-    if (info) {
-        const bool turned = raw->imgdata.sizes.flip & 4;
-        info->width = turned ? h : w;
-        info->height = turned ? w : h;
-        info->camera = raw->imgdata.idata.model;
-        if (const std::time_t stamp = raw->imgdata.other.timestamp; stamp > 0) {
-            std::tm local {};
-            char text[32];
-            if (localtime_r(&stamp, &local)
-                && std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local))
-                info->taken = text;
-        }
-        return vips::VImage();
-    }
-    const auto missing = [](int rc) {
-        return Result<vips::VImage>::failure(std::string(kRawDataMissing)
-            + (rc == LIBRAW_SUCCESS ? std::string() : " (" + rawError(rc) + ")"));
-    };
-    if (!rawDataFits(*raw, path))
-        return missing(LIBRAW_SUCCESS);
-    RawDataErrors errors;
-    raw->set_dataerror_handler(countRawDataError, &errors);
-    if (int rc = raw->unpack(); rc != LIBRAW_SUCCESS)
-        return rc == LIBRAW_IO_ERROR || rc == LIBRAW_DATA_ERROR
-                || rc == LIBRAW_REQUEST_FOR_NONEXISTENT_IMAGE
-            ? missing(rc)
-            : Result<vips::VImage>::failure(rawError(rc));
-    if (errors.count > 0)
-        return missing(LIBRAW_SUCCESS);
-    if (int rc = raw->dcraw_process(); rc != LIBRAW_SUCCESS)
-        return Result<vips::VImage>::failure(rawError(rc));
-    int rc = 0;
-    std::unique_ptr<libraw_processed_image_t, RawCloser> img(raw->dcraw_make_mem_image(&rc));
-    if (!img || rc != LIBRAW_SUCCESS)
-        return Result<vips::VImage>::failure(rawError(rc));
-    if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 8
-        || (img->colors != 3 && img->colors != 1))
-        return Result<vips::VImage>::failure("camera raw: unexpected decoded layout");
-    vips::VImage x
-        = internal::fromPixels(img->data, img->data_size, img->width, img->height, img->colors);
-    return x.copy(vips::VImage::option()->set(
-        "interpretation", img->colors == 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+    return readIlbm(path, pixelLimit());
 }
 
-// libemf2svg is opened at run time with its own symbol scope: its helper
-// library libuemf exports functions named like those of libwmf (wmf_free, ...),
-// and linked in globally it would take their place inside ImageMagick's WMF
-// reader, which then crashes.
-using Emf2SvgFn = int (*)(char*, size_t, char**, size_t*, generatorOptions*);
-
-Emf2SvgFn emf2svgFunction(std::string* error)
-{
-    static std::once_flag once;
-    static Emf2SvgFn fn = nullptr;
-    static std::string message;
-    std::call_once(once, [] {
-        void* handle = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        if (!handle) {
-            const char* why = dlerror();
-            message = std::string("the EMF decoder is not installed (") + (why ? why : "") + ")";
-            return;
-        }
-        fn = reinterpret_cast<Emf2SvgFn>(dlsym(handle, "emf2svg"));
-        if (!fn)
-            message = "the EMF decoder is incomplete";
-    });
-    if (!fn && error)
-        *error = message;
-    return fn;
-}
-
-Result<vips::VImage> loadEmf(const std::string& path, const LoadOptions& o)
+Result<vips::VImage> loadKoala(const std::string& path, const Decision&, const LoadOptions& o)
 {
     if (o.page != 0)
         return Result<vips::VImage>::failure("the file has only one page");
-    std::string why;
-    Emf2SvgFn convert = emf2svgFunction(&why);
-    if (!convert)
-        return Result<vips::VImage>::failure(why);
-    std::ifstream in(path, std::ios::binary);
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    generatorOptions options {};
-    options.nameSpace = const_cast<char*>("svg");
-    options.verbose = false;
-    options.emfplus = true;
-    options.svgDelimiter = true;
-    char* svg = nullptr;
-    size_t svgLength = 0;
-    const int ok = convert(contents.data(), contents.size(), &svg, &svgLength, &options);
-    std::unique_ptr<char, decltype(&std::free)> owner(svg, &std::free);
-    if (!ok || !svg || svgLength == 0)
-        return Result<vips::VImage>::failure("damaged EMF file");
-    VipsBlob* blob = vips_blob_copy(svg, svgLength);
-    vips::VImage x;
-    try {
-        x = vips::VImage::svgload_buffer(
-            blob, vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM));
-    } catch (...) {
-        vips_area_unref(VIPS_AREA(blob));
-        throw;
-    }
-    vips_area_unref(VIPS_AREA(blob));
-    if (Status s = checkPixelLimit(
-            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
-        !s)
-        return Result<vips::VImage>::failure(s.error());
-    // A metafile is drawn on a white page.
-    if (x.bands() == 4)
-        x = x.flatten(
-            vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }));
-    return x;
+    return readKoala(path);
 }
 
-Result<vips::VImage> loadOwn(const std::string& path, Route route, const LoadOptions& o)
+// The header of a route that reads no header of its own: the picture is
+// decoded and its size taken.
+template<LoadFunction load>
+Status inspectByDecoding(const std::string& path, const Decision& d, DocumentInfo& info)
 {
-    if (o.page != 0)
-        return Result<vips::VImage>::failure("the file has only one page");
-    return route == Route::Ilbm ? internal::readIlbm(path, pixelLimit())
-                                : internal::readKoala(path);
+    const Result<vips::VImage> r = load(path, d, LoadOptions {});
+    if (!r)
+        return Status::failure(r.error());
+    info.width = r->width();
+    info.height = r->height();
+    return {};
 }
 
 std::string fieldText(const vips::VImage& x, const char* field)
@@ -941,7 +751,80 @@ std::string fieldText(const vips::VImage& x, const char* field)
     return {};
 }
 
-} // namespace
+// The ASCII value of an EXIF entry, without its terminating zeros.
+std::string exifText(ExifContent* content, ExifTag tag)
+{
+    ExifEntry* e = content ? exif_content_get_entry(content, tag) : nullptr;
+    if (!e || !e->data || e->format != EXIF_FORMAT_ASCII)
+        return {};
+    std::string text(reinterpret_cast<const char*>(e->data), e->size);
+    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+    return text;
+}
+
+// The date taken and the camera model of a photo's EXIF.
+void exifFacts(const vips::VImage& x, DocumentInfo& info)
+{
+    const auto exif = internal::exifOf(x);
+    if (!exif)
+        return;
+    info.taken = exifText(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
+    info.camera = exifText(exif->ifd[EXIF_IFD_0], EXIF_TAG_MODEL);
+}
+
+Status inspectVips(const std::string& path, const Decision& d, DocumentInfo& info)
+{
+    const char* nick = vips_nickname_find(g_type_from_name(d.loader.c_str()));
+    info.decoder = nick ? nick : d.loader;
+    LoadOptions o;
+    o.decodeNow = false;
+    Result<vips::VImage> r = loadVips(path, d, o);
+    if (!r)
+        return Status::failure(r.error());
+    vips::VImage x = *r;
+    if (countsPages(d.loader) && x.get_typeof("n-pages") != 0)
+        info.pages = std::max(1, x.get_int("n-pages"));
+    exifFacts(x, info);
+    const bool turned = x.get_typeof("orientation") != 0 && x.get_int("orientation") >= 5
+        && x.get_int("orientation") <= 8;
+    info.width = turned ? x.height() : x.width();
+    info.height = turned ? x.width() : x.height();
+    if (isPdf(d.loader)) {
+        info.title = fieldText(x, "pdf-title");
+        info.author = fieldText(x, "pdf-author");
+        info.subject = fieldText(x, "pdf-subject");
+        info.keywords = fieldText(x, "pdf-keywords");
+        info.creator = fieldText(x, "pdf-creator");
+        info.producer = fieldText(x, "pdf-producer");
+    }
+    return {};
+}
+
+constexpr RouteInfo kRoutes[] = {
+    { Route::Vips, "libvips", &loadVips, &inspectVips },
+    { Route::Raw, "libraw", &loadRaw, &inspectRaw },
+    { Route::Emf, "emf", &loadEmf, &inspectByDecoding<&loadEmf> },
+    { Route::Magick, "magickload", &loadMagick, &inspectMagick },
+    { Route::Ilbm, "ilbm", &loadIlbm, &inspectByDecoding<&loadIlbm> },
+    { Route::Koala, "koala", &loadKoala, &inspectByDecoding<&loadKoala> },
+};
+
+constexpr bool everyRouteInOrder()
+{
+    if (std::size(kRoutes) != static_cast<std::size_t>(Route::Count))
+        return false;
+    for (std::size_t i = 0; i < std::size(kRoutes); ++i)
+        if (kRoutes[i].route != static_cast<Route>(i) || !kRoutes[i].load || !kRoutes[i].inspect)
+            return false;
+    return true;
+}
+static_assert(everyRouteInOrder(), "one row per route, in the order of Route");
+
+const RouteInfo* routeOf(Route route)
+{
+    const auto i = static_cast<std::size_t>(route);
+    return i < std::size(kRoutes) ? &kRoutes[i] : nullptr;
+}
 
 // The name a user knows a file's format by, from the way it is decoded.
 std::string formatName(const Decision& d)
@@ -986,159 +869,70 @@ std::string decodingFailure(const Decision& d, const std::string& path, std::str
     return sentence;
 }
 
+} // namespace
+
+std::span<const RouteInfo> loadRoutes()
+{
+    return kRoutes;
+}
+
+} // namespace kelbrin::engine::internal
+
+namespace kelbrin::engine {
+
 Result<Image> load(const std::string& named, const LoadOptions& options)
 {
-    const std::string name = displayName(named);
-    const std::string path = literalPath(named);
+    const std::string name = internal::displayName(named);
+    const std::string path = internal::literalPath(named);
     auto fail = [&](const std::string& why) {
         return Result<Image>::failure("Cannot open \"" + name + "\": " + why);
     };
     if (options.page < 0)
         return fail("there is no page " + std::to_string(options.page + 1));
-    Result<Decision> d = decide(path);
+    Result<internal::Decision> d = internal::decide(path);
     if (!d)
         return fail(d.error());
     try {
-        Result<vips::VImage> decoded = Result<vips::VImage>::failure("");
-        switch (d->route) {
-        case Route::Vips:
-            decoded = loadVips(path, *d, options);
-            break;
-        case Route::Magick:
-            decoded = loadMagick(path, *d, options);
-            break;
-        case Route::Raw:
-            decoded = loadRaw(path, options, nullptr);
-            break;
-        case Route::Emf:
-            decoded = loadEmf(path, options);
-            break;
-        case Route::Ilbm:
-        case Route::Koala:
-            decoded = loadOwn(path, d->route, options);
-            break;
-        }
+        const internal::RouteInfo* route = internal::routeOf(d->route);
+        if (!route)
+            return fail("unrecognised image file");
+        const Result<vips::VImage> decoded = route->load(path, *d, options);
         if (!decoded)
             return fail(decoded.error());
-        vips::VImage x = finish(toSrgb8(upright(*decoded)));
+        vips::VImage x = internal::finish(internal::toSrgb8(internal::upright(*decoded)));
         if (options.decodeNow)
             x = x.copy_memory();
         return Image(x);
     } catch (const vips::VError& e) {
-        return fail(decodingFailure(*d, path, internal::vipsMessage(e)));
+        return fail(internal::decodingFailure(*d, path, internal::vipsMessage(e)));
     } catch (const std::bad_alloc&) {
         vips_error_clear();
         return fail("not enough memory");
     }
 }
 
-} // namespace kelbrin::engine
-
-namespace kelbrin::engine {
-
-// The ASCII value of an EXIF entry, without its terminating zeros.
-std::string exifText(ExifContent* content, ExifTag tag)
-{
-    ExifEntry* e = content ? exif_content_get_entry(content, tag) : nullptr;
-    if (!e || !e->data || e->format != EXIF_FORMAT_ASCII)
-        return {};
-    std::string text(reinterpret_cast<const char*>(e->data), e->size);
-    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
-    return text;
-}
-
-// The date taken and the camera model of a photo's EXIF.
-void exifFacts(const vips::VImage& x, DocumentInfo& info)
-{
-    const auto exif = internal::exifOf(x);
-    if (!exif)
-        return;
-    info.taken = exifText(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
-    info.camera = exifText(exif->ifd[EXIF_IFD_0], EXIF_TAG_MODEL);
-}
-
 Result<DocumentInfo> inspect(const std::string& named)
 {
-    const std::string name = displayName(named);
-    const std::string path = literalPath(named);
+    const std::string name = internal::displayName(named);
+    const std::string path = internal::literalPath(named);
     auto fail = [&](const std::string& why) {
         return Result<DocumentInfo>::failure("Cannot open \"" + name + "\": " + why);
     };
-    Result<Decision> d = decide(path);
+    Result<internal::Decision> d = internal::decide(path);
     if (!d)
         return fail(d.error());
+    const internal::RouteInfo* route = internal::routeOf(d->route);
+    if (!route)
+        return fail("unrecognised image file");
     DocumentInfo info;
+    info.decoder = route->decoder;
     try {
-        switch (d->route) {
-        case Route::Raw: {
-            info.decoder = "libraw";
-            Result<vips::VImage> r = loadRaw(path, LoadOptions {}, &info);
-            if (!r)
-                return fail(r.error());
-            return info;
-        }
-        case Route::Ilbm:
-        case Route::Koala: {
-            info.decoder = d->route == Route::Ilbm ? "ilbm" : "koala";
-            Result<vips::VImage> r = loadOwn(path, d->route, LoadOptions {});
-            if (!r)
-                return fail(r.error());
-            info.width = r->width();
-            info.height = r->height();
-            return info;
-        }
-        case Route::Emf: {
-            info.decoder = "emf";
-            Result<vips::VImage> r = loadEmf(path, LoadOptions {});
-            if (!r)
-                return fail(r.error());
-            info.width = r->width();
-            info.height = r->height();
-            return info;
-        }
-        case Route::Magick: {
-            info.decoder = "magickload";
-            LoadOptions o;
-            o.decodeNow = false;
-            Result<vips::VImage> r = loadMagick(path, *d, o);
-            if (!r)
-                return fail(r.error());
-            vips::VImage x = upright(*r);
-            info.width = x.width();
-            info.height = x.height();
-            return info;
-        }
-        case Route::Vips: {
-            const char* nick = vips_nickname_find(g_type_from_name(d->loader.c_str()));
-            info.decoder = nick ? nick : d->loader;
-            LoadOptions o;
-            o.decodeNow = false;
-            Result<vips::VImage> r = loadVips(path, *d, o);
-            if (!r)
-                return fail(r.error());
-            vips::VImage x = *r;
-            if (countsPages(d->loader) && x.get_typeof("n-pages") != 0)
-                info.pages = std::max(1, x.get_int("n-pages"));
-            exifFacts(x, info);
-            const bool turned = x.get_typeof("orientation") != 0 && x.get_int("orientation") >= 5
-                && x.get_int("orientation") <= 8;
-            info.width = turned ? x.height() : x.width();
-            info.height = turned ? x.width() : x.height();
-            if (isPdf(d->loader)) {
-                info.title = fieldText(x, "pdf-title");
-                info.author = fieldText(x, "pdf-author");
-                info.subject = fieldText(x, "pdf-subject");
-                info.keywords = fieldText(x, "pdf-keywords");
-                info.creator = fieldText(x, "pdf-creator");
-                info.producer = fieldText(x, "pdf-producer");
-            }
-            return info;
-        }
-        }
+        if (Status s = route->inspect(path, *d, info); !s)
+            return fail(s.error());
+        return info;
     } catch (const vips::VError& e) {
         return fail(internal::vipsMessage(e));
     }
-    return fail("unrecognised image file");
 }
 
 } // namespace kelbrin::engine

@@ -175,9 +175,4 @@ Image withoutTags(const Image& image)
     return Image(x);
 }
 
-bool hasTags(const Image& image)
-{
-    return !image.isNull() && !tagFields(vipsOf(image)).empty();
-}
-
 } // namespace kelbrin::engine

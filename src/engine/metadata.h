@@ -18,7 +18,4 @@ Image withResolution(const Image& image, double horizontalDpi, double verticalDp
 // colours of any photo that is not plain sRGB.
 Image withoutTags(const Image& image);
 
-// Whether the image carries EXIF, XMP, IPTC or PNG texts.
-bool hasTags(const Image& image);
-
 } // namespace kelbrin::engine

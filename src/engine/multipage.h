@@ -14,25 +14,6 @@
 
 namespace kelbrin::engine {
 
-// One GIF with a frame per image. delays: hundredths of a second per frame
-// (missing entries show for 10). loops: how many times the animation plays,
-// 0 for ever.
-Status saveGifAnimation(const std::vector<Image>& frames, const std::vector<int>& delays, int loops,
-    const std::string& path);
-
-// One TIFF with a page per image, each written as saveTiff() would.
-Status saveTiffPages(const std::vector<Image>& pages, const std::string& path,
-    TiffCompression compression, int jpegQuality = 75);
-
-// The document-information texts of a PDF.
-struct PdfInfo {
-    std::string title;
-    std::string author;
-    std::string subject;
-    std::string keywords;
-    std::string creator;
-};
-
 // An image drawn on a page: the index into the document's images, and the
 // rectangle in points (1/72 inch) from the top-left corner of the page.
 struct PdfPlacement {
@@ -56,15 +37,13 @@ struct PdfPage {
 // Destroyed unfinished, it leaves nothing behind.
 class DocumentWriter {
 public:
-    enum class Kind { Gif, Tiff, Pdf };
-    struct Options {
-        TiffCompression compression = TiffCompression::Lzw;
-        int jpegQuality = 75; // TIFF with JPEG compression, PDF
-        int gifDelay = 10; // hundredths of a second per frame
-        PdfInfo pdfInfo;
-        int expectedPages = 1; // the page count TIFF pages carry
-    };
-    DocumentWriter(Kind kind, const std::string& path, const Options& options);
+    using Kind = DocumentKind;
+    // Reads the options of its kind's format (save.h): the TIFF compression
+    // and JPEG quality, the PDF quality and information, the GIF frame delay
+    // (an animation that plays for ever). expectedPages: the page count
+    // TIFF pages carry.
+    DocumentWriter(
+        Kind kind, const std::string& path, const SaveOptions& options, int expectedPages = 1);
     ~DocumentWriter();
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;

@@ -3,7 +3,6 @@
 #include "engine/engine.h"
 #include "engine/internal.h"
 #include "engine/kernels/reduce.h"
-#include "engine/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,22 +56,6 @@ Result<Image> resize(const Image& image, int width, int height)
     } catch (const std::bad_alloc&) {
         return Result<Image>::failure("not enough memory");
     }
-}
-
-Result<Image> resizeToWidth(const Image& image, int width)
-{
-    if (image.isNull())
-        return Result<Image>::failure("there is no image to resize");
-    const double h = static_cast<double>(image.height()) * width / std::max(1, image.width());
-    return resize(image, width, std::max(1, roundedTo<int>(h)));
-}
-
-Result<Image> resizeToHeight(const Image& image, int height)
-{
-    if (image.isNull())
-        return Result<Image>::failure("there is no image to resize");
-    const double w = static_cast<double>(image.width()) * height / std::max(1, image.height());
-    return resize(image, std::max(1, roundedTo<int>(w)), height);
 }
 
 } // namespace kelbrin::engine

@@ -12,10 +12,4 @@ namespace kelbrin::engine {
 
 Result<Image> resize(const Image& image, int width, int height);
 
-// To this width, the height following the image's proportions (at least 1).
-Result<Image> resizeToWidth(const Image& image, int width);
-
-// To this height, the width following the image's proportions (at least 1).
-Result<Image> resizeToHeight(const Image& image, int height);
-
 } // namespace kelbrin::engine

@@ -109,57 +109,34 @@ engine::Result<Image> convertForFormat(const JobSettings& s, const Image& photo)
     return image;
 }
 
-engine::Status saveSingle(const JobSettings& s, const Image& image, const std::string& path,
-    const engine::PdfInfo& pdfInfo)
+// The options of every saver, from the settings: each saver reads those of
+// its own format.
+engine::SaveOptions saveOptions(const JobSettings& s, const engine::PdfInfo& pdfInfo)
+{
+    engine::SaveOptions o;
+    o.jpegQuality = s.sldJPGQuality;
+    o.gifInterlaced = s.rbGIFInterlace;
+    o.gifDelay = gifDelay(s);
+    o.jpeg2000Ratio = s.sldJPEG2000CompressRate;
+    o.tiffCompression = tiffCompression(s.cboTIFFCompression);
+    o.tiffJpegQuality = s.sldTIFFQuality;
+    o.exrCompression = exrCompression(s.cboEXRCompression);
+    o.webpQuality = s.sldWEBPQuality;
+    o.webpLossless = s.chkWEBPLossless;
+    o.avifQuality = s.sldAVIFQuality;
+    o.heicQuality = s.sldHEICQuality;
+    o.jxlQuality = s.sldJXLQuality;
+    o.jxlLossless = s.chkJXLLossless;
+    o.pdfQuality = s.sldPDFQuality;
+    o.pdfInfo = pdfInfo;
+    return o;
+}
+
+// The engine's saver of the output format the settings name.
+const engine::SaverInfo* saverOf(const JobSettings& s)
 {
     const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
-    if (!format)
-        return engine::Status::failure("unknown output format");
-    using F = OutputFormat;
-    switch (format->format) {
-    case F::Bmp:
-        return engine::saveBmp(image, path);
-    case F::Gif:
-        return engine::saveGif(image, path, s.rbGIFInterlace);
-    case F::Jp2:
-        return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, false);
-    case F::J2c:
-        return engine::saveJpeg2000(image, path, s.sldJPEG2000CompressRate, true);
-    case F::Jpg:
-        return engine::saveJpeg(image, path, s.sldJPGQuality);
-    case F::Pdf: {
-        const double w = engine::pdfWidthPoints(image);
-        const double h = engine::pdfHeightPoints(image);
-        return engine::savePdf({ image }, { engine::PdfPage { w, h, { { 0, 0, 0, w, h } } } },
-            pdfInfo, s.sldPDFQuality, path);
-    }
-    case F::Png:
-        return engine::savePng(image, path);
-    case F::Tga:
-        return engine::saveTga(image, path);
-    case F::Tif:
-        return engine::saveTiff(
-            image, path, tiffCompression(s.cboTIFFCompression), s.sldTIFFQuality);
-    case F::Ico:
-        return engine::saveIco(image, path);
-    case F::Wbmp:
-        return engine::saveWbmp(image, path);
-    case F::Exr:
-        return engine::saveExr(image, path, exrCompression(s.cboEXRCompression));
-    case F::Pnm:
-        return engine::savePnm(image, path);
-    case F::Xpm:
-        return engine::saveXpm(image, path);
-    case F::Webp:
-        return engine::saveWebp(image, path, s.sldWEBPQuality, s.chkWEBPLossless);
-    case F::Avif:
-        return engine::saveHeif(image, path, s.sldAVIFQuality, engine::HeifCodec::Av1);
-    case F::Heic:
-        return engine::saveHeif(image, path, s.sldHEICQuality, engine::HeifCodec::Hevc);
-    case F::Jxl:
-        return engine::saveJxl(image, path, s.sldJXLQuality, s.chkJXLLossless);
-    }
-    return engine::Status::failure("unknown output format");
+    return format ? engine::findSaver(format->saver) : nullptr;
 }
 
 // Gives the output file the source's modification time.
@@ -303,17 +280,12 @@ public:
         if (r.singleDocument) {
             // the document is written page by page: memory holds one page
             if (!m_document) {
-                engine::DocumentWriter::Options o;
-                o.compression = tiffCompression(s.cboTIFFCompression);
-                o.jpegQuality = isFormat(s, OutputFormat::Pdf) ? s.sldPDFQuality : s.sldTIFFQuality;
-                o.gifDelay = gifDelay(s);
-                o.pdfInfo = pdfInfo(s, r.source);
-                o.expectedPages = r.pageCount;
-                const auto kind = isFormat(s, OutputFormat::Gif) ? engine::DocumentWriter::Kind::Gif
-                    : isFormat(s, OutputFormat::Tif) ? engine::DocumentWriter::Kind::Tiff
-                                                     : engine::DocumentWriter::Kind::Pdf;
-                m_document
-                    = std::make_unique<engine::DocumentWriter>(kind, fileOf(r).toStdString(), o);
+                const engine::SaverInfo* saver = saverOf(s);
+                if (!saver || !saver->document)
+                    return Result<QSize>::failure(
+                        QStringLiteral("the output format holds no document of several pages"));
+                m_document = std::make_unique<engine::DocumentWriter>(*saver->document,
+                    fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)), r.pageCount);
             }
             if (const engine::Status added = m_document->add(image); !added)
                 return failed<QSize>(added.error());
@@ -321,8 +293,11 @@ public:
         }
         // a photo no longer wanted stops computing instead of running to its end
         image = engine::stoppable(image, r.stop);
+        const engine::SaverInfo* saver = saverOf(s);
+        if (!saver)
+            return Result<QSize>::failure(QStringLiteral("unknown output format"));
         const engine::Status saved
-            = saveSingle(s, image, fileOf(r).toStdString(), pdfInfo(s, r.source));
+            = saver->save(image, fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)));
         if (!saved)
             return failed<QSize>(saved.error());
         if (s.chkAttributes)

@@ -10,28 +10,36 @@ using M = Metadata;
 using R = RowAccess;
 
 constexpr OutputFormatInfo kFormats[] = {
-    { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", false, D::Rgb24, M::None, R::TopToBottom },
-    { F::Gif, "GIF - Graphics Interchange Format", ".gif", true, D::Keep, M::None, R::TopToBottom },
-    { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", false, D::Rgb24, M::None, R::TopToBottom },
-    { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", false, D::Rgb24, M::None, R::TopToBottom },
-    { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", false, D::JpegChoice, M::Full,
-        R::TopToBottom },
-    { F::Pdf, "PDF - Portable Document Format", ".pdf", true, D::Keep, M::DocumentInfo, R::Any },
-    { F::Png, "PNG - Portable Network Graphics Format", ".png", false, D::PngChoice, M::Full,
-        R::TopToBottom },
-    { F::Tga, "TGA - Truevision Targa Image", ".tga", false, D::Rgb24, M::None, R::TopToBottom },
-    { F::Tif, "TIF - Tagged Image Format", ".tif", true, D::TiffChoice, M::Full, R::TopToBottom },
-    { F::Ico, "ICO - Windows Icon", ".ico", false, D::Keep, M::None, R::TopToBottom },
-    { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", false, D::Bilevel, M::None, R::TopToBottom },
-    { F::Exr, "EXR - OpenEXR Format", ".exr", false, D::Keep, M::None, R::TopToBottom },
-    { F::Pnm, "PNM - Portable AnyMap", ".pnm", false, D::Rgb24, M::None, R::TopToBottom },
-    { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", false, D::Rgb24, M::None,
-        R::TopToBottom },
-    { F::Webp, "WEBP - WebP", ".webp", false, D::Keep, M::Full, R::TopToBottom },
-    { F::Avif, "AVIF - AV1 Image File Format", ".avif", false, D::Keep, M::Full, R::TopToBottom },
-    { F::Heic, "HEIC - High Efficiency Image File Format", ".heic", false, D::Keep, M::Full,
-        R::TopToBottom },
-    { F::Jxl, "JXL - JPEG XL", ".jxl", false, D::Keep, M::Full, R::TopToBottom },
+    { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", nullptr, D::Rgb24, M::None, R::TopToBottom,
+        "bmp" },
+    { F::Gif, "GIF - Graphics Interchange Format", ".gif", &JobSettings::chkGIFSingle, D::Keep,
+        M::None, R::TopToBottom, "gif" },
+    { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", nullptr, D::Rgb24, M::None, R::TopToBottom, "jp2" },
+    { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", nullptr, D::Rgb24, M::None, R::TopToBottom,
+        "j2c" },
+    { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", nullptr, D::JpegChoice, M::Full,
+        R::TopToBottom, "jpeg" },
+    { F::Pdf, "PDF - Portable Document Format", ".pdf", &JobSettings::chkPDFSingle, D::Keep,
+        M::DocumentInfo, R::Any, "pdf" },
+    { F::Png, "PNG - Portable Network Graphics Format", ".png", nullptr, D::PngChoice, M::Full,
+        R::TopToBottom, "png" },
+    { F::Tga, "TGA - Truevision Targa Image", ".tga", nullptr, D::Rgb24, M::None, R::TopToBottom,
+        "tga" },
+    { F::Tif, "TIF - Tagged Image Format", ".tif", &JobSettings::chkTIFFSingle, D::TiffChoice,
+        M::Full, R::TopToBottom, "tiff" },
+    { F::Ico, "ICO - Windows Icon", ".ico", nullptr, D::Keep, M::None, R::TopToBottom, "ico" },
+    { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", nullptr, D::Bilevel, M::None, R::TopToBottom,
+        "wbmp" },
+    { F::Exr, "EXR - OpenEXR Format", ".exr", nullptr, D::Keep, M::None, R::TopToBottom, "exr" },
+    { F::Pnm, "PNM - Portable AnyMap", ".pnm", nullptr, D::Rgb24, M::None, R::TopToBottom, "pnm" },
+    { F::Xpm, "XPM - X Windows System Pixmap Format", ".xpm", nullptr, D::Rgb24, M::None,
+        R::TopToBottom, "xpm" },
+    { F::Webp, "WEBP - WebP", ".webp", nullptr, D::Keep, M::Full, R::TopToBottom, "webp" },
+    { F::Avif, "AVIF - AV1 Image File Format", ".avif", nullptr, D::Keep, M::Full, R::TopToBottom,
+        "avif" },
+    { F::Heic, "HEIC - High Efficiency Image File Format", ".heic", nullptr, D::Keep, M::Full,
+        R::TopToBottom, "heic" },
+    { F::Jxl, "JXL - JPEG XL", ".jxl", nullptr, D::Keep, M::Full, R::TopToBottom, "jxl" },
 };
 
 } // namespace
@@ -63,18 +71,7 @@ QString outputExtension(int formatIndex)
 bool isSingleDocumentFormat(const JobSettings& settings)
 {
     const OutputFormatInfo* info = findOutputFormat(settings.cboPhotoFormat);
-    if (!info || !info->multiPage)
-        return false;
-    switch (info->format) {
-    case OutputFormat::Gif:
-        return settings.chkGIFSingle;
-    case OutputFormat::Pdf:
-        return settings.chkPDFSingle;
-    case OutputFormat::Tif:
-        return settings.chkTIFFSingle;
-    default:
-        return false;
-    }
+    return info && info->singleDocument && settings.*info->singleDocument;
 }
 
 } // namespace kelbrin

@@ -1,8 +1,9 @@
 #pragma once
 // The output formats, one row each, in the order of the format list: the index
 // a project stores (cboPhotoFormat), the list's caption, the extension, what
-// the format can hold and how a photo is brought to a depth it can hold.
-// Naming, the run's saving and the format panel all read this table.
+// the format can hold, how a photo is brought to a depth it can hold and the
+// engine's saver that writes it. Naming, the run's saving and the format
+// panel all read this table.
 #include "core/app/rowaccess.h"
 #include "core/output/jobsettings.h"
 
@@ -51,10 +52,15 @@ struct OutputFormatInfo {
     OutputFormat format;
     const char* name; // the caption in the format list
     const char* extension; // with its dot
-    bool multiPage; // can hold a single multi-page document
+    // The setting that asks for the pages of a multi-page source as one
+    // document (chkGIFSingle, ...); nullptr when the format holds one page.
+    bool JobSettings::*singleDocument;
     DepthRule depth;
     Metadata metadata;
     RowAccess rows; // how the saver reads the photo: a PDF page is read twice
+    // The name of the saver in the engine's table (engine/save.h), which
+    // core/imaging looks up.
+    const char* saver;
 };
 
 // Every format, in the order of the list (index = cboPhotoFormat).

@@ -45,6 +45,31 @@ engine::Image photo(int w = 120, int h = 80, double dpi = 300)
     return engine::withResolution(test::makePicture(w, h), dpi, dpi);
 }
 
+// A document of the pages, written as the run writes one.
+engine::Status writeDocument(engine::DocumentKind kind, const std::vector<engine::Image>& pages,
+    const QString& file, const engine::SaveOptions& options = {})
+{
+    engine::DocumentWriter writer(kind, file.toStdString(), options, int(pages.size()));
+    for (const engine::Image& page : pages)
+        if (const engine::Status added = writer.add(page); !added)
+            return added;
+    return writer.finish();
+}
+
+// Whether the image carries EXIF, XMP, IPTC or the texts of a PNG.
+bool hasTags(const engine::Image& image)
+{
+    gchar** fields = vips_image_get_fields(vipsOf(image).get_image());
+    bool found = false;
+    for (gchar** f = fields; f && *f && !found; ++f) {
+        const std::string field = *f;
+        found = field.starts_with("exif-") || field == "xmp-data" || field == "iptc-data"
+            || field.starts_with("jpeg-thumbnail") || field.starts_with("png-comment-");
+    }
+    g_strfreev(fields);
+    return found;
+}
+
 } // namespace
 
 class EngineSaveTest : public QObject {
@@ -107,7 +132,7 @@ private Q_SLOTS:
         const QString tga = path("alpha.tga");
         const QString gif = path("alpha.gif");
         QVERIFY(engine::saveTga(img, tga.toStdString()).ok());
-        QVERIFY(engine::saveGif(img, gif.toStdString(), false).ok());
+        QVERIFY(engine::saveGif(img, gif.toStdString()).ok());
         QCOMPARE(identify(tga, "%[channels]"), QString("srgba"));
         QCOMPARE(engine::load(tga.toStdString())->bands(), 4);
         QCOMPARE(engine::load(gif.toStdString())->bands(), 4);
@@ -128,7 +153,7 @@ private Q_SLOTS:
         QFETCH(bool, grey);
         const QString f = path(QString("q%1.jpg").arg(quality));
         const engine::Image img = grey ? engine::toGray8(photo()) : engine::toRgb24(photo());
-        QVERIFY(engine::saveJpeg(img, f.toStdString(), quality).ok());
+        QVERIFY(engine::saveJpeg(img, f.toStdString(), { .jpegQuality = quality }).ok());
         QCOMPARE(identify(f, "%Q").toInt(), quality);
         QCOMPARE(test::vipsField(f, "bands"), QString(grey ? "1" : "3"));
         QCOMPARE(identify(f, "%x %U"), QString("300 PixelsPerInch"));
@@ -152,7 +177,11 @@ private Q_SLOTS:
         QFETCH(bool, codestream);
         const QString f = path(name);
         const engine::Image img = engine::toRgb24(photo(400, 300));
-        QVERIFY(engine::saveJpeg2000(img, f.toStdString(), ratio, codestream).ok());
+        const engine::SaveOptions options { .jpeg2000Ratio = ratio };
+        const engine::Status s = codestream
+            ? engine::saveJpeg2000Codestream(img, f.toStdString(), options)
+            : engine::saveJpeg2000(img, f.toStdString(), options);
+        QVERIFY(s.ok());
         const QByteArray bytes = test::readFile(f);
         if (codestream)
             QVERIFY(bytes.startsWith("\xff\x4f\xff\x51"));
@@ -172,7 +201,8 @@ private Q_SLOTS:
     {
         for (bool interlaced : { true, false }) {
             const QString f = path(interlaced ? "i.gif" : "n.gif");
-            QVERIFY(engine::saveGif(photo(), f.toStdString(), interlaced).ok());
+            QVERIFY(
+                engine::saveGif(photo(), f.toStdString(), { .gifInterlaced = interlaced }).ok());
             QCOMPARE(identify(f, "%m %[interlace]"), QString(interlaced ? "GIF GIF" : "GIF None"));
         }
     }
@@ -273,13 +303,13 @@ private Q_SLOTS:
         const std::string p = f.toStdString();
         engine::Status s;
         if (name.endsWith(".webp"))
-            s = engine::saveWebp(img, p, 80, lossless);
+            s = engine::saveWebp(img, p, { .webpQuality = 80, .webpLossless = lossless });
         else if (name.endsWith(".avif"))
-            s = engine::saveHeif(img, p, 60, engine::HeifCodec::Av1);
+            s = engine::saveAvif(img, p, { .avifQuality = 60 });
         else if (name.endsWith(".heic"))
-            s = engine::saveHeif(img, p, 70, engine::HeifCodec::Hevc);
+            s = engine::saveHeic(img, p, { .heicQuality = 70 });
         else
-            s = engine::saveJxl(img, p, 90, lossless);
+            s = engine::saveJxl(img, p, { .jxlQuality = 90, .jxlLossless = lossless });
         QVERIFY2(s.ok(), s.error().c_str());
 
         const QString png = path(name + ".png");
@@ -377,7 +407,9 @@ private Q_SLOTS:
             break;
         }
         const QString f = path(QString("%1-%2.tif").arg(depth).arg(code));
-        QVERIFY(engine::saveTiff(img, f.toStdString(), TiffCompression(code), 60).ok());
+        const engine::SaveOptions options { .tiffCompression = TiffCompression(code),
+            .tiffJpegQuality = 60 };
+        QVERIFY(engine::saveTiff(img, f.toStdString(), options).ok());
         const QString info = tiffinfo(f);
         QVERIFY2(info.contains("Compression Scheme: " + scheme), qPrintable(info));
         QVERIFY2(info.contains("Bits/Sample: " + bits), qPrintable(info));
@@ -432,7 +464,8 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         const QString f = path(QString("c%1.exr").arg(choice));
         const engine::Image img = photo();
-        QVERIFY(engine::saveExr(img, f.toStdString(), ExrCompression(choice)).ok());
+        QVERIFY(engine::saveExr(img, f.toStdString(), { .exrCompression = ExrCompression(choice) })
+                    .ok());
         const QString header = exrheader(f);
         QVERIFY2(
             header.contains("compression (type compression): " + compression), qPrintable(header));
@@ -445,12 +478,18 @@ private Q_SLOTS:
             qPrintable(QString::number(test::meanDifference(*back, img))));
     }
 
+    // A GIF document: frames of other sizes and depths on one canvas, each
+    // shown for the delay asked, played for ever.
     void animatedGifFramesDelaysAndLoop()
     {
         const QString f = path("anim.gif");
         const std::vector<engine::Image> frames
             = { photo(), engine::toGray8(photo()), photo(60, 40), photo() };
-        QVERIFY(engine::saveGifAnimation(frames, { 20, 20, 20, 20 }, 0, f.toStdString()).ok());
+        engine::DocumentWriter writer(
+            engine::DocumentKind::Gif, f.toStdString(), { .gifDelay = 20 });
+        for (const engine::Image& frame : frames)
+            QVERIFY(writer.add(frame).ok());
+        QVERIFY(writer.finish().ok());
         QCOMPARE(identify(f, "%T,"), QString("20,20,20,20,"));
         QCOMPARE(identify(f, "%n\n").split('\n').first(), QString("4"));
         const auto info = engine::inspect(f.toStdString());
@@ -473,9 +512,9 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, scheme);
         const QString f = path(QString("pages%1.tif").arg(code));
-        QVERIFY(engine::saveTiffPages(
-            { photo(), photo(60, 90), photo() }, f.toStdString(), TiffCompression(code), 75)
-                    .ok());
+        const engine::Status written = writeDocument(engine::DocumentKind::Tiff,
+            { photo(), photo(60, 90), photo() }, f, { .tiffCompression = TiffCompression(code) });
+        QVERIFY2(written.ok(), written.error().c_str());
         const QString info = tiffinfo(f);
         QCOMPARE(info.count("TIFF Directory at offset"), 3);
         QCOMPARE(info.count("Compression Scheme: " + scheme), 3);
@@ -560,15 +599,15 @@ private Q_SLOTS:
         QVERIFY(loaded.ok());
         const engine::Image small = *engine::resize(*loaded, 60, 40);
         const QString kept = path("kept.jpg");
-        QVERIFY(engine::saveJpeg(small, kept.toStdString(), 80).ok());
+        QVERIFY(engine::saveJpeg(small, kept.toStdString(), { .jpegQuality = 80 }).ok());
         // Dimensions in a kept EXIF are the new ones.
         const QString dim = test::vipsField(kept, "exif-ifd2-PixelXDimension");
         if (!dim.isEmpty())
             QVERIFY2(dim.startsWith("60"), qPrintable(dim));
         const QString cleared = path("cleared.jpg");
         const engine::Image bare = engine::withoutTags(small);
-        QVERIFY(!engine::hasTags(bare));
-        QVERIFY(engine::saveJpeg(bare, cleared.toStdString(), 80).ok());
+        QVERIFY(!hasTags(bare));
+        QVERIFY(engine::saveJpeg(bare, cleared.toStdString(), { .jpegQuality = 80 }).ok());
         QVERIFY(!QString::fromUtf8(run("vipsheader", { "-a", cleared })).contains("xmp-data"));
         QCOMPARE(identify(cleared, "%x %U"), QString("300 PixelsPerInch")); // resolution stays
         if (vipsOf(*loaded).get_typeof("icc-profile-data") != 0)
@@ -591,7 +630,9 @@ private Q_SLOTS:
         QVERIFY(loaded.ok());
         const auto small = engine::resize(*loaded, 80, 60);
         const QString tif = path("camera.tif");
-        QVERIFY(engine::saveTiff(*small, tif.toStdString(), TiffCompression::Lzw).ok());
+        QVERIFY(
+            engine::saveTiff(*small, tif.toStdString(), { .tiffCompression = TiffCompression::Lzw })
+                .ok());
         // ImageMagick shows TIFF's EXIF rationals as decimals, and the camera
         // texts as TIFF tags of the main directory.
         QCOMPARE(identify(tif, "%[tiff:make]|%[tiff:model]|%[EXIF:ExposureTime]|%[EXIF:FNumber]"),
@@ -615,9 +656,9 @@ private Q_SLOTS:
         QVERIFY(engine::load(tif.toStdString()).ok());
         // Cleared tags: no EXIF directory at all.
         const QString bare = path("bare.tif");
-        QVERIFY(
-            engine::saveTiff(engine::withoutTags(*small), bare.toStdString(), TiffCompression::Lzw)
-                .ok());
+        QVERIFY(engine::saveTiff(engine::withoutTags(*small), bare.toStdString(),
+            { .tiffCompression = TiffCompression::Lzw })
+                    .ok());
         QVERIFY(identify(bare, "%[EXIF:*]").isEmpty());
     }
 
@@ -634,7 +675,9 @@ private Q_SLOTS:
             QString::fromUtf8(run("vipsheader", { "-a", src })).contains("jpeg-thumbnail-data"));
         // Kept metadata goes out without the thumbnail of the old pixels.
         const QString out = path("no-thumb.jpg");
-        QVERIFY(engine::saveJpeg(*engine::load(src.toStdString()), out.toStdString(), 80).ok());
+        QVERIFY(engine::saveJpeg(
+            *engine::load(src.toStdString()), out.toStdString(), { .jpegQuality = 80 })
+                    .ok());
         const QString header = QString::fromUtf8(run("vipsheader", { "-a", out }));
         QVERIFY2(!header.contains("jpeg-thumbnail-data"), qPrintable(header));
         QVERIFY(header.contains("exif-ifd0-XResolution"));
@@ -656,10 +699,6 @@ private Q_SLOTS:
         QCOMPARE(small->width(), 100);
         QVERIFY2(
             vipsOf(*small).deviate() < 8, qPrintable(QString::number(vipsOf(*small).deviate())));
-        const auto byWidth = engine::resizeToWidth(photo(4000 / 10, 3000 / 10), 80);
-        QCOMPARE(byWidth->height(), 60);
-        const auto byHeight = engine::resizeToHeight(photo(1001, 667), 334);
-        QCOMPARE(byHeight->width(), 501);
         QVERIFY(!engine::resize(photo(), 0, 10).ok());
         // Enlarging.
         QCOMPARE(engine::resize(photo(), 1000, 7)->height(), 7);
@@ -671,11 +710,11 @@ private Q_SLOTS:
     {
         const QString stem(251, QLatin1Char('n'));
         const QString jpeg = path(stem + QStringLiteral(".jpg"));
-        QVERIFY(engine::saveJpeg(photo(), jpeg.toStdString(), 80).ok());
+        QVERIFY(engine::saveJpeg(photo(), jpeg.toStdString(), { .jpegQuality = 80 }).ok());
         const QString tiff = path(stem + QStringLiteral(".tif"));
-        QVERIFY(engine::saveTiffPages(
-            { photo(), photo() }, tiff.toStdString(), engine::TiffCompression::Lzw, 75)
-                    .ok());
+        const engine::Status written
+            = writeDocument(engine::DocumentKind::Tiff, { photo(), photo() }, tiff);
+        QVERIFY2(written.ok(), written.error().c_str());
         QCOMPARE(QFileInfo(jpeg).size() > 0 && QFileInfo(tiff).size() > 0, true);
     }
 
@@ -719,11 +758,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, name);
         const QString file = path(name);
-        engine::DocumentWriter::Options options;
-        options.expectedPages = 3;
         {
             engine::DocumentWriter writer(
-                engine::DocumentWriter::Kind(kind), file.toStdString(), options);
+                engine::DocumentWriter::Kind(kind), file.toStdString(), {}, 3);
             for (int i = 0; i < 3; ++i)
                 QVERIFY(writer.add(photo(120 + 10 * i, 80)).ok());
             QVERIFY(!QFile::exists(file));
@@ -733,7 +770,7 @@ private Q_SLOTS:
         QFile::remove(file);
         {
             engine::DocumentWriter unfinished(
-                engine::DocumentWriter::Kind(kind), file.toStdString(), options);
+                engine::DocumentWriter::Kind(kind), file.toStdString(), {}, 3);
             QVERIFY(unfinished.add(photo(40, 30)).ok());
         }
         QVERIFY(!QFile::exists(file)); // and cleanup() finds no temporary file
@@ -748,14 +785,15 @@ private Q_SLOTS:
         QVERIFY(!engine::savePng(photo(), folder.toStdString()).ok());
         QVERIFY(QFileInfo(folder).isDir());
         // A missing folder: a message, nothing written.
-        const auto s = engine::saveJpeg(photo(), path("missing/x.jpg").toStdString(), 80);
+        const auto s
+            = engine::saveJpeg(photo(), path("missing/x.jpg").toStdString(), { .jpegQuality = 80 });
         QVERIFY(!s.ok());
         QVERIFY(!s.error().empty());
         // An existing file is replaced only by a complete one.
         const QString f = path("replace.jpg");
-        QVERIFY(engine::saveJpeg(photo(), f.toStdString(), 80).ok());
+        QVERIFY(engine::saveJpeg(photo(), f.toStdString(), { .jpegQuality = 80 }).ok());
         const QByteArray before = test::readFile(f);
-        QVERIFY(!engine::saveJpeg(engine::Image(), f.toStdString(), 80).ok());
+        QVERIFY(!engine::saveJpeg(engine::Image(), f.toStdString(), { .jpegQuality = 80 }).ok());
         QCOMPARE(test::readFile(f), before);
     }
 };

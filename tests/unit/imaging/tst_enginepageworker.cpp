@@ -12,6 +12,7 @@
 #include "engine/load.h"
 #include "engine/preview.h"
 #include "engine/resample.h"
+#include "engine/save.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -205,6 +206,77 @@ private Q_SLOTS:
         QCOMPARE(
             (vipsOf(*saved).cast(VIPS_FORMAT_INT) - expected.cast(VIPS_FORMAT_INT)).abs().max(),
             0.0);
+    }
+
+    // Each output format names a saver of the engine's table, once; a format
+    // that holds a document of several pages names one that writes such a
+    // document.
+    void everyOutputFormatNamesAnEngineSaver()
+    {
+        for (const OutputFormatInfo& format : outputFormats()) {
+            const engine::SaverInfo* saver = engine::findSaver(format.saver);
+            QVERIFY2(saver, format.name);
+            QVERIFY2(saver->save, format.name);
+            QCOMPARE(saver->document.has_value(), format.singleDocument != nullptr);
+        }
+        for (const engine::SaverInfo& saver : engine::savers())
+            QCOMPARE(engine::findSaver(saver.name), &saver);
+    }
+
+    // The file the worker writes for each format index is that format: its
+    // first bytes are the format's signature.
+    void eachFormatIndexWritesItsFormat_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QByteArray>("signature");
+        const auto add = [](const char* name, OutputFormat format, int at, QByteArray signature) {
+            QTest::newRow(name) << int(format) << at << signature;
+        };
+        using F = OutputFormat;
+        add("bmp", F::Bmp, 0, "BM");
+        add("gif", F::Gif, 0, "GIF8");
+        add("jp2", F::Jp2, 4, "jP  ");
+        add("j2c", F::J2c, 0, "\xff\x4f\xff\x51");
+        add("jpg", F::Jpg, 0, "\xff\xd8\xff");
+        add("pdf", F::Pdf, 0, "%PDF-");
+        add("png", F::Png, 0, "\x89PNG");
+        add("tga", F::Tga, 0, QByteArray("\0\0\x02", 3)); // no colour map, true colour
+        add("tif", F::Tif, 0, QByteArray("II*\0", 4));
+        add("ico", F::Ico, 0, QByteArray("\0\0\x01\0", 4));
+        add("wbmp", F::Wbmp, 0, QByteArray("\0\0\x40\x30", 4)); // type 0, 64 x 48
+        add("exr", F::Exr, 0, "\x76\x2f\x31\x01");
+        add("pnm", F::Pnm, 0, "P6");
+        add("xpm", F::Xpm, 0, "/* XPM */");
+        add("webp", F::Webp, 8, "WEBP");
+        add("avif", F::Avif, 4, "ftypavif");
+        add("heic", F::Heic, 4, "ftypheic");
+        add("jxl", F::Jxl, 0, QByteArray("\0\0\0\x0cJXL ", 8)); // the container: it has EXIF
+    }
+
+    void eachFormatIndexWritesItsFormat()
+    {
+        QFETCH(int, index);
+        QFETCH(int, at);
+        QFETCH(QByteArray, signature);
+        const QString source = m_dir.filePath(QStringLiteral("signature.png"));
+        if (!QFile::exists(source))
+            QVERIFY(test::writeWithVips(test::makePicture(64, 48), source));
+        JobSettings s = JobSettings::startupDefaults(m_dir.path());
+        s.cboResize = 0;
+        s.cboPhotoFormat = index;
+        const QString out = m_dir.filePath(QStringLiteral("signature") + OutputExtension(index));
+
+        const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
+        worker->begin(s, {});
+        const Outcome opened = worker->open(source, 0, 1);
+        QVERIFY2(opened, qPrintable(opened.reason()));
+        PageWorker::SaveRequest request;
+        request.source = source;
+        request.outputPath = out;
+        const Result<QSize> written = worker->save(s, request);
+        QVERIFY2(written, qPrintable(written.reason()));
+        QCOMPARE(test::readFile(out).mid(at, signature.size()), signature);
     }
 
     // 25% of a 1200 x 800 photo: the worker decodes at 1/4 (300 x 200) and

@@ -1,7 +1,8 @@
 // JPEG 2000 writing through OpenJPEG: a true compression ratio and, for ".j2c"
 // and ".jpc", a bare codestream (libvips' saver offers neither).
+#include "engine/formats/shared.h"
+
 #include "engine/convert.h"
-#include "engine/internal.h"
 
 #include <openjpeg.h>
 
@@ -96,8 +97,6 @@ OPJ_BOOL seekIn(OPJ_OFF_T offset, void* user)
     return static_cast<OutputFile*>(user)->seek(offset) ? OPJ_TRUE : OPJ_FALSE;
 }
 
-} // namespace
-
 Status writeJpeg2000(const Image& image, const std::string& path, int ratio, bool codestream)
 {
     ratio = std::clamp(ratio, 1, 512);
@@ -105,10 +104,7 @@ Status writeJpeg2000(const Image& image, const std::string& path, int ratio, boo
     vips::VImage x = vipsOf(image);
     const bool grey = depth == PixelDepth::Gray8 || depth == PixelDepth::Bilevel;
     if (grey || !(depth == PixelDepth::Argb32 && x.has_alpha())) {
-        if (x.has_alpha())
-            x = x.flatten(vips::VImage::option()->set(
-                              "background", std::vector<double> { 255, 255, 255 }))
-                    .cast(VIPS_FORMAT_UCHAR);
+        x = flattened(x);
         if (grey)
             x = x.colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR);
     }
@@ -206,4 +202,25 @@ Status writeJpeg2000(const Image& image, const std::string& path, int ratio, boo
     return {};
 }
 
+} // namespace
+
 } // namespace kelbrin::engine::internal
+
+namespace kelbrin::engine {
+
+Status saveJpeg2000(const Image& image, const std::string& path, const SaveOptions& options)
+{
+    return internal::saveImage(image, path, [&](const std::string& tmp) {
+        return internal::writeJpeg2000(image, tmp, options.jpeg2000Ratio, false);
+    });
+}
+
+Status saveJpeg2000Codestream(
+    const Image& image, const std::string& path, const SaveOptions& options)
+{
+    return internal::saveImage(image, path, [&](const std::string& tmp) {
+        return internal::writeJpeg2000(image, tmp, options.jpeg2000Ratio, true);
+    });
+}
+
+} // namespace kelbrin::engine

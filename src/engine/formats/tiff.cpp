@@ -1,7 +1,8 @@
 // TIFF writing through libtiff: every compression the savers offer (libvips has
 // no Fax3 and no palette TIFF), one or many pages, the depth each page asks for.
+#include "engine/formats/shared.h"
+
 #include "engine/convert.h"
-#include "engine/internal.h"
 
 #include <libexif/exif-data.h>
 #include <tiffio.h>
@@ -42,33 +43,13 @@ struct Page {
     bool alpha = false;
 };
 
-vips::VImage flattenedOf(const vips::VImage& x)
-{
-    if (!x.has_alpha())
-        return x;
-    return x
-        .flatten(vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }))
-        .cast(VIPS_FORMAT_UCHAR);
-}
-
-vips::VImage greyOf(const vips::VImage& x)
-{
-    return flattenedOf(x).colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR);
-}
-
 Result<Page> bilevelPage(const Image& image)
 {
-    vips::VImage g;
-    if (pixelDepth(image) == PixelDepth::Bilevel) {
-        g = greyOf(vipsOf(image));
-    } else {
-        Result<Image> b = toBilevel(image);
-        if (!b)
-            return Result<Page>::failure(b.error());
-        g = greyOf(vipsOf(*b));
-    }
+    Result<vips::VImage> b = bilevel(image);
+    if (!b)
+        return Result<Page>::failure(b.error());
     Page p;
-    p.pixels = g > 127;
+    p.pixels = *b;
     p.bits = 1;
     p.photometric = PHOTOMETRIC_MINISWHITE;
     return p;
@@ -78,7 +59,7 @@ Result<Page> palettePage(const Image& image)
 {
     Image source = image;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const Pixels px = pixelsOf(flattenedOf(vipsOf(source)));
+        const Pixels px = pixelsOf(flattened(vipsOf(source)));
         std::map<std::uint32_t, int> colours;
         bool fits = true;
         const std::size_t count = static_cast<std::size_t>(px.width) * px.height;
@@ -143,7 +124,7 @@ Result<Page> pageFor(const Image& image, TiffCompression compression)
     case PixelDepth::Palette8:
         return palettePage(image);
     case PixelDepth::Gray8:
-        page.pixels = greyOf(vipsOf(image));
+        page.pixels = grey(vipsOf(image));
         page.photometric = PHOTOMETRIC_MINISBLACK;
         return page;
     case PixelDepth::Argb32:
@@ -151,7 +132,7 @@ Result<Page> pageFor(const Image& image, TiffCompression compression)
         page.alpha = true;
         return page;
     case PixelDepth::Rgb24:
-        page.pixels = flattenedOf(vipsOf(image));
+        page.pixels = flattened(vipsOf(image));
         return page;
     }
     return page;
@@ -543,3 +524,15 @@ Status writeTiff(const std::vector<Image>& pages, const std::string& path,
 }
 
 } // namespace kelbrin::engine::internal
+
+namespace kelbrin::engine {
+
+Status saveTiff(const Image& image, const std::string& path, const SaveOptions& options)
+{
+    return internal::saveImage(image, path, [&](const std::string& tmp) {
+        return internal::writeTiff(
+            { image }, tmp, options.tiffCompression, options.tiffJpegQuality);
+    });
+}
+
+} // namespace kelbrin::engine

@@ -1,11 +1,16 @@
-// A direct ImageMagick read for the few files libvips' ImageMagick bridge
+// The ImageMagick route: files libvips reads only through its ImageMagick
+// loader, and a direct ImageMagick read for the few files that bridge
 // refuses although ImageMagick decodes them (Kodak Photo CD arrives in a YCC
 // colour space the bridge does not take): ImageMagick converts to sRGB itself
 // and hands over 8-bit pixels.
+#include "engine/formats/loaders.h"
+
+#include "engine/engine.h"
 #include "engine/internal.h"
 
 #include <magick/MagickCore.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +74,56 @@ Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint
                         ->set("interpretation", VIPS_INTERPRETATION_sRGB)
                         ->set("xres", xres)
                         ->set("yres", yres));
+}
+
+Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, const LoadOptions& o)
+{
+    const std::string name = d.magick.empty() ? path : d.magick + ":" + path;
+    vips::VImage x;
+    try {
+        x = vips::VImage::magickload(name.c_str(),
+            vips::VImage::option()
+                ->set("page", o.page)
+                ->set("n", 1)
+                ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    } catch (const vips::VError& e) {
+        if (std::string(e.what()).find("unsupported colorspace") == std::string::npos)
+            throw;
+        vips_error_clear();
+        return readWithMagick(name, o.page, pixelLimit());
+    }
+    // An icon file holds one picture in several sizes: show the largest.
+    if ((d.magick == "ICO" || d.magick == "CUR") && o.page == 0 && x.get_typeof("n-pages") != 0) {
+        const int count = std::min(x.get_int("n-pages"), 64);
+        for (int page = 1; page < count; ++page) {
+            vips::VImage other = vips::VImage::magickload(name.c_str(),
+                vips::VImage::option()
+                    ->set("page", page)
+                    ->set("n", 1)
+                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+            if (static_cast<long>(other.width()) * other.height()
+                > static_cast<long>(x.width()) * x.height())
+                x = other;
+        }
+    }
+    if (Status s = checkPixelLimit(
+            static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
+        !s)
+        return Result<vips::VImage>::failure(s.error());
+    return x;
+}
+
+Status inspectMagick(const std::string& path, const Decision& d, DocumentInfo& info)
+{
+    LoadOptions o;
+    o.decodeNow = false;
+    Result<vips::VImage> r = loadMagick(path, d, o);
+    if (!r)
+        return Status::failure(r.error());
+    const vips::VImage x = upright(*r);
+    info.width = x.width();
+    info.height = x.height();
+    return {};
 }
 
 } // namespace kelbrin::engine::internal

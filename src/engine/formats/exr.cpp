@@ -1,7 +1,8 @@
 // OpenEXR writing (libvips cannot write EXR): the 8-bit sRGB pixels become
 // linear light, in half or full floats, with the compression asked for.
+#include "engine/formats/shared.h"
+
 #include "engine/convert.h"
-#include "engine/internal.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -42,10 +43,8 @@ vips::VImage linearOf(const Image& image)
 {
     vips::VImage x = vipsOf(image);
     const bool keepAlpha = pixelDepth(image) == PixelDepth::Argb32 && x.has_alpha();
-    if (x.has_alpha() && !keepAlpha)
-        x = x.flatten(
-                 vips::VImage::option()->set("background", std::vector<double> { 255, 255, 255 }))
-                .cast(VIPS_FORMAT_UCHAR);
+    if (!keepAlpha)
+        x = flattened(x);
     vips::VImage colour
         = x.extract_band(0, vips::VImage::option()->set("n", 3))
               .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
@@ -56,8 +55,6 @@ vips::VImage linearOf(const Image& image)
             (x.extract_band(3).cast(VIPS_FORMAT_FLOAT) / 255.0).cast(VIPS_FORMAT_FLOAT));
     return colour;
 }
-
-} // namespace
 
 Status writeExr(const Image& image, const std::string& path, ExrCompression compression)
 {
@@ -126,4 +123,17 @@ Status writeExr(const Image& image, const std::string& path, ExrCompression comp
     }
 }
 
+} // namespace
+
 } // namespace kelbrin::engine::internal
+
+namespace kelbrin::engine {
+
+Status saveExr(const Image& image, const std::string& path, const SaveOptions& options)
+{
+    return internal::saveImage(image, path, [&](const std::string& tmp) {
+        return internal::writeExr(image, tmp, options.exrCompression);
+    });
+}
+
+} // namespace kelbrin::engine
