@@ -44,7 +44,7 @@ Image loaded(const std::string& path)
 Image must(const kelbrin::engine::Result<Image>& result)
 {
     if (!result) {
-        std::fprintf(stderr, "%s\n", result.error().c_str());
+        std::fprintf(stderr, "%s\n", result.reason().c_str());
         std::exit(1);
     }
     return *result;

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             const std::clock_t cpuStart = std::clock();
             const kelbrin::engine::Result<Image> out = kind.apply(image);
             if (!out) {
-                std::printf("%-32s failed: %s\n", kind.name.c_str(), out.error().c_str());
+                std::printf("%-32s failed: %s\n", kind.name.c_str(), out.reason().c_str());
                 continue;
             }
             size_t size = 0;

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
             for (int k = 0; k < kind.passes; ++k) {
                 const Result<Image> out = kind.apply(image);
                 if (!out) {
-                    std::printf("%-16s failed: %s\n", kind.name, out.error().c_str());
+                    std::printf("%-16s failed: %s\n", kind.name, out.reason().c_str());
                     return 1;
                 }
                 image = Image(vipsOf(*out).copy_memory());

@@ -63,7 +63,7 @@ VImage cell(const Image& result, const std::string& label)
         Image(strip.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))), label,
         10, 8, { "DejaVu Sans", 22, true, false }, { 255, 255, 255, 255 }, true);
     if (!labelled)
-        throw vips::VError(labelled.error());
+        throw vips::VError(labelled.reason());
     return fitted.join(vipsOf(*labelled), VIPS_DIRECTION_VERTICAL)
         .embed(6, 6, cellWidth + 12, cellHeight + labelHeight + 12,
             VImage::option()->set("extend", VIPS_EXTEND_BLACK));
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", kind.name.c_str());
             const kelbrin::engine::Result<Image> out = kind.apply(source);
             if (!out)
-                throw vips::VError(kind.name + ": " + out.error());
+                throw vips::VError(kind.name + ": " + out.reason());
             cells.push_back(cell(*out, kind.name));
         }
         const VImage sheet = VImage::arrayjoin(cells, VImage::option()->set("across", 5));

@@ -12,6 +12,7 @@
 //   Status with a message; no exception leaves the engine.
 // - Each operation is thread-safe on distinct images; an Image may be shared
 //   read-only between threads.
+#include "common/result.h"
 #include "engine/boundary.h"
 #include <cstdint>
 #include <functional>
@@ -70,52 +71,9 @@ Image computedNow(const Image& image);
 // For work that is no longer wanted, which would otherwise run to its end.
 Image stoppable(const Image& image, std::function<bool()> stop);
 
-// The outcome of an operation that can fail: a value, or an error message.
-template<class T> class Result {
-public:
-    Result(T value) // NOLINT(google-explicit-constructor): a value is a success
-        : m_value(std::move(value))
-    {
-    }
-    static Result failure(std::string message)
-    {
-        Result r;
-        r.m_error = std::move(message);
-        return r;
-    }
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T& value() const { return *m_value; }
-    T& value() { return *m_value; }
-    const T& operator*() const { return *m_value; }
-    const T* operator->() const { return &*m_value; }
-    const std::string& error() const { return m_error; }
-
-private:
-    Result() = default;
-    std::optional<T> m_value;
-    std::string m_error;
-};
-
-// The outcome of an operation that returns nothing: success, or a message.
-class Status {
-public:
-    Status() = default;
-    static Status failure(std::string message)
-    {
-        Status s;
-        s.m_ok = false;
-        s.m_error = std::move(message);
-        return s;
-    }
-    bool ok() const { return m_ok; }
-    explicit operator bool() const { return m_ok; }
-    const std::string& error() const { return m_error; }
-
-private:
-    bool m_ok = true;
-    std::string m_error;
-};
+// The outcome of an operation that can fail: a value (or, for Status, just
+// success), or a failure with its kind and message (common/result.h).
+template<class T> using Result = BasicResult<T, std::string>;
+using Status = BasicResult<void, std::string>;
 
 } // namespace kelbrin::engine

@@ -53,7 +53,7 @@ AtomicFile::AtomicFile(std::string target)
     if (temp)
         m_temp = *temp;
     else
-        m_error = temp.error();
+        m_error = temp.reason();
 }
 
 Status AtomicFile::failure(std::string message) const

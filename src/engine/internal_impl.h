@@ -15,7 +15,7 @@ template<class Writer> Status writeAtomically(const std::string& target, Writer&
     const auto failed = [&](std::string message) { return file.failure(std::move(message)); };
     try {
         if (Status s = writer(file.path()); !s)
-            return failed(s.error());
+            return failed(s.reason());
     } catch (const vips::VError& e) {
         return failed(vipsMessage(e));
     } catch (const std::bad_alloc&) {

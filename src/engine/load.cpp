@@ -279,7 +279,7 @@ Result<Decision> decide(const std::string& path)
         return Result<Decision>::failure("the file holds only zero bytes: not a picture");
     if (startsLikePng(head)) {
         if (Status chunks = checkPngChunks(path, size); !chunks)
-            return Result<Decision>::failure(chunks.error());
+            return Result<Decision>::failure(chunks.reason());
     }
 
     if (isRadiance(head))
@@ -305,7 +305,7 @@ Result<Decision> decide(const std::string& path)
     std::string loader = found ? found : "";
     if (loader == "VipsForeignLoadHeifFile") {
         if (Status s = heifDecoderFor(head); !s)
-            return Result<Decision>::failure(s.error());
+            return Result<Decision>::failure(s.reason());
     }
     if (!loader.empty() && !kIgnoredLoaders.count(loader) && loader != "VipsForeignLoadMagickFile")
         return Decision { Route::Vips, loader, {} };
@@ -381,7 +381,7 @@ Status checkPixelLimit(
             "than the limit of %.0f megapixels",
             static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), mp,
             static_cast<double>(limit) / 1e6);
-        return Status::failure(text);
+        return Status::failure(text, FailureKind::Limit);
     }
     return {};
 }
@@ -688,7 +688,7 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().width()) : 0,
             shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().height()) : 0);
         !s)
-        return Result<vips::VImage>::failure(s.error());
+        return Result<vips::VImage>::failure(s.reason(), s.kind());
     // a JPEG at 1/8: its block averages, decoded on all cores; a file that
     // decoder does not read goes on to libjpeg below
     if (jpeg && shrink == 8) {
@@ -738,7 +738,7 @@ Status inspectByDecoding(const std::string& path, const Decision& d, DocumentInf
 {
     const Result<vips::VImage> r = load(path, d, LoadOptions {});
     if (!r)
-        return Status::failure(r.error());
+        return Status::failure(r.reason());
     info.width = r->width();
     info.height = r->height();
     return {};
@@ -780,7 +780,7 @@ Status inspectVips(const std::string& path, const Decision& d, DocumentInfo& inf
     o.decodeNow = false;
     Result<vips::VImage> r = loadVips(path, d, o);
     if (!r)
-        return Status::failure(r.error());
+        return Status::failure(r.reason());
     vips::VImage x = *r;
     if (countsPages(d.loader) && x.get_typeof("n-pages") != 0)
         info.pages = std::max(1, x.get_int("n-pages"));
@@ -884,21 +884,21 @@ Result<Image> load(const std::string& named, const LoadOptions& options)
 {
     const std::string name = internal::displayName(named);
     const std::string path = internal::literalPath(named);
-    auto fail = [&](const std::string& why) {
-        return Result<Image>::failure("Cannot open \"" + name + "\": " + why);
+    auto fail = [&](const std::string& why, FailureKind kind = FailureKind::BadInput) {
+        return Result<Image>::failure("Cannot open \"" + name + "\": " + why, kind);
     };
     if (options.page < 0)
         return fail("there is no page " + std::to_string(options.page + 1));
     Result<internal::Decision> d = internal::decide(path);
     if (!d)
-        return fail(d.error());
+        return fail(d.reason());
     try {
         const internal::RouteInfo* route = internal::routeOf(d->route);
         if (!route)
             return fail("unrecognised image file");
         const Result<vips::VImage> decoded = route->load(path, *d, options);
         if (!decoded)
-            return fail(decoded.error());
+            return fail(decoded.reason(), decoded.kind());
         vips::VImage x = internal::finish(internal::toSrgb8(internal::upright(*decoded)));
         if (options.decodeNow)
             x = x.copy_memory();
@@ -915,12 +915,12 @@ Result<DocumentInfo> inspect(const std::string& named)
 {
     const std::string name = internal::displayName(named);
     const std::string path = internal::literalPath(named);
-    auto fail = [&](const std::string& why) {
-        return Result<DocumentInfo>::failure("Cannot open \"" + name + "\": " + why);
+    auto fail = [&](const std::string& why, FailureKind kind = FailureKind::BadInput) {
+        return Result<DocumentInfo>::failure("Cannot open \"" + name + "\": " + why, kind);
     };
     Result<internal::Decision> d = internal::decide(path);
     if (!d)
-        return fail(d.error());
+        return fail(d.reason());
     const internal::RouteInfo* route = internal::routeOf(d->route);
     if (!route)
         return fail("unrecognised image file");
@@ -928,7 +928,7 @@ Result<DocumentInfo> inspect(const std::string& named)
     info.decoder = route->decoder;
     try {
         if (Status s = route->inspect(path, *d, info); !s)
-            return fail(s.error());
+            return fail(s.reason(), s.kind());
         return info;
     } catch (const vips::VError& e) {
         return fail(internal::vipsMessage(e));

@@ -69,7 +69,7 @@ Status DocumentWriter::add(const Image& source)
         d->failure = Status::failure("not enough memory");
     }
     if (!d->failure)
-        d->failure = d->file.failure(d->failure.error());
+        d->failure = d->file.failure(d->failure.reason());
     return d->failure;
 }
 
@@ -102,7 +102,7 @@ Status DocumentWriter::finish()
         written = Status::failure("not enough memory");
     }
     if (!written)
-        return d->file.failure(written.error());
+        return d->file.failure(written.reason());
     return d->file.commit();
 }
 

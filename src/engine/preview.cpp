@@ -44,7 +44,7 @@ Result<RgbRows> rgbRows(const Image& image)
         // formats that hold no profile get it
         const Result<Image> srgb = toSrgb(image);
         if (!srgb)
-            return Result<RgbRows>::failure(srgb.error());
+            return Result<RgbRows>::failure(srgb.reason());
         const vips::VImage rgb = vipsOf(toRgb24(*srgb)).cast(VIPS_FORMAT_UCHAR);
         if (rgb.bands() != 3)
             return Result<RgbRows>::failure("the image has no colour bands to show");
@@ -79,7 +79,7 @@ Result<DisplayLoad> loadForDisplay(
         };
     const Result<Image> loaded = load(path, options);
     if (!loaded)
-        return Result<DisplayLoad>::failure(loaded.error());
+        return Result<DisplayLoad>::failure(loaded.reason());
     if (result.fullWidth == 0) {
         // not a JPEG: decoded at its own size
         result.fullWidth = loaded->width();
@@ -88,7 +88,7 @@ Result<DisplayLoad> loadForDisplay(
     }
     const Result<Image> fitted = fitForDisplay(*loaded, maxWidth, maxHeight);
     if (!fitted)
-        return Result<DisplayLoad>::failure(fitted.error());
+        return Result<DisplayLoad>::failure(fitted.reason());
     result.image = *fitted;
     return result;
 }

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const engine::Status saved
         = engine::internal::writeTiff(pages, path, engine::TiffCompression::None, 90);
     if (!saved)
-        fault("the save failed: " + saved.error());
+        fault("the save failed: " + saved.reason());
     checkFile(path);
     return 0;
 }

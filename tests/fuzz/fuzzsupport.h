@@ -88,7 +88,7 @@ inline std::string scratchFile(const char* name, const std::uint8_t* data, std::
 inline void checkDecoded(const engine::Result<vips::VImage>& decoded, bool srgb)
 {
     if (!decoded) {
-        if (decoded.error().empty())
+        if (decoded.reason().empty())
             fault("a refusal without a message");
         return;
     }

@@ -172,10 +172,10 @@ bool isFormat(const JobSettings& s, OutputFormat format)
     return info && info->format == format;
 }
 
-// An engine's error message as a failure of our own.
-template<class T = void> Result<T> failed(const std::string& message)
+// An engine's failure as one of ours: its sentence and its kind.
+template<class T = void, class Failed> Result<T> failed(const Failed& engineFailure)
 {
-    return Result<T>::failure(QString::fromStdString(message));
+    return Result<T>::failure(QString::fromStdString(engineFailure.reason()), engineFailure.kind());
 }
 
 class EngineWorker : public PageWorker {
@@ -212,7 +212,7 @@ public:
             };
         const Result<imaging::Photo> opened = imaging::openPhoto(source, options);
         if (!opened)
-            return Outcome::failure(opened.reason());
+            return Outcome::failure(opened.reason(), opened.kind());
         m_current = *opened;
         return {};
     }
@@ -229,7 +229,7 @@ public:
         const Result<imaging::Photo> filtered
             = imaging::applyChain(m_current, chain, context, control);
         if (!filtered)
-            return Outcome::failure(filtered.reason());
+            return Outcome::failure(filtered.reason(), filtered.kind());
         m_current = *filtered;
         return {};
     }
@@ -254,7 +254,7 @@ public:
             if (scaledW != image.width() || scaledH != image.height()) {
                 const engine::Result<Image> resized = engine::resize(image, scaledW, scaledH);
                 if (!resized)
-                    return failed<QSize>(resized.error());
+                    return failed<QSize>(resized);
                 image = *resized;
             }
             if (size.crops()) {
@@ -263,7 +263,7 @@ public:
                     = engine::cropImage(image, (image.width() - size.width) / 2,
                         (image.height() - size.height) / 2, size.width, size.height);
                 if (!cut)
-                    return failed<QSize>(cut.error());
+                    return failed<QSize>(cut);
                 image = *cut;
             }
             dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
@@ -274,7 +274,7 @@ public:
 
         const engine::Result<Image> converted = convertForFormat(s, image);
         if (!converted)
-            return failed<QSize>(converted.error());
+            return failed<QSize>(converted);
         image = *converted;
 
         if (r.singleDocument) {
@@ -288,7 +288,7 @@ public:
                     fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)), r.pageCount);
             }
             if (const engine::Status added = m_document->add(image); !added)
-                return failed<QSize>(added.error());
+                return failed<QSize>(added);
             return QSize();
         }
         // a photo no longer wanted stops computing instead of running to its end
@@ -299,7 +299,7 @@ public:
         const engine::Status saved
             = saver->save(image, fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)));
         if (!saved)
-            return failed<QSize>(saved.error());
+            return failed<QSize>(saved);
         if (s.chkAttributes)
             copyModificationTime(r.source, fileOf(r));
         // an icon is shrunk to its largest size by the saver, and a PDF holds
@@ -316,7 +316,7 @@ public:
         const engine::Status saved = m_document->finish();
         m_document.reset();
         if (!saved)
-            return failed(saved.error());
+            return failed(saved);
         if (s.chkAttributes)
             copyModificationTime(r.source, fileOf(r));
         return {};

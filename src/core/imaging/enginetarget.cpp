@@ -95,7 +95,7 @@ template<class Op> void EngineTarget::apply(Op op)
 void EngineTarget::take(const engine::Result<engine::Image>& result)
 {
     if (!result) {
-        m_failure = QString::fromStdString(result.error());
+        m_failure = QString::fromStdString(result.reason());
         return;
     }
     // An entry may make the image larger (a turn, a border): never beyond the

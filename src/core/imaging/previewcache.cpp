@@ -125,7 +125,7 @@ Outcome openTrack(PreviewCache::Track& track, bool display, PreviewCache::Track*
             = engine::loadForDisplay(track.path.toStdString(), track.page, track.maxSize.width(),
                 track.maxSize.height(), /*quick=*/true);
         if (!loaded)
-            return Outcome::failure(QString::fromStdString(loaded.error()));
+            return Outcome::failure(QString::fromStdString(loaded.reason()));
         track.opened = Photo(loaded->image);
         track.photoSize = QSize(loaded->fullWidth, loaded->fullHeight);
         if (full && !loaded->whole.isNull())

@@ -11,9 +11,10 @@ namespace kelbrin::imaging {
 
 namespace {
 
-QString fromEngine(const std::string& message)
+// An engine's failure as one of ours: its sentence and its kind.
+template<class T, class Failed> Result<T> fromEngine(const Failed& failed)
 {
-    return QString::fromStdString(message);
+    return Result<T>::failure(QString::fromStdString(failed.reason()), failed.kind());
 }
 
 bool anyTicked(const QList<FilterEntry>& chain)
@@ -85,7 +86,7 @@ Result<Photo> openPhoto(const QString& path, const OpenOptions& options)
         };
     const engine::Result<engine::Image> loaded = engine::load(path.toStdString(), load);
     if (!loaded)
-        return Result<Photo>::failure(fromEngine(loaded.error()));
+        return fromEngine<Photo>(loaded);
     return Photo(*loaded);
 }
 
@@ -132,10 +133,10 @@ Result<DisplayPixels> displayPixels(const Photo& photo, const QSize& maxSize)
     const engine::Result<engine::Image> fitted
         = engine::fitForDisplay(photo.engineImage(), maxSize.width(), maxSize.height());
     if (!fitted)
-        return Result<DisplayPixels>::failure(fromEngine(fitted.error()));
+        return fromEngine<DisplayPixels>(fitted);
     const engine::Result<engine::RgbRows> rows = engine::rgbRows(*fitted);
     if (!rows)
-        return Result<DisplayPixels>::failure(fromEngine(rows.error()));
+        return fromEngine<DisplayPixels>(rows);
     DisplayPixels pixels;
     pixels.width = rows->width;
     pixels.height = rows->height;
@@ -181,7 +182,7 @@ Result<Rendering> render(const RenderRequest& request, Photo* whole)
             = engine::loadForDisplay(request.path.toStdString(), request.page,
                 request.maxSize.width(), request.maxSize.height());
         if (!loaded)
-            return Result<Rendering>::failure(fromEngine(loaded.error()));
+            return fromEngine<Rendering>(loaded);
         nothingToApply(request.chain, request.control);
         if (whole && !loaded->whole.isNull())
             *whole = Photo(loaded->whole);
@@ -208,7 +209,7 @@ Result<PhotoFacts> inspectPhoto(const QString& path)
 {
     const engine::Result<engine::DocumentInfo> info = engine::inspect(path.toStdString());
     if (!info)
-        return Result<PhotoFacts>::failure(fromEngine(info.error()));
+        return fromEngine<PhotoFacts>(info);
     PhotoFacts facts;
     facts.pages = std::max(1, info->pages);
     facts.size = QSize(info->width, info->height);

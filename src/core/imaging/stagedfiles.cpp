@@ -16,7 +16,7 @@ Result<QString> stageBeside(const QString& outputPath)
         = engine::createTemporaryBeside(QFile::encodeName(outputPath).toStdString());
     if (!made)
         return Result<QString>::failure(
-            QString::fromStdString(made.error()), writeFailureKind(errno));
+            QString::fromStdString(made.reason()), writeFailureKind(errno));
     return QFile::decodeName(QByteArray::fromStdString(*made));
 }
 

@@ -26,7 +26,7 @@ Status writeBmp(const Image& image, const std::string& path)
     if (depth == PixelDepth::Bilevel) {
         Result<vips::VImage> b = bilevel(image);
         if (!b)
-            return Status::failure(b.error());
+            return Status::failure(b.reason());
         x = *b;
         bits = 1;
         palette = { 0x000000, 0xffffff };

@@ -81,7 +81,7 @@ Result<vips::VImage> loadEmf(const std::string& path, const Decision&, const Loa
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
-        return Result<vips::VImage>::failure(s.error());
+        return Result<vips::VImage>::failure(s.reason(), s.kind());
     // A metafile is drawn on a white page.
     if (x.bands() == 4)
         x = x.flatten(

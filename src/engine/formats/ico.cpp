@@ -19,7 +19,7 @@ Status writeIco(const Image& image, const std::string& path)
         Result<Image> r = resize(image, std::clamp(roundedTo<int>(image.width() * scale), 1, 256),
             std::clamp(roundedTo<int>(image.height() * scale), 1, 256));
         if (!r)
-            return Status::failure(r.error());
+            return Status::failure(r.reason());
         fitted = *r;
     }
     vips::VImage x = vipsOf(fitted);

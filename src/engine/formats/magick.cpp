@@ -109,7 +109,7 @@ Result<vips::VImage> loadMagick(const std::string& path, const Decision& d, cons
     if (Status s = checkPixelLimit(
             static_cast<std::uint64_t>(x.width()), static_cast<std::uint64_t>(x.height()));
         !s)
-        return Result<vips::VImage>::failure(s.error());
+        return Result<vips::VImage>::failure(s.reason(), s.kind());
     return x;
 }
 
@@ -119,7 +119,7 @@ Status inspectMagick(const std::string& path, const Decision& d, DocumentInfo& i
     o.decodeNow = false;
     Result<vips::VImage> r = loadMagick(path, d, o);
     if (!r)
-        return Status::failure(r.error());
+        return Status::failure(r.reason());
     const vips::VImage x = upright(*r);
     info.width = x.width();
     info.height = x.height();

@@ -88,7 +88,7 @@ Status drawPage(
             continue;
         auto surface = jpegSurface(image, quality);
         if (!surface)
-            return Status::failure(surface.error());
+            return Status::failure(surface.reason());
         cairo_save(cr.get());
         cairo_translate(cr.get(), place.left, place.top);
         cairo_scale(cr.get(), place.width / image.width(), place.height / image.height());
@@ -142,7 +142,7 @@ Status writePdf(const std::vector<Image>& images, const std::vector<PdfPage>& pa
     const PdfPage& first = pages.front();
     auto created = createPdf(path, first.width, first.height, info);
     if (!created)
-        return Status::failure(created.error());
+        return Status::failure(created.reason());
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> pdf = std::move(created.value());
     for (const PdfPage& page : pages) {
         if (Status s = drawPage(pdf.get(), images, page, quality); !s)
@@ -177,7 +177,7 @@ Status PdfWriter::add(const Image& page)
     if (!d->pdf) {
         auto created = createPdf(d->path, w, h, d->info);
         if (!created)
-            return Status::failure(created.error());
+            return Status::failure(created.reason());
         d->pdf = std::move(created.value());
     }
     return drawPage(d->pdf.get(), { page }, { w, h, { { 0, 0, 0, w, h } } }, d->quality);

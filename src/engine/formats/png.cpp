@@ -216,7 +216,7 @@ Status writePng(const Image& image, const std::string& path)
     case PixelDepth::Bilevel: {
         Result<vips::VImage> b = bilevel(image);
         if (!b)
-            return Status::failure(b.error());
+            return Status::failure(b.reason());
         x = *b;
         internal::removeField(x, "icc-profile-data");
         options->set("bitdepth", 1);

@@ -20,7 +20,7 @@ Status writePnm(const Image& image, const std::string& path)
     case PixelDepth::Bilevel: {
         Result<vips::VImage> b = bilevel(image);
         if (!b)
-            return Status::failure(b.error());
+            return Status::failure(b.reason());
         x = *b;
         options->set("bitdepth", 1);
         break;

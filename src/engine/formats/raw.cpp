@@ -73,7 +73,7 @@ Result<vips::VImage> decodeRaw(const std::string& path, const LoadOptions& o, Do
     int h = raw->imgdata.sizes.iheight ? raw->imgdata.sizes.iheight : raw->imgdata.sizes.height;
     if (Status s = checkPixelLimit(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
         !s)
-        return Result<vips::VImage>::failure(s.error());
+        return Result<vips::VImage>::failure(s.reason(), s.kind());
     if (info) {
         const bool turned = raw->imgdata.sizes.flip & 4;
         info->width = turned ? h : w;
@@ -127,7 +127,7 @@ Result<vips::VImage> loadRaw(const std::string& path, const Decision&, const Loa
 Status inspectRaw(const std::string& path, const Decision&, DocumentInfo& info)
 {
     const Result<vips::VImage> r = decodeRaw(path, LoadOptions {}, &info);
-    return r ? Status() : Status::failure(r.error());
+    return r ? Status() : Status::failure(r.reason());
 }
 
 } // namespace kelbrin::engine::internal

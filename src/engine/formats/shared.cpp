@@ -68,7 +68,7 @@ Result<vips::VImage> bilevel(const Image& image)
         return grey(vipsOf(image)) > 127;
     Result<Image> b = toBilevel(image);
     if (!b)
-        return Result<vips::VImage>::failure(b.error());
+        return Result<vips::VImage>::failure(b.reason());
     return grey(vipsOf(*b)) > 127;
 }
 

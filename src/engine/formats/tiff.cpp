@@ -47,7 +47,7 @@ Result<Page> bilevelPage(const Image& image)
 {
     Result<vips::VImage> b = bilevel(image);
     if (!b)
-        return Result<Page>::failure(b.error());
+        return Result<Page>::failure(b.reason());
     Page p;
     p.pixels = *b;
     p.bits = 1;
@@ -82,7 +82,7 @@ Result<Page> palettePage(const Image& image)
             // A palette mark on an image that has more colours since: choose again.
             Result<Image> again = toPalette8(source);
             if (!again)
-                return Result<Page>::failure(again.error());
+                return Result<Page>::failure(again.reason());
             source = *again;
             continue;
         }
@@ -483,7 +483,7 @@ Status TiffWriter::add(const Image& image)
     }
     Result<Page> page = pageFor(image, d->compression);
     if (!page)
-        return fail(page.error());
+        return fail(page.reason());
     if (d->written == 0) {
         d->firstWidth = page->pixels.width();
         d->firstHeight = page->pixels.height();
@@ -492,7 +492,7 @@ Status TiffWriter::add(const Image& image)
     if (Status s = writePage(d->tif.get(), image, *page, d->compression, d->jpegQuality, d->written,
             count, d->written == 0 ? d->exif.get() : nullptr, d->gps);
         !s)
-        return fail(s.error());
+        return fail(s.reason());
     ++d->written;
     return {};
 }

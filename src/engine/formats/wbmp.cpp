@@ -26,7 +26,7 @@ Status writeWbmp(const Image& image, const std::string& path)
 {
     Result<vips::VImage> x = bilevel(image);
     if (!x)
-        return Status::failure(x.error());
+        return Status::failure(x.reason());
     const Pixels px = pixelsOf(*x);
     ByteWriter b;
     b.u8(0);

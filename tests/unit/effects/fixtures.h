@@ -20,7 +20,7 @@ using vips::VImage;
 // operation's message, and gives a null image.
 inline Image ok(const Result<Image>& result)
 {
-    [&] { QVERIFY2(result.ok(), result.error().c_str()); }();
+    [&] { QVERIFY2(result.ok(), result.reason().c_str()); }();
     return result.ok() ? *result : Image();
 }
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(!input.isNull());
         const Result<Image> out = operation(input);
         QVERIFY2(!out.ok(), "the operation returned an image");
-        const QString error = QString::fromStdString(out.error());
+        const QString error = QString::fromStdString(out.reason());
         QVERIFY2(error.startsWith(name + ": "), qPrintable(error));
         QVERIFY2(error.size() > name.size() + 2, qPrintable(error)); // the reason follows
         QVERIFY2(!error.endsWith('\n'), qPrintable(error));

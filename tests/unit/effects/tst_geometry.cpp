@@ -80,7 +80,7 @@ private Q_SLOTS:
             = cropImage(in, asked.x(), asked.y(), asked.width(), asked.height());
         if (expected.isNull()) {
             QVERIFY(!out.ok());
-            QVERIFY(!out.error().empty());
+            QVERIFY(!out.reason().empty());
             return;
         }
         QVERIFY(out.ok());

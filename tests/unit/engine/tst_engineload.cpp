@@ -197,7 +197,7 @@ private Q_SLOTS:
             QSKIP(qPrintable("this machine cannot make a ." + extension + " sample"));
 
         const auto loaded = engine::load(file.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         const engine::Image& img = *loaded;
 
         // The hand-written decoders give the picture back (ppmtoilbm may
@@ -216,7 +216,7 @@ private Q_SLOTS:
             QVERIFY(test::writeFile(damaged, bytes.left(qMax<qsizetype>(1, bytes.size() * cut))));
             const auto result = engine::load(damaged.toStdString());
             if (!result.ok())
-                QVERIFY(!result.error().empty());
+                QVERIFY(!result.reason().empty());
         }
         QByteArray scrambled = bytes;
         for (qsizetype i = scrambled.size() / 3; i < scrambled.size(); i += 7)
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(test::writeFile(path("scrambled." + extension), scrambled));
         const auto result = engine::load(path("scrambled." + extension).toStdString());
         if (!result.ok())
-            QVERIFY(!result.error().empty());
+            QVERIFY(!result.reason().empty());
         QVERIFY(img.width() > 0 && img.height() > 0);
         QVERIFY(img.bands() == 3 || img.bands() == 4);
         QCOMPARE(vipsOf(img).format(), VIPS_FORMAT_UCHAR);
@@ -236,14 +236,14 @@ private Q_SLOTS:
         const QString file = path("really-a-png.jpg");
         QVERIFY(QFile::copy(m_pngA, file));
         const auto loaded = engine::load(file.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QCOMPARE(loaded->bands(), 4); // alpha kept
         QCOMPARE(loaded->width(), kW);
         // The same for formats only ImageMagick reads: a PSD named ".tga".
         const QString psd = path("really-a-psd.tga");
         QVERIFY(convertTo(m_png, "psd:" + psd));
         const auto fromPsd = engine::load(psd.toStdString());
-        QVERIFY2(fromPsd.ok(), fromPsd.error().c_str());
+        QVERIFY2(fromPsd.ok(), fromPsd.reason().c_str());
         QCOMPARE(fromPsd->width(), kW);
     }
 
@@ -272,15 +272,15 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(plain, odd));
         QVERIFY(test::writeWithVips(test::makePicture(30, 20), plain));
         const auto loaded = engine::load(odd.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QCOMPARE(loaded->width(), 120);
         QCOMPARE(loaded->height(), 90);
         const auto info = engine::inspect(odd.toStdString());
-        QVERIFY2(info.ok(), info.error().c_str());
+        QVERIFY2(info.ok(), info.reason().c_str());
         QCOMPARE(info->width, 120);
         // the message names the file as the user knows it
         const auto missing = engine::load((odd + QStringLiteral("x]")).toStdString());
-        QVERIFY(QString::fromStdString(missing.error()).contains(name + QStringLiteral("x]")));
+        QVERIFY(QString::fromStdString(missing.reason()).contains(name + QStringLiteral("x]")));
     }
 
     // A page whose box is a fraction of a point renders as one pixel of
@@ -309,7 +309,7 @@ private Q_SLOTS:
         const auto loaded = engine::load(file.toStdString());
         QVERIFY(!loaded.ok());
         QVERIFY2(
-            QString::fromStdString(loaded.error()).contains("too small"), loaded.error().c_str());
+            QString::fromStdString(loaded.reason()).contains("too small"), loaded.reason().c_str());
     }
 
     void badInputFailsWithMessage_data()
@@ -372,11 +372,11 @@ private Q_SLOTS:
         QVERIFY(test::writeFile(file, bytes));
         const auto loaded = engine::load(file.toStdString());
         QVERIFY(!loaded.ok());
-        QVERIFY(!loaded.error().empty());
-        QVERIFY2(QString::fromStdString(loaded.error()).contains(name), loaded.error().c_str());
+        QVERIFY(!loaded.reason().empty());
+        QVERIFY2(QString::fromStdString(loaded.reason()).contains(name), loaded.reason().c_str());
         if (!expected.isEmpty())
             QVERIFY2(
-                QString::fromStdString(loaded.error()).contains(expected), loaded.error().c_str());
+                QString::fromStdString(loaded.reason()).contains(expected), loaded.reason().c_str());
         // The header probe fails too, or at least does not claim pages.
         const auto info = engine::inspect(file.toStdString());
         if (info.ok())
@@ -396,7 +396,7 @@ private Q_SLOTS:
         engine::setPixelLimit(250'000'000);
         QVERIFY(!refused.ok());
         QVERIFY2(
-            QString::fromStdString(refused.error()).contains("limit"), refused.error().c_str());
+            QString::fromStdString(refused.reason()).contains("limit"), refused.reason().c_str());
         QVERIFY(engine::load(m_png.toStdString()).ok());
     }
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
                     .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         strip.magicksave(wide.toUtf8().constData(), vips::VImage::option()->set("format", "TGA"));
         const auto loaded = engine::load(wide.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QCOMPARE(loaded->width(), 17000);
     }
 
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(convertTo(m_png, ico, { "-define", "icon:auto-resize=16,48,32" }));
         QCOMPARE(test::identify(ico, "%w,"), QString("16,48,32,"));
         const auto loaded = engine::load(ico.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QCOMPARE(loaded->width(), 48);
     }
 
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QCOMPARE(test::vipsField(file, "orientation"), QString("6"));
         const auto loaded = engine::load(file.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QCOMPARE(loaded->width(), kH);
         QCOMPARE(loaded->height(), kW);
         QCOMPARE(vipsOf(*loaded).get_int("orientation"), 1);
@@ -669,7 +669,7 @@ private Q_SLOTS:
         const QString file = path(name);
         QVERIFY(convertTo(m_png, file, convertArgs));
         const auto loaded = engine::load(file.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         QVERIFY(loaded->bands() == 3 || (name == "float.exr" && loaded->bands() == 4));
         QCOMPARE(vipsOf(*loaded).format(), VIPS_FORMAT_UCHAR);
         // The picture is still recognisable: the red ramp runs left to right.
@@ -694,7 +694,7 @@ private Q_SLOTS:
         const QString file = path("bright.hdr");
         ramp.write_to_file(file.toUtf8().constData());
         const auto loaded = engine::load(file.toStdString());
-        QVERIFY2(loaded.ok(), loaded.error().c_str());
+        QVERIFY2(loaded.ok(), loaded.reason().c_str());
         const vips::VImage g = vipsOf(*loaded).extract_band(1);
         QVERIFY(g.crop(kW - 4, 0, 4, kH).avg() > g.crop(kW / 2, 0, 4, kH).avg());
         QVERIFY(g.crop(kW / 2, 0, 4, kH).avg() > g.crop(0, 0, 4, kH).avg());
@@ -709,7 +709,7 @@ private Q_SLOTS:
         QVERIFY(convertTo(m_png, tif, { m_png, m_png }));
         QVERIFY(convertTo(m_png, gif, { m_png, m_png, m_png, "-set", "delay", "20" }));
         auto info = engine::inspect(tif.toStdString());
-        QVERIFY2(info.ok(), info.error().c_str());
+        QVERIFY2(info.ok(), info.reason().c_str());
         QCOMPARE(info->pages, 3);
         info = engine::inspect(gif.toStdString());
         QVERIFY(info.ok());

@@ -122,7 +122,7 @@ private Q_SLOTS:
             300.0);
         // Our loader reads it back with the same pixels (up to the depth).
         const auto back = engine::load(f.toStdString());
-        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(back.ok(), back.reason().c_str());
         QCOMPARE(test::meanDifference(*back, img), 0.0);
     }
 
@@ -257,14 +257,14 @@ private Q_SLOTS:
             s = engine::savePnm(engine::toRgb24(photo()), p);
         else
             s = engine::saveXpm(engine::toRgb24(photo()), p);
-        QVERIFY2(s.ok(), s.error().c_str());
+        QVERIFY2(s.ok(), s.reason().c_str());
         const QString where = name.endsWith(".wbmp") ? "wbmp:" + f : f;
         QCOMPARE(identify(where, "%m %w %h"), expected);
         if (name.endsWith(".pnm"))
             QVERIFY(test::readFile(f).startsWith("P6"));
         // Our own loader reads every one of them back.
         const auto back = engine::load(p);
-        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(back.ok(), back.reason().c_str());
     }
 
     // WebP, AVIF, HEIC and JPEG XL, each decoded by the format's own tool:
@@ -310,7 +310,7 @@ private Q_SLOTS:
             s = engine::saveHeic(img, p, { .heicQuality = 70 });
         else
             s = engine::saveJxl(img, p, { .jxlQuality = 90, .jxlLossless = lossless });
-        QVERIFY2(s.ok(), s.error().c_str());
+        QVERIFY2(s.ok(), s.reason().c_str());
 
         const QString png = path(name + ".png");
         QStringList arguments = decode.mid(1);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const QByteArray said = run(decode.front(), arguments, &code, true);
         QVERIFY2(code == 0, said.constData());
         const auto back = engine::load(png.toStdString());
-        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(back.ok(), back.reason().c_str());
         QCOMPARE(back->width(), w);
         QCOMPARE(back->height(), h);
         QCOMPARE(back->hasAlpha(), alpha);
@@ -331,7 +331,7 @@ private Q_SLOTS:
             QVERIFY2(difference < 16.0, qPrintable(QString::number(difference)));
         // and our own loader reads the file itself
         const auto own = engine::load(p);
-        QVERIFY2(own.ok(), own.error().c_str());
+        QVERIFY2(own.ok(), own.reason().c_str());
         QCOMPARE(own->width(), w);
     }
 
@@ -432,7 +432,7 @@ private Q_SLOTS:
             QCOMPARE(tables(f), tables(reference));
         }
         const auto back = engine::load(f.toStdString());
-        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(back.ok(), back.reason().c_str());
         QCOMPARE(back->width(), 120);
     }
 
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY2(header.contains(channel), qPrintable(header));
         // Linear light written, sRGB read back: the picture survives.
         const auto back = engine::load(f.toStdString());
-        QVERIFY2(back.ok(), back.error().c_str());
+        QVERIFY2(back.ok(), back.reason().c_str());
         QVERIFY2(
             test::meanDifference(*back, img) < (choice == int(ExrCompression::Luminance) ? 12 : 3),
             qPrintable(QString::number(test::meanDifference(*back, img))));
@@ -514,7 +514,7 @@ private Q_SLOTS:
         const QString f = path(QString("pages%1.tif").arg(code));
         const engine::Status written = writeDocument(engine::DocumentKind::Tiff,
             { photo(), photo(60, 90), photo() }, f, { .tiffCompression = TiffCompression(code) });
-        QVERIFY2(written.ok(), written.error().c_str());
+        QVERIFY2(written.ok(), written.reason().c_str());
         const QString info = tiffinfo(f);
         QCOMPARE(info.count("TIFF Directory at offset"), 3);
         QCOMPARE(info.count("Compression Scheme: " + scheme), 3);
@@ -714,7 +714,7 @@ private Q_SLOTS:
         const QString tiff = path(stem + QStringLiteral(".tif"));
         const engine::Status written
             = writeDocument(engine::DocumentKind::Tiff, { photo(), photo() }, tiff);
-        QVERIFY2(written.ok(), written.error().c_str());
+        QVERIFY2(written.ok(), written.reason().c_str());
         QCOMPARE(QFileInfo(jpeg).size() > 0 && QFileInfo(tiff).size() > 0, true);
     }
 
@@ -729,7 +729,7 @@ private Q_SLOTS:
         const QString stopped = path("stopped.png");
         const engine::Status s = engine::savePng(stopping, stopped.toStdString());
         QVERIFY(!s.ok());
-        QVERIFY2(QString::fromStdString(s.error()).contains("stopped"), s.error().c_str());
+        QVERIFY2(QString::fromStdString(s.reason()).contains("stopped"), s.reason().c_str());
         QVERIFY(!QFile::exists(stopped));
         QVERIFY(asked < 100); // it did not run to its end
 
@@ -788,7 +788,7 @@ private Q_SLOTS:
         const auto s
             = engine::saveJpeg(photo(), path("missing/x.jpg").toStdString(), { .jpegQuality = 80 });
         QVERIFY(!s.ok());
-        QVERIFY(!s.error().empty());
+        QVERIFY(!s.reason().empty());
         // An existing file is replaced only by a complete one.
         const QString f = path("replace.jpg");
         QVERIFY(engine::saveJpeg(photo(), f.toStdString(), { .jpegQuality = 80 }).ok());

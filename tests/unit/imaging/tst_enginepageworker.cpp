@@ -265,7 +265,7 @@ private Q_SLOTS:
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
         s.cboResize = 0;
         s.cboPhotoFormat = index;
-        const QString out = m_dir.filePath(QStringLiteral("signature") + OutputExtension(index));
+        const QString out = m_dir.filePath(QStringLiteral("signature") + outputExtension(index));
 
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s, {});
@@ -415,7 +415,7 @@ private Q_SLOTS:
         junk.replace(16, 4, "RGB "); // an RGB profile by its header, garbage inside
         vips_image_set_blob_copy(picture.get_image(), "icc-profile-data", junk.data(), junk.size());
         const auto converted = engine::toSrgb(engine::Image(picture));
-        QVERIFY2(converted.ok(), converted.error().c_str());
+        QVERIFY2(converted.ok(), converted.reason().c_str());
         QCOMPARE(vipsOf(*converted).get_typeof("icc-profile-data"), GType(0));
         QCOMPARE(test::meanDifference(*converted, engine::Image(picture)), 0.0);
     }

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(outputs.size(), 8);
         for (const QString& name : outputs) {
             const auto loaded = engine::load(QDir(out).filePath(name).toStdString());
-            QVERIFY2(loaded.ok(), loaded.error().c_str());
+            QVERIFY2(loaded.ok(), loaded.reason().c_str());
             const vips::VImage image
                 = engine::vipsOf(*loaded).colourspace(VIPS_INTERPRETATION_B_W).extract_band(0);
             const bool landscape = image.width() > image.height();
