@@ -327,12 +327,7 @@ void PhotoPage::setSelectedPhotoDetails()
     }
     // The previous photo is let go, but stays on screen until the next one is
     // ready, so moving through the list does not flicker.
-    m_previewLoader->cancel();
-    m_detailsTicket = 0;
-    m_previewImageSize = QSize();
-    m_previewPath.clear();
-    m_sharpLoader->cancel();
-    m_sharpTicket = 0;
+    forgetPreviewLoads();
     const QModelIndex current = ui.lvPhoto->selectionModel()->currentIndex();
     if (!current.isValid() || current.row() >= m_photos->rowCount()) {
         Q_EMIT photoDetailsShown();
@@ -389,7 +384,7 @@ void PhotoPage::onPreviewLoaded(quint64 ticket, const QString& path, const Photo
     Q_EMIT photoDetailsShown();
 }
 
-void PhotoPage::clearPhotoPreview()
+void PhotoPage::forgetPreviewLoads()
 {
     m_previewLoader->cancel();
     m_detailsTicket = 0;
@@ -397,6 +392,11 @@ void PhotoPage::clearPhotoPreview()
     m_previewPath.clear();
     m_sharpLoader->cancel();
     m_sharpTicket = 0;
+}
+
+void PhotoPage::clearPhotoPreview()
+{
+    forgetPreviewLoads();
     ui.GdViewer1->clear();
 }
 

@@ -112,6 +112,8 @@ private:
     void setBareDetailCaptions();
     void setNotOpenedDetails(const PhotoEntry& entry, const QString& reason);
     void applyZoomChoice();
+    // Stops the reads of the photo shown and forgets it (its picture stays).
+    void forgetPreviewLoads();
     void onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
     void sharpenPreviewIfNeeded();
     void onSharperPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview);
