@@ -281,7 +281,8 @@ private Q_SLOTS:
         QCOMPARE(model.entry(0).statusReason, shown);
     }
 
-    // A photo saved with a warning shows it in the Status cell itself.
+    // A photo saved with a note shows a warning sign in its Status cell,
+    // the note in the cell's tip; a plain save shows neither.
     void savedWithAWarningSaysSoInTheCell()
     {
         gui::PhotoListModel model;
@@ -290,13 +291,12 @@ private Q_SLOTS:
         model.setStatus(
             0, QStringLiteral("100 %"), QStringLiteral("saved; the photo's data has errors"));
         model.setStatus(1, QStringLiteral("100 %"));
-        const auto cell = [&](int row) {
-            return model.data(model.index(row, gui::PhotoListModel::ColStatus))
-                .toString()
-                .trimmed();
-        };
-        QCOMPARE(cell(0), QStringLiteral("100 % (the photo's data has errors)"));
-        QCOMPARE(cell(1), QStringLiteral("100 %"));
+        const auto cell = [&](int row) { return model.index(row, gui::PhotoListModel::ColStatus); };
+        QCOMPARE(model.data(cell(0)).toString().trimmed(), QStringLiteral("100 %"));
+        QVERIFY(!model.data(cell(0), Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(model.data(cell(0), Qt::ToolTipRole).toString(),
+            QStringLiteral("Saved; the photo's data has errors"));
+        QVERIFY(model.data(cell(1), Qt::DecorationRole).isNull());
     }
 
     void removing_data()

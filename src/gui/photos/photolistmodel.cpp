@@ -3,7 +3,9 @@
 #include "core/photos/photopaths.h"
 #include "core/process/processingrun.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -32,13 +34,6 @@ QString PhotoListModel::cellText(const PhotoEntry& entry, int column)
     case ColFormat:
         return QLatin1Char(' ') + entry.format;
     case ColStatus:
-        // a photo saved with a warning says it in the cell, not only in its tip
-        if (!entry.statusReason.isEmpty() && entry.status == statusCellText(PageStatus::Saved))
-            return QStringLiteral(" %1 (%2)")
-                .arg(entry.status,
-                    entry.statusReason.startsWith(QLatin1String("Saved; "))
-                        ? entry.statusReason.mid(7)
-                        : entry.statusReason);
         return QLatin1Char(' ') + entry.status;
     case ColPath:
         return QLatin1Char(' ') + QDir::toNativeSeparators(entry.path);
@@ -55,6 +50,13 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellText(e, index.column());
+    case Qt::DecorationRole:
+        // a photo saved with a note (its data had errors) shows a warning
+        // sign beside its "100 %"; the note is the cell's tip
+        if (index.column() == ColStatus && !e.statusReason.isEmpty()
+            && e.status == statusCellText(PageStatus::Saved))
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     case Qt::ToolTipRole:
         if (index.column() == ColStatus && !e.statusReason.isEmpty())
             return e.statusReason;
@@ -176,7 +178,7 @@ void PhotoListModel::setStatus(int row, const QString& status, const QString& re
     m_entries[row].status = status;
     m_entries[row].statusReason = reasonText(reason);
     const QModelIndex cell = index(row, ColStatus);
-    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole, Qt::ToolTipRole });
+    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole });
 }
 
 void PhotoListModel::clearStatuses()
@@ -189,7 +191,7 @@ void PhotoListModel::clearStatuses()
     }
     Q_EMIT dataChanged(index(0, ColStatus),
         index(static_cast<int>(m_entries.size()) - 1, ColStatus),
-        { Qt::DisplayRole, Qt::ToolTipRole });
+        { Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole });
 }
 
 } // namespace kelbrin::gui
