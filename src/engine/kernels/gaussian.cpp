@@ -67,22 +67,11 @@ __attribute__((always_inline)) inline void blurAcross(const std::uint32_t* down,
         out[i] = static_cast<std::uint8_t>((across[i] + half) >> (2 * kShift));
 }
 
-void rowPlain(const std::uint8_t* const* rows, int radius, int bands, const std::uint32_t* w,
-    std::uint32_t* down, int downCount, std::uint32_t* across, std::uint8_t* out, int count,
-    int leftPad, int rightPad)
-{
-    blurDown(rows, radius, w, down + leftPad * bands, downCount);
-    // beyond the image's left and right edges its outermost pixels repeat
-    for (int p = 0; p < leftPad; ++p)
-        std::copy_n(down + leftPad * bands, bands, down + p * bands);
-    std::uint32_t* last = down + leftPad * bands + downCount - bands;
-    for (int p = 1; p <= rightPad; ++p)
-        std::copy_n(last, bands, last + p * bands);
-    blurAcross(down, radius, bands, w, across, out, count);
-}
-
-__attribute__((target("avx2"))) void rowAvx2(const std::uint8_t* const* rows, int radius, int bands,
-    const std::uint32_t* w, std::uint32_t* down, int downCount, std::uint32_t* across,
+// One output row: the columns blurred down, the image's outermost pixels
+// repeated beyond its left and right edges, then the row blurred across.
+// Written once and compiled for each target below.
+__attribute__((always_inline)) inline void blurRow(const std::uint8_t* const* rows, int radius,
+    int bands, const std::uint32_t* w, std::uint32_t* down, int downCount, std::uint32_t* across,
     std::uint8_t* out, int count, int leftPad, int rightPad)
 {
     blurDown(rows, radius, w, down + leftPad * bands, downCount);
@@ -92,6 +81,20 @@ __attribute__((target("avx2"))) void rowAvx2(const std::uint8_t* const* rows, in
     for (int p = 1; p <= rightPad; ++p)
         std::copy_n(last, bands, last + p * bands);
     blurAcross(down, radius, bands, w, across, out, count);
+}
+
+void rowPlain(const std::uint8_t* const* rows, int radius, int bands, const std::uint32_t* w,
+    std::uint32_t* down, int downCount, std::uint32_t* across, std::uint8_t* out, int count,
+    int leftPad, int rightPad)
+{
+    blurRow(rows, radius, bands, w, down, downCount, across, out, count, leftPad, rightPad);
+}
+
+__attribute__((target("avx2"))) void rowAvx2(const std::uint8_t* const* rows, int radius, int bands,
+    const std::uint32_t* w, std::uint32_t* down, int downCount, std::uint32_t* across,
+    std::uint8_t* out, int count, int leftPad, int rightPad)
+{
+    blurRow(rows, radius, bands, w, down, downCount, across, out, count, leftPad, rightPad);
 }
 
 int blurStrip(VipsRegion* out, VipsRegion* input, Sums& sums, const Mask& mask)
