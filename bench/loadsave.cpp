@@ -129,9 +129,9 @@ vips::VImage makeSource(const char* photo)
 
 int main(int argc, char** argv)
 {
-    std::string error;
-    if (!kelbrin::engine::initialise(argv[0], &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const kelbrin::engine::Status started = kelbrin::engine::initialise(argv[0]);
+    if (!started) {
+        std::fprintf(stderr, "%s\n", started.reason().c_str());
         return 1;
     }
     const char* photo = argc > 1 ? argv[1] : std::getenv("KELBRIN_BENCH_PHOTO");

@@ -6,8 +6,9 @@
 //
 //   bench_memory [cycles]
 #include "core/imaging/batch.h"
-#include "core/imaging/startup.h"
 #include "core/imaging/enginepageworker.h"
+#include "core/imaging/startup.h"
+#include "core/output/jobsettings.h"
 
 #include <vips/vips8>
 
@@ -57,32 +58,33 @@ int main(int argc, char** argv)
     pic.tiffsave((base + "s.tif").toUtf8().constData());
     const QString sources[] = { base + "s.jpg", base + "s.png", base + "s.tif" };
     // JPEG, PNG, TIFF (JPEG compression), JPEG 2000, EXR, GIF (palette)
+    using kelbrin::OutputFormat;
     const struct {
-        int format;
+        OutputFormat format;
         const char* extension;
-    } outputs[]
-        = { { 4, "jpg" }, { 6, "png" }, { 8, "tif" }, { 2, "jp2" }, { 11, "exr" }, { 1, "gif" } };
+    } outputs[] = { { OutputFormat::Jpg, "jpg" }, { OutputFormat::Png, "png" },
+        { OutputFormat::Tif, "tif" }, { OutputFormat::Jp2, "jp2" }, { OutputFormat::Exr, "exr" },
+        { OutputFormat::Gif, "gif" } };
 
     kelbrin::JobSettings settings = kelbrin::JobSettings::startupDefaults(base);
-    settings.cboResize = 13;
-    settings.rbPixel = true;
-    settings.rbPercent = false;
-    settings.txtCustomWidth = QStringLiteral("800");
-    settings.chkAspectRatio = true;
-    settings.cboTIFFCompression = 2;
+    settings.output.size.choice = kelbrin::ResizeChoice::Screen1600x1200;
+    settings.output.size.unit = kelbrin::SizeUnit::Pixels;
+    settings.output.size.width = QStringLiteral("800");
+    settings.output.size.keepAspect = true;
+    settings.output.options.tiff.compression = kelbrin::TiffCompression::Jpeg;
     std::unique_ptr<kelbrin::PageWorker> worker = kelbrin::imaging::enginePageWorkers()();
 
     std::printf("%8s %10s %14s %6s\n", "cycle", "RSS kB", "vips mem kB", "files");
     for (int i = 1; i <= cycles; ++i) {
         const auto& output = outputs[i % 6];
-        settings.cboPhotoFormat = output.format;
-        worker->begin(settings, {});
+        settings.output.format = output.format;
+        worker->begin(settings.output, {});
         const QString source = sources[i % 3];
         const QString target = base + "o." + output.extension;
         kelbrin::Outcome done = worker->open(source, 0, 1);
         if (done) {
             const kelbrin::Result<QSize> saved
-                = worker->save(settings, { source, target, 0, 1, false });
+                = worker->save(settings.output, { source, target, 0, 1, false });
             if (!saved)
                 done = kelbrin::Outcome::failure(saved.reason());
         }

@@ -34,9 +34,9 @@ int main(int argc, char** argv)
         else
             photo = argv[i];
     }
-    std::string error;
-    if (!kelbrin::engine::initialise(argv[0], &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const kelbrin::engine::Status started = kelbrin::engine::initialise(argv[0]);
+    if (!started) {
+        std::fprintf(stderr, "%s\n", started.reason().c_str());
         return 1;
     }
     vips_concurrency_set(threads);

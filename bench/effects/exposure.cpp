@@ -61,9 +61,9 @@ std::vector<double> bandMeans(const Image& image)
 
 int main(int argc, char** argv)
 {
-    std::string error;
-    if (!kelbrin::engine::initialise(argv[0], &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const kelbrin::engine::Status started = kelbrin::engine::initialise(argv[0]);
+    if (!started) {
+        std::fprintf(stderr, "%s\n", started.reason().c_str());
         return 1;
     }
     const int width = argc > 2 ? std::atoi(argv[1]) : 6000;

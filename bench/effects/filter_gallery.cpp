@@ -77,9 +77,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PHOTO|- OUTPUT.png [WORKING-WIDTH]\n", argv[0]);
         return 2;
     }
-    std::string error;
-    if (!kelbrin::engine::initialise(argv[0], &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const kelbrin::engine::Status started = kelbrin::engine::initialise(argv[0]);
+    if (!started) {
+        std::fprintf(stderr, "%s\n", started.reason().c_str());
         return 1;
     }
     const int width = argc > 3 ? std::atoi(argv[3]) : 1800;

@@ -723,11 +723,6 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
                   << started.reason().toStdString() << "\n";
         return 2;
     }
-    mdINI::setMissingFileHandler([](const QString& title, const QString& text) {
-        std::cerr << "kelbrin: " << title.toStdString() << ": "
-                  << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
-                  << "\n";
-    });
 
     const QString path = QFileInfo(options.project).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
@@ -740,6 +735,11 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     // ones that are missing, and shards number the project's own list
     ProjectReadCallbacks keepEvery;
     keepEvery.keepMissingPhotos = true;
+    keepEvery.missingFile = [](const QString& title, const QString& text) {
+        std::cerr << "kelbrin: " << title.toStdString() << ": "
+                  << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
+                  << "\n";
+    };
     const ProjectReadResult read = readProject(path, job, keepEvery);
     if (!read.complete) {
         std::cerr << "kelbrin: " << options.project.toStdString() << ": the project cannot be read"
@@ -752,7 +752,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
     }
-    if (options.shards > 0 && job.settings.chkOverwrite && !options.overwriteGiven) {
+    if (options.shards > 0 && job.settings.askBeforeReplacing && !options.overwriteGiven) {
         std::cerr << "kelbrin: the project prompts before replacing files, which a shard cannot "
                      "ask: give --overwrite=yes-all or --overwrite=skip-all\n";
         return 2;
@@ -776,7 +776,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     }
     // without a terminal "ask" keeps every existing file
     const bool asks = options.overwrite == OverwriteMode::Ask && isatty(STDIN_FILENO);
-    services.answersKnown = job.settings.chkOverwrite && !asks;
+    services.answersKnown = job.settings.askBeforeReplacing && !asks;
     services.keepsExisting = services.answersKnown && options.overwrite != OverwriteMode::YesAll;
     if (options.plan)
         return printPlan(job, services);
@@ -804,7 +804,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         reporter.emplace(console, report, fingerprint);
         services.observer = &*reporter;
     }
-    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
+    if (const Outcome folder = prepareOutputFolder(job.settings.output.folder); !folder) {
         std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
         return 1;
     }

@@ -107,7 +107,7 @@ void quietLibraryWarnings()
 
 } // namespace
 
-bool initialise(const char* argv0, std::string* error, FormatModules modules)
+Status initialise(const char* argv0, FormatModules modules)
 {
     static std::once_flag once;
     static bool ok = false;
@@ -145,9 +145,9 @@ bool initialise(const char* argv0, std::string* error, FormatModules modules)
         vips_cache_set_max(0);
         ok = true;
     });
-    if (!ok && error)
-        *error = message;
-    return ok;
+    if (!ok)
+        return Status::failure(message, FailureKind::Internal);
+    return {};
 }
 
 void loadFormatModules()

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide set-up of the imaging engine.
 #include "engine/boundary.h"
+#include "engine/image.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,8 +21,7 @@ namespace kelbrin::engine {
 // JPEG nor a PNG is opened (see loadFormatModules()), which spares a batch of
 // JPEGs and PNGs that time.
 enum class FormatModules { AtStart, WhenNeeded };
-bool initialise(const char* argv0, std::string* error = nullptr,
-    FormatModules modules = FormatModules::AtStart);
+Status initialise(const char* argv0, FormatModules modules = FormatModules::AtStart);
 
 // Loads libvips' format modules unless they are loaded already. Once per
 // process; safe from any thread.

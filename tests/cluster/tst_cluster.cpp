@@ -59,9 +59,9 @@ private Q_SLOTS:
         Job job;
         m_out = path(QStringLiteral("out"));
         job.settings = JobSettings::startupDefaults(m_out);
-        job.settings.chkOverwrite = false;
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName = QStringLiteral("[Counter]_[OriginalName]");
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.naming.mode = RenameMode::CustomName;
+        job.settings.output.naming.customName = QStringLiteral("[Counter]_[OriginalName]");
         for (int i = 0; i < 9; ++i) {
             const QString photo = path(QStringLiteral("photos/p%1.png").arg(i));
             QVERIFY(test::writeWithVips(test::makePicture(80 + 10 * i, 60), photo));

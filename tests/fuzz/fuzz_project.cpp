@@ -15,11 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace kelbrin;
     static QTemporaryDir dir;
-    static const bool quiet = [] {
-        mdINI::setMissingFileHandler([](const QString&, const QString&) {});
-        return true;
-    }();
-    (void)quiet;
     const QString path = dir.filePath(QStringLiteral("fuzz.kbpj"));
     {
         QFile file(path);

@@ -418,9 +418,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <fuzz target> <folder>\n", argv[0]);
         return 2;
     }
-    std::string error;
-    if (!kelbrin::engine::initialise(argv[0], &error)) {
-        std::fprintf(stderr, "the imaging engine failed to start: %s\n", error.c_str());
+    const kelbrin::engine::Status started = kelbrin::engine::initialise(argv[0]);
+    if (!started) {
+        std::fprintf(stderr, "the imaging engine failed to start: %s\n", started.reason().c_str());
         return 1;
     }
     g_folder = argv[2];

@@ -174,7 +174,8 @@ private Q_SLOTS:
         w.show();
         w.showOutputPage();
         child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(format);
-        QCOMPARE(w.jobSettings().cboPhotoFormat, format);
+        QCOMPARE(static_cast<int>(w.jobSettings().output.format),
+            format); // the list is in the enum's order
         QVERIFY(w.isModified());
         for (const char* name : { "gbJPG", "gbJPG2000", "gbTIFF", "gbGIF", "gbEXR", "gbPDF",
                  "gbPNG", "gbWEBP", "gbAVIF", "gbHEIC", "gbJXL" })
@@ -190,7 +191,7 @@ private Q_SLOTS:
         format->setCurrentIndex(3);
         QCOMPARE(child<QSlider>(&w, "sldJPEG2000CompressRate")->value(), 40);
         QCOMPARE(child<QLabel>(&w, "lblJPEG2000Rate")->text(), QStringLiteral("40"));
-        QCOMPARE(w.jobSettings().lblJPEG2000Rate, QStringLiteral("40"));
+        QCOMPARE(w.jobSettings().output.options.jpeg2000.rateText, QStringLiteral("40"));
     }
 
     void tiffQualityAndGifIntervalEnableRules()
@@ -221,7 +222,7 @@ private Q_SLOTS:
         child<QCheckBox>(&w, "chkGIFSingle")->click();
         QVERIFY(!interval->isEnabled());
         QCOMPARE(interval->currentText(), QStringLiteral("200"));
-        QCOMPARE(w.jobSettings().cboGIFFrameInterval, 9);
+        QCOMPARE(w.jobSettings().output.options.gif.frameIntervalMs, 200);
     }
 
     void whichChangesMarkTheProject_data()
@@ -287,7 +288,7 @@ private Q_SLOTS:
         child<QRadioButton>(&w, "rbPixel")->click();
         QCOMPARE(width->text(), QStringLiteral("100"));
         QCOMPARE(height->text(), QStringLiteral("75"));
-        QCOMPARE(w.jobSettings().txtCustomHeight, QStringLiteral("75"));
+        QCOMPARE(w.jobSettings().output.size.height, QStringLiteral("75"));
 
         // "Original Size" greys the group and keeps the values
         child<QComboBox>(&w, "cboResize")->setCurrentIndex(0);
@@ -353,7 +354,7 @@ private Q_SLOTS:
         width->setCursorPosition(1);
         QTest::keyClick(width, Qt::Key_Backspace); // "00"
         QCOMPARE(width->text(), QStringLiteral("1"));
-        QCOMPARE(w.jobSettings().txtCustomWidth, QStringLiteral("1"));
+        QCOMPARE(w.jobSettings().output.size.width, QStringLiteral("1"));
     }
 
     void anEmptiedBoxGetsItsValueBack()
@@ -367,13 +368,13 @@ private Q_SLOTS:
         w.setModified(false);
         focusOut(height);
         QCOMPARE(height->text(), QStringLiteral("480"));
-        QCOMPARE(w.jobSettings().txtCustomHeight, QStringLiteral("480"));
+        QCOMPARE(w.jobSettings().output.size.height, QStringLiteral("480"));
 
         // what was typed is remembered for the unit when the focus leaves
         focusIn(height);
         retype(height, QStringLiteral("50"));
         focusOut(height);
-        QCOMPARE(w.jobSettings().lastPixelHeight, QStringLiteral("50"));
+        QCOMPARE(w.jobSettings().remembered.pixelHeight, QStringLiteral("50"));
 
         focusIn(dpi);
         retype(dpi, QStringLiteral("3"));
@@ -531,7 +532,7 @@ private Q_SLOTS:
         name->clear();
         QTest::keyClicks(name, QStringLiteral("a/b:c\\d?e*f\"g<h>i|j"));
         QCOMPARE(name->text(), QStringLiteral("abcdefghij"));
-        QCOMPARE(w.jobSettings().txtCustomName, QStringLiteral("abcdefghij"));
+        QCOMPARE(w.jobSettings().output.naming.customName, QStringLiteral("abcdefghij"));
         auto* box = child<QGroupBox>(&w, "gbRename");
         const int widthBefore = box->minimumSizeHint().width();
         QTest::keyClicks(name, QString(130, QLatin1Char('x')));
@@ -560,7 +561,7 @@ private Q_SLOTS:
         answerWindow(child<QDialog>(&w, "frmDate"), "cmdOK");
         child<QAction>(&w, "mnuDate")->trigger();
         QCOMPARE(customName(w), QStringLiteral("[OriginalName][Extension][Counter][Date]"));
-        QCOMPARE(w.jobSettings().txtCustomName, customName(w));
+        QCOMPARE(w.jobSettings().output.naming.customName, customName(w));
         QVERIFY(counter->isHidden());
 
         add->click();
@@ -583,7 +584,7 @@ private Q_SLOTS:
         name->setText(QString(115, QLatin1Char('n')));
         child<QAction>(&w, "mnuOriginal")->trigger();
         QVERIFY(name->text().endsWith(QLatin1String("[OriginalName]")));
-        QCOMPARE(w.jobSettings().txtCustomName, name->text());
+        QCOMPARE(w.jobSettings().output.naming.customName, name->text());
     }
 
     void tokenWindowsCancel()
@@ -603,8 +604,8 @@ private Q_SLOTS:
         child<QAction>(&w, "mnuDate")->trigger();
         QVERIFY(child<QRadioButton>(date, "rbCurrentDate")->isChecked());
         QCOMPARE(child<QComboBox>(date, "cboFormat")->currentIndex(), 1);
-        QVERIFY(w.jobSettings().rbCurrentDate && !w.jobSettings().rbPhotoDate);
-        QCOMPARE(w.jobSettings().cboFormat, 1);
+        QCOMPARE(w.jobSettings().output.naming.dateSource, TimeSource::Now);
+        QCOMPARE(w.jobSettings().output.naming.dateFormat, DateFormat::MonthDayYearDashes);
 
         // ... the close box acts as Cancel
         QTimer::singleShot(0, time, [time] {
@@ -612,7 +613,7 @@ private Q_SLOTS:
             time->close();
         });
         child<QAction>(&w, "mnuTime")->trigger();
-        QVERIFY(w.jobSettings().rbCurrentTime && !w.jobSettings().rbPhotoTime);
+        QCOMPARE(w.jobSettings().output.naming.timeSource, TimeSource::Now);
         QCOMPARE(customName(w), QStringLiteral("[OriginalName]"));
 
         // the counter window keeps what was changed
@@ -623,8 +624,8 @@ private Q_SLOTS:
             child<QToolButton>(counter, "cmdDigitUp")->click();
         });
         child<QAction>(&w, "mnuCounter")->trigger();
-        QVERIFY(w.jobSettings().rbSpecify);
-        QCOMPARE(w.jobSettings().txtSpecify, QStringLiteral("5"));
+        QVERIFY(w.jobSettings().output.naming.counter.digits == CounterDigits::Custom);
+        QCOMPARE(w.jobSettings().output.naming.counter.customDigits, QStringLiteral("5"));
         QVERIFY(w.isModified());
         QCOMPARE(customName(w), QStringLiteral("[OriginalName]"));
     }
@@ -654,7 +655,7 @@ private Q_SLOTS:
         QCOMPARE(start->text(), QStringLiteral("0"));
         child<QToolButton>(counter, "cmdCounterStartDown")->click();
         QCOMPARE(start->text(), QStringLiteral("999999"));
-        QCOMPARE(w.jobSettings().txtCounterStart, QStringLiteral("999999"));
+        QCOMPARE(w.jobSettings().output.naming.counter.start, QStringLiteral("999999"));
         QTest::keyClicks(start, QStringLiteral("9")); // six characters at most
         QCOMPARE(start->text(), QStringLiteral("999999"));
 
@@ -679,7 +680,7 @@ private Q_SLOTS:
         answers.answerFolder(good);
         child<QPushButton>(&w, "cmdBrowse")->click();
         QCOMPARE(folder->text(), QDir::toNativeSeparators(good));
-        QCOMPARE(w.currentJob().settings.txtOutputFolder, good);
+        QCOMPARE(w.currentJob().settings.output.folder.path, good);
         QVERIFY(QDir(good).isEmpty());
         QVERIFY(w.isModified());
         QCOMPARE(answers.questions().first().title, QStringLiteral("Select folder"));
@@ -808,8 +809,8 @@ private Q_SLOTS:
             QCOMPARE(aspect->isEnabled(), mode == 0);
         }
         child<QCheckBox>(&w, "chkShrinkOnly")->click();
-        QVERIFY(w.jobSettings().chkShrinkOnly);
-        QCOMPARE(w.jobSettings().cboFitMode, 4);
+        QVERIFY(w.jobSettings().output.size.shrinkOnly);
+        QCOMPARE(w.jobSettings().output.size.fit, FitMode::FillAndCrop);
 
         const QString path = m_dir.filePath(QStringLiteral("fit.kbpj"));
         answers.answerSaveFile(path);
@@ -845,7 +846,7 @@ private Q_SLOTS:
         QCOMPARE(preview->text(), QStringLiteral("IMG_0001.edit.jpg"));
         QCOMPARE(w.photoModel()->entry(0).name, QStringLiteral("IMG_0001.edit"));
         box->click();
-        QVERIFY(!w.jobSettings().chkNameToLastDot);
+        QVERIFY(!w.jobSettings().output.naming.nameToLastDot);
         QCOMPARE(preview->text(), QStringLiteral("IMG_0001.jpg"));
         QCOMPARE(w.photoModel()->entry(0).name, QStringLiteral("IMG_0001"));
     }
@@ -869,7 +870,7 @@ private Q_SLOTS:
         w.showOutputPage();
         // all three beside their sources, as JPEG
         child<QCheckBox>(&w, "chkOutputSourceFolder")->click();
-        QVERIFY(w.jobSettings().chkOutputSourceFolder);
+        QVERIFY(w.jobSettings().output.folder.besideSource);
 
         child<QPushButton>(&w, "cmdPreviewNames")->click();
         auto* dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
@@ -961,11 +962,11 @@ private Q_SLOTS:
 
         // the remembered sizes are not stored; everything else comes back
         JobSettings after = w.currentJob().settings;
-        after.lastPercentWidth = before.lastPercentWidth;
-        after.lastPercentHeight = before.lastPercentHeight;
-        after.lastPixelWidth = before.lastPixelWidth;
-        after.lastPixelHeight = before.lastPixelHeight;
-        after.lastDpi = before.lastDpi;
+        after.remembered.percentWidth = before.remembered.percentWidth;
+        after.remembered.percentHeight = before.remembered.percentHeight;
+        after.remembered.pixelWidth = before.remembered.pixelWidth;
+        after.remembered.pixelHeight = before.remembered.pixelHeight;
+        after.remembered.dpi = before.remembered.dpi;
         QCOMPARE(after, before);
         QVERIFY(!w.isModified());
         QVERIFY(child<QGroupBox>(&w, "gbTIFF")->isVisibleTo(w.outputPageBox()));

@@ -42,7 +42,7 @@ class TestProcessWindow : public QObject {
     {
         Job job;
         job.settings = JobSettings::startupDefaults(out);
-        job.settings.chkOpenFolder = false; // no file manager in a test
+        job.settings.openFolderAfterRun = false; // no file manager in a test
         for (const QString& n : names)
             job.photos << PhotoEntry::fromPath(photo(n));
         QDir().mkpath(out);
@@ -244,8 +244,8 @@ private Q_SLOTS:
             = QStringLiteral("own-") + QString::fromLatin1(QTest::currentDataTag());
         Job job = jobOf({ folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/b.jpg") },
             m_dir.filePath(QStringLiteral("unused")));
-        job.settings.chkOutputSourceFolder = true;
-        job.settings.chkOverwrite = prompt;
+        job.settings.output.folder.besideSource = true;
+        job.settings.askBeforeReplacing = prompt;
         job.chain << FilterEntry { "Rotate", "90", true };
         const QString a
             = m_dir.filePath(QStringLiteral("src/") + folder + QStringLiteral("/a.jpg"));
@@ -355,8 +355,8 @@ private Q_SLOTS:
         gui::MainWindow window(gui::MainWindow::Options { m_dir.path() });
         const QString out = m_dir.filePath(QStringLiteral("fromwindow"));
         window.outputFolderEdit()->setText(out);
-        window.jobSettings().chkOpenFolder = false;
-        window.jobSettings().chkNotify = false;
+        window.jobSettings().openFolderAfterRun = false;
+        window.jobSettings().notifyWhenDone = false;
         window.photoPage()->addRecord(QStringLiteral("ok"), QStringLiteral("PNG"),
             QStringLiteral("0 %"), photo(QStringLiteral("ok.png")));
         const QString broken = m_dir.filePath(QStringLiteral("src/broken.png"));
@@ -391,10 +391,10 @@ private Q_SLOTS:
             window.photoPage()->addRecord(e.name, e.format, e.status, e.path);
         }
         window.outputFolderEdit()->setText(m_dir.filePath(QStringLiteral("unused")));
-        window.jobSettings().chkOutputSourceFolder = true;
-        window.jobSettings().chkOverwrite = true;
-        window.jobSettings().chkOpenFolder = false;
-        window.jobSettings().chkNotify = false;
+        window.jobSettings().output.folder.besideSource = true;
+        window.jobSettings().askBeforeReplacing = true;
+        window.jobSettings().openFolderAfterRun = false;
+        window.jobSettings().notifyWhenDone = false;
         window.chain() << FilterEntry { "Rotate", "90", true };
         // statuses of an earlier run
         window.photoModel()->setStatus(1, QStringLiteral("100 %"));

@@ -38,11 +38,10 @@ class TestProjectCommands : public QObject {
             QStringLiteral("0 %"), photo(QStringLiteral("one.png")));
         w.chain() << FilterEntry { "Blur", "2", true }
                   << FilterEntry { "Watermark Image", "C:\\logo.png;50;RightBottom", false };
-        w.jobSettings().cboPhotoFormat = 6;
-        w.jobSettings().rbPNG24 = false;
-        w.jobSettings().rbPNG32 = true;
-        w.jobSettings().txtCustomName = QStringLiteral("Trip_[Counter]");
-        w.jobSettings().cboRename = 1;
+        w.jobSettings().output.format = OutputFormat::Png;
+        w.jobSettings().output.options.png.depth = PngDepth::Argb32;
+        w.jobSettings().output.naming.customName = QStringLiteral("Trip_[Counter]");
+        w.jobSettings().output.naming.mode = RenameMode::CustomName;
         w.outputFolderEdit()->setText(m_dir.filePath(QStringLiteral("out")));
         w.setModified(true);
     }

@@ -3,6 +3,7 @@
 // same pixels for the same photo and chain at the same size, on a JPEG, a PNG
 // with alpha and a portrait JPEG stored on its side with an EXIF orientation.
 #include "core/imaging/enginepageworker.h"
+#include "core/output/jobsettings.h"
 #include "gui/editor/editorpreview.h"
 #include "gui/filters/chainpreview.h"
 #include "gui/viewer/photosource.h"
@@ -45,23 +46,22 @@ QImage runOutput(const QString& source, const QList<FilterEntry>& chain, const Q
     const QString& out, QString* reason)
 {
     JobSettings s = JobSettings::startupDefaults(QFileInfo(out).path());
-    s.cboPhotoFormat = 6; // PNG
-    s.rbPNG24 = true;
-    s.rbPNG32 = false;
-    s.cboResize = 13;
-    s.rbPixel = true;
-    s.rbPercent = false;
-    s.chkAspectRatio = false;
-    s.txtCustomWidth = QString::number(size.width());
-    s.txtCustomHeight = QString::number(size.height());
+    s.output.format = OutputFormat::Png;
+    s.output.options.png.depth = PngDepth::Rgb24;
+    s.output.size.choice = ResizeChoice::Screen1600x1200;
+    s.output.size.unit = SizeUnit::Pixels;
+    s.output.size.keepAspect = false;
+    s.output.size.width = QString::number(size.width());
+    s.output.size.height = QString::number(size.height());
     const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
-    worker->begin(s, chain);
+    worker->begin(s.output, chain);
     Outcome done = worker->open(source, 0, 1);
     const std::atomic<bool> cancel { false };
     if (done && !chain.isEmpty())
         done = worker->applyChain(chain, source, cancel, [](const FilterEntry&) {});
     if (done) {
-        if (const Result<QSize> saved = worker->save(s, { source, out, 0, 1, false }); !saved)
+        if (const Result<QSize> saved = worker->save(s.output, { source, out, 0, 1, false });
+            !saved)
             done = Outcome::failure(saved.reason());
     }
     if (!done) {

@@ -200,13 +200,13 @@ private Q_SLOTS:
         kelbrin::Job job;
         job.settings
             = kelbrin::JobSettings::startupDefaults(out.filePath(QStringLiteral("Kelbrin")));
-        job.settings.chkOpenFolder = false;
-        job.settings.chkNotify = false;
+        job.settings.openFolderAfterRun = false;
+        job.settings.notifyWhenDone = false;
         job.chain << kelbrin::FilterEntry { "Sharpen", "1", true }
                   << kelbrin::FilterEntry { "Brightness", "10", true };
         for (const QString& p : photos)
             job.photos << kelbrin::PhotoEntry::fromPath(p);
-        QDir().mkpath(job.settings.txtOutputFolder);
+        QDir().mkpath(job.settings.output.folder.path);
         gui::ProcessWindow::Options options;
         options.startDelayMs = 10;
         gui::ProcessWindow window(job, options);
@@ -217,7 +217,7 @@ private Q_SLOTS:
         save(&window, QStringLiteral("processing.png"));
 
         gui::OverwriteDialog prompt(kelbrin::overwriteMessage(
-            job.settings.txtOutputFolder + QStringLiteral("/Kleiber_by_Lukas_Baubkus.jpg")));
+            job.settings.output.folder.path + QStringLiteral("/Kleiber_by_Lukas_Baubkus.jpg")));
         prompt.show();
         QVERIFY(QTest::qWaitForWindowExposed(&prompt));
         save(&prompt, QStringLiteral("overwrite-prompt.png"));

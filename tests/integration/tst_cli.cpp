@@ -106,10 +106,10 @@ class TestCli : public QObject {
         for (int i = 0; i < 4; ++i)
             photos << path(QStringLiteral("src/small.png"));
         Job job = jobFor(photos, out);
-        job.settings.chkOverwrite = false;
+        job.settings.askBeforeReplacing = false;
         // the small photos are told apart by the counter
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
+        job.settings.output.naming.mode = RenameMode::CustomName;
+        job.settings.output.naming.customName = QStringLiteral("[OriginalName]-[Counter]");
         for (int i = 0; i < 4; ++i)
             job.chain << FilterEntry { "Despeckle", "0", true };
         return job;
@@ -190,24 +190,24 @@ private Q_SLOTS:
 
         const QString single = path(QStringLiteral("single"));
         Job tiff = jobFor({ path("src/doc.tif") }, single);
-        tiff.settings.cboPhotoFormat = 8;
-        tiff.settings.chkTIFFSingle = true;
+        tiff.settings.output.format = OutputFormat::Tif;
+        tiff.settings.output.options.tiff.oneDocument = true;
         QCOMPARE(runKelbrin({ "--process", project(tiff, "tiff.kbpj") }).exitCode, 0);
         QCOMPARE(test::vipsField(single + QStringLiteral("/doc.tif"), QStringLiteral("n-pages")),
             QStringLiteral("3"));
 
         Job gif = jobFor({ path("src/anim.gif") }, single);
-        gif.settings.cboPhotoFormat = 1;
-        gif.settings.chkGIFSingle = true;
-        gif.settings.cboGIFFrameInterval = 9; // 200 ms
+        gif.settings.output.format = OutputFormat::Gif;
+        gif.settings.output.options.gif.oneDocument = true;
+        gif.settings.output.options.gif.frameIntervalMs = 200; // 200 ms
         QCOMPARE(runKelbrin({ "--process", project(gif, "gif.kbpj") }).exitCode, 0);
         const QString gifOut = single + QStringLiteral("/anim.gif");
         QCOMPARE(test::vipsField(gifOut, QStringLiteral("n-pages")), QStringLiteral("4"));
         QCOMPARE(test::identify(gifOut, QStringLiteral("%T,")), QStringLiteral("20,20,20,20,"));
 
         Job pdf = jobFor({ path("src/doc.pdf") }, single);
-        pdf.settings.cboPhotoFormat = 5;
-        pdf.settings.chkPDFSingle = true;
+        pdf.settings.output.format = OutputFormat::Pdf;
+        pdf.settings.output.options.pdf.oneDocument = true;
         QCOMPARE(runKelbrin({ "--process", project(pdf, "pdf.kbpj") }).exitCode, 0);
         const QByteArray info
             = test::run(QStringLiteral("pdfinfo"), { single + QStringLiteral("/doc.pdf") });
@@ -224,21 +224,21 @@ private Q_SLOTS:
         const QString alpha = path(QStringLiteral("src/alpha.png"));
         QVERIFY(test::writeWithVips(test::makePicture(96, 64, true), alpha));
         struct Way {
-            int format;
+            OutputFormat format;
             const char* extension;
             QStringList decode; // %1 input, %2 PNG
         };
         const Way ways[] = {
-            { 14, "webp", { "dwebp", "%1", "-o", "%2" } },
-            { 15, "avif", { "heif-convert", "%1", "%2" } },
-            { 16, "heic", { "heif-convert", "%1", "%2" } },
-            { 17, "jxl", { "djxl", "%1", "%2" } },
+            { OutputFormat::Webp, "webp", { "dwebp", "%1", "-o", "%2" } },
+            { OutputFormat::Avif, "avif", { "heif-convert", "%1", "%2" } },
+            { OutputFormat::Heic, "heic", { "heif-convert", "%1", "%2" } },
+            { OutputFormat::Jxl, "jxl", { "djxl", "%1", "%2" } },
         };
         const QString out = path(QStringLiteral("newer"));
         QStringList outputs;
         for (const Way& way : ways) {
             Job job = jobFor({ path("src/photo.jpg"), alpha }, out);
-            job.settings.cboPhotoFormat = way.format;
+            job.settings.output.format = way.format;
             const QString name = QStringLiteral("to-%1.kbpj").arg(way.extension);
             const RunResult r = runKelbrin({ "--process", project(job, name), "--quiet" });
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -265,11 +265,12 @@ private Q_SLOTS:
 
         // lossless WebP and JPEG XL keep every pixel
         for (const auto& [format, extension] :
-            { std::pair { 14, "webp" }, std::pair { 17, "jxl" } }) {
+            { std::pair { OutputFormat::Webp, "webp" }, std::pair { OutputFormat::Jxl, "jxl" } }) {
             const QString lossless = path(QStringLiteral("lossless-%1").arg(extension));
             Job job = jobFor({ alpha }, lossless);
-            job.settings.cboPhotoFormat = format;
-            job.settings.chkWEBPLossless = job.settings.chkJXLLossless = true;
+            job.settings.output.format = format;
+            job.settings.output.options.webp.lossless = job.settings.output.options.jxl.lossless
+                = true;
             QCOMPARE(
                 runKelbrin({ "--process", project(job, "lossless.kbpj"), "--quiet" }).exitCode, 0);
             const auto saved
@@ -331,12 +332,12 @@ private Q_SLOTS:
         };
         for (const bool counters : { false, true }) {
             Job job = jobFor(list, out);
-            job.settings.chkOverwrite = false;
+            job.settings.askBeforeReplacing = false;
             // photos that share an output name replace each other's file
-            job.settings.cboSameName = int(SameNamePolicy::Replace);
+            job.settings.output.naming.sameName = SameNamePolicy::Replace;
             if (counters) {
-                job.settings.cboRename = 1;
-                job.settings.txtCustomName = QStringLiteral("[Counter]_[OriginalName]");
+                job.settings.output.naming.mode = RenameMode::CustomName;
+                job.settings.output.naming.customName = QStringLiteral("[Counter]_[OriginalName]");
             }
             const QString project = this->project(job, QStringLiteral("shards.kbpj"));
 
@@ -399,7 +400,7 @@ private Q_SLOTS:
 
         // what a shard cannot do
         Job asking = jobFor({ photos[0] }, out);
-        asking.settings.chkOverwrite = true;
+        asking.settings.askBeforeReplacing = true;
         const QString askingProject = project(asking, QStringLiteral("asking.kbpj"));
         QCOMPARE(runKelbrin({ "--process", askingProject, "--shard", "0/2" }).exitCode, 2);
         QCOMPARE(runKelbrin({ "--process", askingProject, "--shard", "0/2", "--overwrite=skip-all",
@@ -420,21 +421,22 @@ private Q_SLOTS:
     // photo at its new size, an icon at the size its saver shrank it to.
     void reportGivesTheSizeOfTheFileWritten_data()
     {
-        QTest::addColumn<int>("format");
-        QTest::addColumn<int>("resize");
-        QTest::newRow("JPEG resized") << static_cast<int>(OutputFormat::Jpg) << 13;
-        QTest::newRow("PNG at its own size") << static_cast<int>(OutputFormat::Png) << 0;
-        QTest::newRow("icon shrunk by its saver") << static_cast<int>(OutputFormat::Ico) << 13;
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<ResizeChoice>("resize");
+        QTest::newRow("JPEG resized") << OutputFormat::Jpg << ResizeChoice::Screen1600x1200;
+        QTest::newRow("PNG at its own size") << OutputFormat::Png << ResizeChoice::OriginalSize;
+        QTest::newRow("icon shrunk by its saver")
+            << OutputFormat::Ico << ResizeChoice::Screen1600x1200;
     }
     void reportGivesTheSizeOfTheFileWritten()
     {
-        QFETCH(int, format);
-        QFETCH(int, resize);
+        QFETCH(OutputFormat, format);
+        QFETCH(ResizeChoice, resize);
         const QString out = path(QStringLiteral("sizes-out"));
         QDir(out).removeRecursively();
         Job job = jobFor({ path("src/photo.jpg") }, out);
-        job.settings.cboPhotoFormat = format;
-        job.settings.cboResize = resize;
+        job.settings.output.format = format;
+        job.settings.output.size.choice = resize;
         const QString report = path(QStringLiteral("sizes.jsonl"));
         QFile::remove(report);
         QCOMPARE(runKelbrin({ "--process", project(job, QStringLiteral("sizes.kbpj")), "--quiet",
@@ -457,7 +459,7 @@ private Q_SLOTS:
             QVERIFY(test::writeWithVips(test::makePicture(2400, 1600), photos.back()));
         }
         Job job = jobFor(photos, path(QStringLiteral("killed")));
-        job.settings.chkOverwrite = false;
+        job.settings.askBeforeReplacing = false;
         const QString report = path(QStringLiteral("killed.jsonl"));
         QFile::remove(report);
         QProcess p;
@@ -486,7 +488,7 @@ private Q_SLOTS:
         const QString out = path(QStringLiteral("resumed"));
         Job job
             = jobFor({ path("src/photo.jpg"), path("src/small.png"), path("src/doc.tif") }, out);
-        job.settings.chkOverwrite = false;
+        job.settings.askBeforeReplacing = false;
         const QString project = this->project(job, QStringLiteral("resume.kbpj"));
         const QString report = path(QStringLiteral("resume.jsonl"));
         QFile::remove(report);
@@ -522,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(test::readFile(report).endsWith("}\n"));
 
         Job other = jobFor({ path("src/photo.jpg") }, out);
-        other.settings.chkOverwrite = false;
+        other.settings.askBeforeReplacing = false;
         const RunResult wrong = runKelbrin({ "--process",
             this->project(other, QStringLiteral("other.kbpj")), "--resume", report });
         QCOMPARE(wrong.exitCode, 2);
@@ -624,18 +626,16 @@ private Q_SLOTS:
     {
         const QString out = path(QStringLiteral("named"));
         Job job = jobFor({ path("src/photo.jpg"), path("src/small.png") }, out);
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName
+        job.settings.output.naming.mode = RenameMode::CustomName;
+        job.settings.output.naming.customName
             = QStringLiteral("[OriginalName]-[Extension]-[Counter]-[Date]-[Time]");
-        job.settings.rb2Digit = false;
-        job.settings.rb3Digit = true;
-        job.settings.txtCounterStart = QStringLiteral("7");
-        job.settings.rbCurrentDate = false;
-        job.settings.rbPhotoDate = true;
-        job.settings.cboFormat = 2;
-        job.settings.cboPhotoFormat = 6;
-        job.settings.chkCases = true;
-        job.settings.cboCases = 1;
+        job.settings.output.naming.counter.digits = CounterDigits::Three;
+        job.settings.output.naming.counter.start = QStringLiteral("7");
+        job.settings.output.naming.dateSource = TimeSource::Photo;
+        job.settings.output.naming.dateFormat = DateFormat::DayMonthYearDots;
+        job.settings.output.format = OutputFormat::Png;
+        job.settings.output.naming.changeCase = true;
+        job.settings.output.naming.letterCase = LetterCase::Upper;
         QCOMPARE(runKelbrin({ "--process", project(job, "named.kbpj") }).exitCode, 0);
         const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2);
@@ -661,7 +661,7 @@ private Q_SLOTS:
             QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
         }
         Job job = jobFor({ source }, path(QStringLiteral("dated")));
-        job.settings.chkAttributes = true;
+        job.settings.output.keepMetadata = true;
         QCOMPARE(runKelbrin({ "--process", project(job, "dated.kbpj") }).exitCode, 0);
         QCOMPARE(QFileInfo(path(QStringLiteral("dated/dated.jpg"))).lastModified(), when);
     }
@@ -699,7 +699,7 @@ private Q_SLOTS:
         }
         const QString out = path(QStringLiteral("listed-out"));
         Job job = jobFor(photos, out);
-        job.settings.chkOverwrite = false;
+        job.settings.askBeforeReplacing = false;
         const QString file = project(job, QStringLiteral("listed.kbpj"));
         const QString kept = path(QStringLiteral("p3-elsewhere.png"));
         QVERIFY(QFile::rename(photos[2], kept));
@@ -764,9 +764,9 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(test::makePicture(30, 20), png));
         const QByteArray original = test::readFile(png);
         Job job = jobFor({ jpg, png }, path(QStringLiteral("unused")));
-        job.settings.chkOutputSourceFolder = true;
-        job.settings.chkOverwrite = prompt;
-        job.settings.cboPhotoFormat = 6; // PNG
+        job.settings.output.folder.besideSource = true;
+        job.settings.askBeforeReplacing = prompt;
+        job.settings.output.format = OutputFormat::Png; // PNG
         const RunResult r = runKelbrin({ "--process", project(job, "twins.kbpj"), mode });
         QVERIFY2(r.out.startsWith(jpg
                      + (replaced ? QStringLiteral(": 100 %\n")
@@ -887,9 +887,9 @@ private Q_SLOTS:
             QVERIFY(test::writeWithVips(test::makePicture(300, 200), photo));
             const QByteArray original = test::readFile(photo);
             Job job = jobFor({ photo }, path(QStringLiteral("unused")));
-            job.settings.chkOutputSourceFolder = true;
-            job.settings.chkOverwrite = prompt;
-            job.settings.sldJPGQuality = 20;
+            job.settings.output.folder.besideSource = true;
+            job.settings.askBeforeReplacing = prompt;
+            job.settings.output.options.jpeg.quality = 20;
             const QString file = project(job, "inplace.kbpj");
             for (const char* mode : { "--overwrite=ask", "--overwrite=skip-all" }) {
                 const RunResult kept = runKelbrin({ "--process", file, mode });
@@ -1016,7 +1016,7 @@ private Q_SLOTS:
             smallPhotosWait(out, first), "the small photos were not finished before the large one");
 
         Job second = jobFor({ path("src/photo.jpg") }, out);
-        second.settings.chkOverwrite = false;
+        second.settings.askBeforeReplacing = false;
         QCOMPARE(
             runKelbrin({ "--process", project(second, QStringLiteral("second.kbpj")) }).exitCode,
             0);

@@ -52,17 +52,17 @@ private Q_SLOTS:
     // else is left on the disk. Each format, one page and one document.
     void fullDiskKeepsTheEarlierFile_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("document");
-        for (int format = 0; format < 18; ++format)
-            QTest::newRow(qPrintable(QStringLiteral("format %1").arg(format))) << format << false;
-        QTest::newRow("GIF document") << 1 << true;
-        QTest::newRow("PDF document") << 5 << true;
-        QTest::newRow("TIF document") << 8 << true;
+        for (const OutputFormatInfo& info : outputFormats())
+            QTest::newRow(info.extension) << info.format << false;
+        QTest::newRow("GIF document") << OutputFormat::Gif << true;
+        QTest::newRow("PDF document") << OutputFormat::Pdf << true;
+        QTest::newRow("TIF document") << OutputFormat::Tif << true;
     }
     void fullDiskKeepsTheEarlierFile()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, document);
         const QString disk = m_dir.filePath(QStringLiteral("disk"));
         test::SmallDisk small(disk, 512 * 1024);
@@ -71,13 +71,14 @@ private Q_SLOTS:
 
         Job job;
         job.settings = JobSettings::startupDefaults(disk);
-        job.settings.cboPhotoFormat = format;
-        job.settings.chkOverwrite = false;
-        job.settings.chkTIFFSingle = job.settings.chkPDFSingle = job.settings.chkGIFSingle
-            = document;
+        job.settings.output.format = format;
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.options.tiff.oneDocument = job.settings.output.options.pdf.oneDocument
+            = job.settings.output.options.gif.oneDocument = document;
         // noise at the top quality, so that no format's file fits the room left
-        job.settings.sldWEBPQuality = job.settings.sldAVIFQuality = job.settings.sldHEICQuality
-            = job.settings.sldJXLQuality = 100;
+        job.settings.output.options.webp.quality = job.settings.output.options.avif.quality
+            = job.settings.output.options.heic.quality = job.settings.output.options.jxl.quality
+            = 100;
         const QString source
             = m_dir.filePath(document ? QStringLiteral("pages.tif") : QStringLiteral("noise.png"));
         job.photos << PhotoEntry::fromPath(source);
@@ -119,9 +120,9 @@ private Q_SLOTS:
         QVERIFY(test::writeWithVips(noise(40, 30), photo));
         Job job;
         job.settings = JobSettings::startupDefaults(m_dir.filePath(QStringLiteral("saved")));
-        job.settings.chkOverwrite = false;
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName = QStringLiteral("[OriginalName]-[Counter]");
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.naming.mode = RenameMode::CustomName;
+        job.settings.output.naming.customName = QStringLiteral("[OriginalName]-[Counter]");
         for (int i = 0; i < 6; ++i)
             job.photos << PhotoEntry::fromPath(photo);
         const QString project = m_dir.filePath(QStringLiteral("report.kbpj"));

@@ -13,9 +13,9 @@ namespace kelbrin::test {
 
 void initialiseEngine()
 {
-    std::string error;
-    if (!engine::initialise("kelbrin-tests", &error))
-        qFatal("imaging engine failed to start: %s", error.c_str());
+    const engine::Status started = engine::initialise("kelbrin-tests");
+    if (!started)
+        qFatal("imaging engine failed to start: %s", started.reason().c_str());
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

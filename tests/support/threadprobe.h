@@ -29,7 +29,7 @@ private:
             , m_inner(std::move(inner))
         {
         }
-        void begin(const JobSettings& s, const QList<FilterEntry>& chain) override
+        void begin(const OutputSpec& s, const QList<FilterEntry>& chain) override
         {
             m_inner->begin(s, chain);
         }
@@ -47,11 +47,11 @@ private:
         {
             return m_inner->applyChain(chain, source, cancel, applying);
         }
-        Result<QSize> save(const JobSettings& s, const SaveRequest& r) override
+        Result<QSize> save(const OutputSpec& s, const SaveRequest& r) override
         {
             return m_inner->save(s, r);
         }
-        Outcome finishDocument(const JobSettings& s, const SaveRequest& r) override
+        Outcome finishDocument(const OutputSpec& s, const SaveRequest& r) override
         {
             return m_inner->finishDocument(s, r);
         }

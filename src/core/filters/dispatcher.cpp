@@ -36,9 +36,9 @@ Outcome applyFilterChain(const QList<FilterEntry>& chain, ImagingTarget& target,
                 callbacks.applying(static_cast<int>(i), entry);
             applyFilterEntry(
                 entry.displayName, entry.value, target, scratch, context, callbacks.pass);
-            const QString failure = target.failure();
-            if (!failure.isEmpty())
-                return Outcome::failure(entry.displayName + QStringLiteral(": ") + failure);
+            if (const Outcome failed = target.failure(); !failed)
+                return Outcome::failure(
+                    entry.displayName + QStringLiteral(": ") + failed.reason(), failed.kind());
         }
         if (callbacks.afterEntry)
             callbacks.afterEntry(static_cast<int>(i));

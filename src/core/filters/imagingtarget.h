@@ -6,6 +6,8 @@
 // that fails leaves the image as it was, records why in failure(), and every
 // later operation does nothing; the chain stops at that entry and fails the
 // photo with the reason.
+#include "core/app/result.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,8 +21,8 @@ public:
     virtual int imageWidth() = 0;
     virtual int imageHeight() = 0;
 
-    // Why an operation failed, empty while every one has worked.
-    virtual QString failure() const { return {}; }
+    // The first operation's failure; success while every one has worked.
+    virtual Outcome failure() const { return {}; }
 
     // Later operations act only inside the rectangle, until cleared.
     virtual void limitWorkingArea(int left, int top, int width, int height) = 0;

@@ -33,57 +33,62 @@ int wholeAtLeastOne(const QString& text)
     return std::max(1, truncatedNumber(text).value_or(1));
 }
 
-constexpr double kPdfResolution = 110.0;
-
-engine::TiffCompression tiffCompression(int index)
+engine::TiffCompression tiffCompression(TiffCompression compression)
 {
-    switch (index) {
-    case 1:
-        return engine::TiffCompression::PackBits;
-    case 2:
-        return engine::TiffCompression::Jpeg;
-    case 3:
-        return engine::TiffCompression::Fax3;
-    case 4:
-        return engine::TiffCompression::Fax4;
-    case 5:
-        return engine::TiffCompression::None;
-    default:
+    switch (compression) {
+    case TiffCompression::Lzw:
         return engine::TiffCompression::Lzw;
+    case TiffCompression::Rle:
+        return engine::TiffCompression::PackBits;
+    case TiffCompression::Jpeg:
+        return engine::TiffCompression::Jpeg;
+    case TiffCompression::Fax3:
+        return engine::TiffCompression::Fax3;
+    case TiffCompression::Fax4:
+        return engine::TiffCompression::Fax4;
+    case TiffCompression::None:
+        return engine::TiffCompression::None;
     }
+    return engine::TiffCompression::Lzw;
 }
 
-engine::ExrCompression exrCompression(int index)
+engine::ExrCompression exrCompression(ExrCompression compression)
 {
-    static const engine::ExrCompression kTable[] = { engine::ExrCompression::Piz,
-        engine::ExrCompression::Float, engine::ExrCompression::None, engine::ExrCompression::Zip,
-        engine::ExrCompression::Pxr24, engine::ExrCompression::B44,
-        engine::ExrCompression::Luminance };
-    return kTable[std::clamp(index, 0, 6)];
+    switch (compression) {
+    case ExrCompression::Piz:
+        return engine::ExrCompression::Piz;
+    case ExrCompression::Float:
+        return engine::ExrCompression::Float;
+    case ExrCompression::None:
+        return engine::ExrCompression::None;
+    case ExrCompression::Zip:
+        return engine::ExrCompression::Zip;
+    case ExrCompression::Pxr24:
+        return engine::ExrCompression::Pxr24;
+    case ExrCompression::B44:
+        return engine::ExrCompression::B44;
+    case ExrCompression::Luminance:
+        return engine::ExrCompression::Luminance;
+    }
+    return engine::ExrCompression::Piz;
 }
 
-// The frame delay in hundredths of a second: the list holds 20, 40, ... 500 ms.
-int gifDelay(const JobSettings& s)
+engine::Result<Image> convertForFormat(const OutputSpec& s, const Image& photo)
 {
-    return (s.cboGIFFrameInterval + 1) * 20 / 10;
-}
-
-engine::Result<Image> convertForFormat(const JobSettings& s, const Image& photo)
-{
-    const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
+    const OutputFormatInfo& format = outputFormatInfo(s.format);
     // A format that stores no colour profile (and a grey JPEG, whose profile
     // would describe the wrong space) gets sRGB pixels; the others keep the
     // photo's own pixels and profile.
     Image image = photo;
-    const bool holdsProfile = format && format->metadata == Metadata::Full
-        && !(format->depth == DepthRule::JpegChoice && s.rbJPG8bpp);
+    const bool holdsProfile = format.metadata == Metadata::Full
+        && !(format.depth == DepthRule::JpegChoice && s.options.jpeg.colour == JpegColour::Grey8);
     if (!holdsProfile) {
         const engine::Result<Image> srgb = engine::toSrgb(photo);
         if (!srgb)
             return srgb;
         image = *srgb;
     }
-    switch (format ? format->depth : DepthRule::Keep) {
+    switch (format.depth) {
     case DepthRule::Keep:
         return image;
     case DepthRule::Rgb24:
@@ -91,52 +96,54 @@ engine::Result<Image> convertForFormat(const JobSettings& s, const Image& photo)
     case DepthRule::Bilevel:
         return engine::toBilevel(image);
     case DepthRule::JpegChoice:
-        return s.rbJPG8bpp ? engine::toGray8(image) : engine::toRgb24(image);
+        return s.options.jpeg.colour == JpegColour::Grey8 ? engine::toGray8(image)
+                                                          : engine::toRgb24(image);
     case DepthRule::PngChoice:
-        return s.rbPNG32 ? engine::toArgb32(image) : engine::toRgb24(image);
+        return s.options.png.depth == PngDepth::Argb32 ? engine::toArgb32(image)
+                                                       : engine::toRgb24(image);
     case DepthRule::TiffChoice:
-        switch (s.cboTIFFColorDepth) {
-        case 0:
+        switch (s.options.tiff.depth) {
+        case TiffDepth::Mono1:
             return engine::toBilevel(image);
-        case 1:
+        case TiffDepth::Palette8:
             return engine::toPalette8(image);
-        case 3:
+        case TiffDepth::Rgba32:
             return engine::toArgb32(image);
-        default:
+        case TiffDepth::Rgb24:
             return engine::toRgb24(image);
         }
+        return engine::toRgb24(image);
     }
     return image;
 }
 
 // The options of every saver, from the settings: each saver reads those of
 // its own format.
-engine::SaveOptions saveOptions(const JobSettings& s, const engine::PdfInfo& pdfInfo)
+engine::SaveOptions saveOptions(const OutputSpec& s, const engine::PdfInfo& pdfInfo)
 {
     engine::SaveOptions o;
-    o.jpegQuality = s.sldJPGQuality;
-    o.gifInterlaced = s.rbGIFInterlace;
-    o.gifDelay = gifDelay(s);
-    o.jpeg2000Ratio = s.sldJPEG2000CompressRate;
-    o.tiffCompression = tiffCompression(s.cboTIFFCompression);
-    o.tiffJpegQuality = s.sldTIFFQuality;
-    o.exrCompression = exrCompression(s.cboEXRCompression);
-    o.webpQuality = s.sldWEBPQuality;
-    o.webpLossless = s.chkWEBPLossless;
-    o.avifQuality = s.sldAVIFQuality;
-    o.heicQuality = s.sldHEICQuality;
-    o.jxlQuality = s.sldJXLQuality;
-    o.jxlLossless = s.chkJXLLossless;
-    o.pdfQuality = s.sldPDFQuality;
+    o.jpegQuality = s.options.jpeg.quality;
+    o.gifInterlaced = s.options.gif.interlace == GifInterlace::Interlaced;
+    o.gifDelay = s.options.gif.frameIntervalMs / 10; // hundredths of a second
+    o.jpeg2000Ratio = s.options.jpeg2000.rate;
+    o.tiffCompression = tiffCompression(s.options.tiff.compression);
+    o.tiffJpegQuality = s.options.tiff.jpegQuality;
+    o.exrCompression = exrCompression(s.options.exr.compression);
+    o.webpQuality = s.options.webp.quality;
+    o.webpLossless = s.options.webp.lossless;
+    o.avifQuality = s.options.avif.quality;
+    o.heicQuality = s.options.heic.quality;
+    o.jxlQuality = s.options.jxl.quality;
+    o.jxlLossless = s.options.jxl.lossless;
+    o.pdfQuality = s.options.pdf.quality;
     o.pdfInfo = pdfInfo;
     return o;
 }
 
 // The engine's saver of the output format the settings name.
-const engine::SaverInfo* saverOf(const JobSettings& s)
+const engine::SaverInfo* saverOf(const OutputSpec& s)
 {
-    const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
-    return format ? engine::findSaver(format->saver) : nullptr;
+    return engine::findSaver(outputFormatInfo(s.format).saver);
 }
 
 // Gives the output file the source's modification time.
@@ -166,12 +173,6 @@ Outcome sizeWithinLimit(const SaveSizing& size)
             .arg(static_cast<double>(limit) / 1e6, 0, 'f', 0));
 }
 
-bool isFormat(const JobSettings& s, OutputFormat format)
-{
-    const OutputFormatInfo* info = findOutputFormat(s.cboPhotoFormat);
-    return info && info->format == format;
-}
-
 // An engine's failure as one of ours: its sentence and its kind.
 template<class T = void, class Failed> Result<T> failed(const Failed& engineFailure)
 {
@@ -180,10 +181,10 @@ template<class T = void, class Failed> Result<T> failed(const Failed& engineFail
 
 class EngineWorker : public PageWorker {
 public:
-    void begin(const JobSettings& settings, const QList<FilterEntry>& chain) override
+    void begin(const OutputSpec& output, const QList<FilterEntry>& chain) override
     {
-        m_settings = settings;
-        m_reducedDecode = mayDecodeReduced(settings, chain);
+        m_output = output;
+        m_reducedDecode = mayDecodeReduced(output, chain);
         m_chain = chain;
     }
 
@@ -198,15 +199,14 @@ public:
         options.streamedChain = m_chain;
         m_dataErrors = std::make_shared<std::atomic<bool>>(false);
         options.dataErrors = m_dataErrors;
-        if (const OutputFormatInfo* format = findOutputFormat(m_settings.cboPhotoFormat))
-            options.savedAs = format->rows;
+        options.savedAs = outputFormatInfo(m_output.format).rows;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
             options.sizeNeeded = [this](QSize photo) {
                 // the output size follows from the full size, whatever the decode
                 m_fullWidth = photo.width();
                 m_fullHeight = photo.height();
-                const SaveSizing size = outputSize(m_settings, photo.width(), photo.height());
+                const SaveSizing size = outputSize(m_output.size, photo.width(), photo.height());
                 return size.crops() ? QSize(size.scaledWidth, size.scaledHeight)
                                     : QSize(size.width, size.height);
             };
@@ -234,16 +234,16 @@ public:
         return {};
     }
 
-    Result<QSize> save(const JobSettings& s, const SaveRequest& r) override
+    Result<QSize> save(const OutputSpec& s, const SaveRequest& r) override
     {
         if (m_current.isNull())
             return Result<QSize>::failure(QStringLiteral("no image to save"));
         Image image = m_current.engineImage();
-        if (!s.chkAttributes)
+        if (!s.keepMetadata)
             image = engine::withoutTags(image);
 
-        const SaveSizing size = m_fullWidth > 0 ? outputSize(s, m_fullWidth, m_fullHeight)
-                                                : outputSize(s, image.width(), image.height());
+        const SaveSizing size = m_fullWidth > 0 ? outputSize(s.size, m_fullWidth, m_fullHeight)
+                                                : outputSize(s.size, image.width(), image.height());
         double dpiX = engine::horizontalResolution(image);
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
@@ -266,10 +266,10 @@ public:
                     return failed<QSize>(cut);
                 image = *cut;
             }
-            dpiX = dpiY = wholeAtLeastOne(s.txtDPI);
+            dpiX = dpiY = wholeAtLeastOne(s.size.dpi);
         }
-        if (isFormat(s, OutputFormat::Pdf))
-            dpiX = dpiY = kPdfResolution;
+        if (const double fixed = outputFormatInfo(s.format).resolution; fixed > 0)
+            dpiX = dpiY = fixed;
         image = engine::withResolution(image, dpiX, dpiY);
 
         const engine::Result<Image> converted = convertForFormat(s, image);
@@ -300,16 +300,15 @@ public:
             = saver->save(image, fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)));
         if (!saved)
             return failed<QSize>(saved);
-        if (s.chkAttributes)
+        if (s.keepMetadata)
             copyModificationTime(r.source, fileOf(r));
-        // an icon is shrunk to its largest size by the saver, and a PDF holds
-        // a page in points: their files tell what was written
-        if (isFormat(s, OutputFormat::Ico) || isFormat(s, OutputFormat::Pdf))
+        // an empty size: the run reads the file for what was written
+        if (outputFormatInfo(s.format).sizeFromFile)
             return QSize();
         return QSize(image.width(), image.height());
     }
 
-    Outcome finishDocument(const JobSettings& s, const SaveRequest& r) override
+    Outcome finishDocument(const OutputSpec& s, const SaveRequest& r) override
     {
         if (!m_document)
             return {};
@@ -317,7 +316,7 @@ public:
         m_document.reset();
         if (!saved)
             return failed(saved);
-        if (s.chkAttributes)
+        if (s.keepMetadata)
             copyModificationTime(r.source, fileOf(r));
         return {};
     }
@@ -345,11 +344,10 @@ private:
     }
 
     // The document information of a PDF source, for a format that holds it.
-    static engine::PdfInfo pdfInfo(const JobSettings& s, const QString& source)
+    static engine::PdfInfo pdfInfo(const OutputSpec& s, const QString& source)
     {
         engine::PdfInfo info;
-        const OutputFormatInfo* format = findOutputFormat(s.cboPhotoFormat);
-        if (!s.chkAttributes || !format || format->metadata != Metadata::DocumentInfo
+        if (!s.keepMetadata || outputFormatInfo(s.format).metadata != Metadata::DocumentInfo
             || !source.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             return info;
         const engine::Result<engine::DocumentInfo> doc = engine::inspect(source.toStdString());
@@ -363,7 +361,7 @@ private:
         return info;
     }
 
-    JobSettings m_settings;
+    OutputSpec m_output;
     QList<FilterEntry> m_chain;
     bool m_reducedDecode = false;
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
@@ -375,11 +373,11 @@ private:
 
 } // namespace
 
-bool mayDecodeReduced(const JobSettings& s, const QList<FilterEntry>& chain)
+bool mayDecodeReduced(const OutputSpec& s, const QList<FilterEntry>& chain)
 {
     // Filters see the photo's own pixels; only a plain resize may start from
     // a smaller decode.
-    if (s.cboResize == 0)
+    if (s.size.choice == ResizeChoice::OriginalSize)
         return false;
     return std::none_of(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; });
 }

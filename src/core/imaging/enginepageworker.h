@@ -13,6 +13,6 @@ PhotoDetailsReader enginePhotoDetails();
 // Whether the workers may decode a photo at a reduced size (JPEG's DCT
 // scaling) that still covers the output size: only when the photo is resized
 // and no chain entry is ticked.
-bool mayDecodeReduced(const JobSettings& settings, const QList<FilterEntry>& chain);
+bool mayDecodeReduced(const OutputSpec& output, const QList<FilterEntry>& chain);
 
 } // namespace kelbrin::imaging

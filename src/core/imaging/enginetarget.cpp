@@ -95,7 +95,7 @@ template<class Op> void EngineTarget::apply(Op op)
 void EngineTarget::take(const engine::Result<engine::Image>& result)
 {
     if (!result) {
-        m_failure = QString::fromStdString(result.reason());
+        m_failure = Outcome::failure(QString::fromStdString(result.reason()), result.kind());
         return;
     }
     // An entry may make the image larger (a turn, a border): never beyond the
@@ -104,11 +104,13 @@ void EngineTarget::take(const engine::Result<engine::Image>& result)
     const std::uint64_t pixels = static_cast<std::uint64_t>(result->width())
         * static_cast<std::uint64_t>(result->height());
     if (limit > 0 && pixels > limit) {
-        m_failure = QStringLiteral(
-            "the result would be %1 x %2 pixels, more than the %3 million a photo may have")
-                        .arg(result->width())
-                        .arg(result->height())
-                        .arg(limit / 1'000'000);
+        m_failure = Outcome::failure(
+            QStringLiteral(
+                "the result would be %1 x %2 pixels, more than the %3 million a photo may have")
+                .arg(result->width())
+                .arg(result->height())
+                .arg(limit / 1'000'000),
+            FailureKind::Limit);
         return;
     }
     m_image = *result;

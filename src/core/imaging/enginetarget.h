@@ -29,7 +29,7 @@ public:
     // The message of the first operation that failed ("blur: <libvips'
     // reason>"), empty while none has. After a failure the image stays as it
     // was before that operation and the later operations do nothing.
-    QString failure() const override { return m_failure; }
+    Outcome failure() const override { return m_failure; }
 
     // A preview whose request has been superseded stops early: once `stop`
     // answers true, the remaining effect passes leave the image as it is (the
@@ -97,7 +97,7 @@ private:
     template<class Op> void apply(Op op);
     void take(const engine::Result<engine::Image>& result);
     // An image to change, and no failure before.
-    bool canChange() const { return !m_image.isNull() && m_failure.isEmpty(); }
+    bool canChange() const { return !m_image.isNull() && m_failure; }
     // A length in the photo's pixels on the copy, and back.
     static int scaled(int length, double scale);
     static int placed(int position, double scale);
@@ -109,7 +109,7 @@ private:
     double m_scaleY = 1;
     std::function<bool()> m_stop;
     int m_status = 0;
-    QString m_failure;
+    Outcome m_failure;
     QList<std::int32_t> m_handles; // handles this object loaded and still holds
 };
 

@@ -4,7 +4,7 @@
 // page worker only computes. Each worker thread of a run has its own.
 #include "core/app/result.h"
 #include "core/filters/filterentry.h"
-#include "core/output/jobsettings.h"
+#include "core/output/outputspec.h"
 
 #include <QList>
 #include <QSize>
@@ -22,9 +22,9 @@ public:
     virtual ~PageWorker() = default;
 
     // Called once before the worker's first photo, with the job it works on.
-    virtual void begin(const JobSettings& settings, const QList<FilterEntry>& chain)
+    virtual void begin(const OutputSpec& output, const QList<FilterEntry>& chain)
     {
-        (void)settings;
+        (void)output;
         (void)chain;
     }
 
@@ -56,7 +56,7 @@ public:
     // adds it to the single document under construction. Returns the pixel
     // size written, or an empty size where the saver settles the size itself
     // (the file's header then tells it).
-    virtual Result<QSize> save(const JobSettings& settings, const SaveRequest& request) = 0;
+    virtual Result<QSize> save(const OutputSpec& output, const SaveRequest& request) = 0;
 
     // What decoding the current page met that did not stop it, to be told
     // with its save ("the photo's data has errors"); empty when nothing.
@@ -64,7 +64,7 @@ public:
 
     // Writes the single document of the source with the pages added so far;
     // success when no page was added (there is nothing to write).
-    virtual Outcome finishDocument(const JobSettings& settings, const SaveRequest& request) = 0;
+    virtual Outcome finishDocument(const OutputSpec& output, const SaveRequest& request) = 0;
 
     // Releases the images held for the photo.
     virtual void release() = 0;

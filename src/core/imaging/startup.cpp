@@ -7,10 +7,10 @@ namespace kelbrin::imaging {
 
 Outcome startEngine(const char* argv0, bool batch)
 {
-    std::string error;
-    if (!engine::initialise(argv0, &error,
-            batch ? engine::FormatModules::WhenNeeded : engine::FormatModules::AtStart))
-        return Outcome::failure(QString::fromStdString(error));
+    const engine::Status started = engine::initialise(
+        argv0, batch ? engine::FormatModules::WhenNeeded : engine::FormatModules::AtStart);
+    if (!started)
+        return Outcome::failure(QString::fromStdString(started.reason()), started.kind());
     return {};
 }
 

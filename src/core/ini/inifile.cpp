@@ -34,8 +34,9 @@ Outcome writeFileAtomically(const QString& path, const QByteArray& bytes)
     return {};
 }
 
-IniFileView::IniFileView(const QString& path)
+IniFileView::IniFileView(const QString& path, mdINI::MissingFileHandler missing)
     : m_path(path)
+    , m_missing(std::move(missing))
     , m_exists(mdINI::iniFileExists(path))
 {
     if (m_exists)
@@ -45,7 +46,7 @@ IniFileView::IniFileView(const QString& path)
 QString IniFileView::keyValue(const QString& section, const QString& key) const
 {
     if (!m_exists) {
-        mdINI::reportMissingFile(m_path, "GetKeyVal");
+        mdINI::reportMissingFile(m_path, "GetKeyVal", m_missing);
         return {};
     }
     return m_doc.value(section, key).value_or(QString());

@@ -2,6 +2,7 @@
 // Loading and saving whole INI files.
 #include "core/app/result.h"
 #include "core/ini/inidocument.h"
+#include "core/ini/mdini.h"
 
 #include <QString>
 
@@ -25,12 +26,14 @@ Outcome saveIniFile(const QString& path, const IniDocument& doc);
 // keyValue would) and answers empty text.
 class IniFileView {
 public:
-    explicit IniFileView(const QString& path);
+    // A missing file is reported to `missing` at each read.
+    IniFileView(const QString& path, mdINI::MissingFileHandler missing);
     bool exists() const { return m_exists; }
     QString keyValue(const QString& section, const QString& key) const;
 
 private:
     QString m_path;
+    mdINI::MissingFileHandler m_missing;
     bool m_exists = false;
     IniDocument m_doc;
 };

@@ -4,42 +4,23 @@
 #include "core/ini/inifile.h"
 
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace kelbrin::mdINI {
 
 namespace {
 
-QMutex& handlerMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-MissingFileHandler& handler()
-{
-    static MissingFileHandler h;
-    return h;
-}
-
 // Loads the file for a procedure, or reports it missing.
-std::optional<IniDocument> open(const QString& path, const char* procedure)
+std::optional<IniDocument> open(
+    const QString& path, const char* procedure, const MissingFileHandler& missing)
 {
     if (!iniFileExists(path)) {
-        reportMissingFile(path, procedure);
+        reportMissingFile(path, procedure, missing);
         return std::nullopt;
     }
     return loadIniFile(path);
 }
 
 } // namespace
-
-void setMissingFileHandler(MissingFileHandler h)
-{
-    QMutexLocker lock(&handlerMutex());
-    handler() = std::move(h);
-}
 
 QString missingFileText(const QString& path, const char* procedure)
 {
@@ -54,24 +35,21 @@ bool iniFileExists(const QString& path)
     return !path.isEmpty() && info.isFile() && !info.fileName().startsWith(QLatin1Char('.'));
 }
 
-void reportMissingFile(const QString& path, const char* procedure)
+void reportMissingFile(
+    const QString& path, const char* procedure, const MissingFileHandler& handler)
 {
-    MissingFileHandler h;
-    {
-        QMutexLocker lock(&handlerMutex());
-        h = handler();
-    }
     const QString title = QString::fromLatin1(kMissingFileTitle);
     const QString text = missingFileText(path, procedure);
-    if (h)
-        h(title, text);
+    if (handler)
+        handler(title, text);
     else
         qWarning("%s: %s", qPrintable(title), qPrintable(text));
 }
 
-QString keyValue(const QString& path, const QString& section, const QString& key)
+QString keyValue(const QString& path, const QString& section, const QString& key,
+    const MissingFileHandler& missing)
 {
-    const std::optional<IniDocument> doc = open(path, "GetKeyVal");
+    const std::optional<IniDocument> doc = open(path, "GetKeyVal", missing);
     if (!doc)
         return {};
     return doc->value(section, key).value_or(QString());

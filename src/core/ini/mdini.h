@@ -3,8 +3,9 @@
 //
 // Every procedure first checks that the file exists as a visible regular file
 // (a name starting with "." counts as hidden, hence as missing). When it does
-// not, the missing-file handler is called with the title "INI file not found"
-// and a text naming the file and the procedure, and nothing is touched.
+// not, the caller's missing-file handler is called with the title "INI file
+// not found" and a text naming the file and the procedure, and nothing is
+// touched.
 //
 // Text is UTF-8. (Project files are written whole, by the project writer.)
 #include <QString>
@@ -14,12 +15,9 @@
 namespace kelbrin::mdINI {
 
 // Receives the title and text of a missing-file message. The application shows
-// it in a message box, the command line prints it.
+// it in a message box, the command line prints it; without one the message
+// goes to the Qt warning log.
 using MissingFileHandler = std::function<void(const QString& title, const QString& text)>;
-
-// Installs the handler (set once at start-up); without one the message goes to
-// the Qt warning log.
-void setMissingFileHandler(MissingFileHandler handler);
 
 // The message text for a missing file, as given to the handler.
 QString missingFileText(const QString& path, const char* procedure);
@@ -29,10 +27,12 @@ inline constexpr const char* kMissingFileTitle = "INI file not found";
 bool iniFileExists(const QString& path);
 
 // Reports a missing file for the named procedure through the handler.
-void reportMissingFile(const QString& path, const char* procedure);
+void reportMissingFile(
+    const QString& path, const char* procedure, const MissingFileHandler& handler);
 
 // The key's value with blanks around it removed; empty text when the section
 // or key is missing, the value is empty, or the file is missing.
-QString keyValue(const QString& path, const QString& section, const QString& key);
+QString keyValue(const QString& path, const QString& section, const QString& key,
+    const MissingFileHandler& missing = {});
 
 } // namespace kelbrin::mdINI

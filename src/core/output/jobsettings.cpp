@@ -3,6 +3,7 @@
 #include "core/app/numbers.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace kelbrin {
 
@@ -10,87 +11,128 @@ namespace {
 
 using E = SettingEncoding;
 using J = JobSettings;
+using Digits = CounterDigits;
 
-enum RadioGroup {
-    NoGroup,
-    DigitGroup,
-    DateGroup,
-    TimeGroup,
-    UnitGroup,
-    GifGroup,
-    JpgGroup,
-    PngGroup
+// A field of the settings, for the table's accessors below.
+#define FIELD(path)                                                                                \
+    [](auto& s) -> auto&                                                                           \
+    {                                                                                              \
+        return s.path;                                                                             \
+    }
+
+template<class Ref> constexpr FlagField flag(Ref)
+{
+    return { [](const J& s) { return static_cast<bool>(Ref {}(s)); },
+        [](J& s, bool on) { Ref {}(s) = on; } };
+}
+
+// One button of a radio group: the group is one optional field, the button
+// one of its values. Selecting the button sets the value; clearing it leaves
+// the group with no selection only when it was the selected one.
+template<auto Value, class Ref> constexpr FlagField radio(Ref)
+{
+    return { [](const J& s) { return Ref {}(s) == Value; },
+        [](J& s, bool on) {
+            if (on)
+                Ref {}(s) = Value;
+            else if (Ref {}(s) == Value)
+                Ref {}(s).reset();
+        } };
+}
+
+// A number or an enum, stored as its index.
+template<class Ref> constexpr NumberField number(Ref)
+{
+    return { [](const J& s) { return static_cast<int>(Ref {}(s)); },
+        [](J& s, int v) {
+            using T = std::remove_cvref_t<decltype(Ref {}(s))>;
+            Ref {}(s) = static_cast<T>(v);
+        } };
+}
+
+template<class Ref> constexpr TextField text(Ref)
+{
+    return { [](const J& s) -> const QString& { return Ref {}(s); },
+        [](J& s) -> QString& { return Ref {}(s); } };
+}
+
+// The frame interval list holds 20, 40 .. 500 ms.
+constexpr NumberField kFrameInterval {
+    [](const J& s) { return s.output.options.gif.frameIntervalMs / 20 - 1; },
+    [](J& s, int index) { s.output.options.gif.frameIntervalMs = (index + 1) * 20; },
 };
 
 // clang-format off
 const SettingSpec kTable[] = {
-    {"frmCounter", "rb1Digit", E::Radio, &J::rb1Digit, "False", 0, 0, DigitGroup},
-    {"frmCounter", "rb2Digit", E::Radio, &J::rb2Digit, "True", 0, 0, DigitGroup},
-    {"frmCounter", "rb3Digit", E::Radio, &J::rb3Digit, "False", 0, 0, DigitGroup},
-    {"frmCounter", "rbSpecify", E::Radio, &J::rbSpecify, "False", 0, 0, DigitGroup},
-    {"frmCounter", "txtSpecify", E::Text, &J::txtSpecify, "4"},
-    {"frmCounter", "txtCounterStart", E::Text, &J::txtCounterStart, "1"},
-    {"frmDate", "rbPhotoDate", E::Radio, &J::rbPhotoDate, "False", 0, 0, DateGroup},
-    {"frmDate", "rbCurrentDate", E::Radio, &J::rbCurrentDate, "True", 0, 0, DateGroup},
-    {"frmDate", "cboFormat", E::Index, &J::cboFormat, "1", 0, 3},
-    {"frmTime", "rbPhotoTime", E::Radio, &J::rbPhotoTime, "False", 0, 0, TimeGroup},
-    {"frmTime", "rbCurrentTime", E::Radio, &J::rbCurrentTime, "True", 0, 0, TimeGroup},
-    {"Rename", "cboRename", E::Index, &J::cboRename, "0", 0, 1},
-    {"Rename", "txtCustomName", E::Text, &J::txtCustomName, "[OriginalName]"},
-    {"Rename", "chkCases", E::Check, &J::chkCases, "0"},
-    {"Rename", "cboCases", E::Index, &J::cboCases, "0", 0, 1},
-    {"Resize", "cboResize", E::Index, &J::cboResize, "0", 0, 13},
-    {"Resize", "rbPixel", E::Radio, &J::rbPixel, "True", 0, 0, UnitGroup},
-    {"Resize", "rbPercent", E::Radio, &J::rbPercent, "False", 0, 0, UnitGroup},
-    {"Resize", "txtCustomWidth", E::Text, &J::txtCustomWidth, "640"},
-    {"Resize", "txtCustomHeight", E::Text, &J::txtCustomHeight, "480"},
-    {"Resize", "chkAspectRatio", E::Check, &J::chkAspectRatio, "0"},
-    {"Resize", "txtDPI", E::Text, &J::txtDPI, "72"},
-    {nullptr, "lastPixelWidth", E::Text, &J::lastPixelWidth, "640"},
-    {nullptr, "lastPixelHeight", E::Text, &J::lastPixelHeight, "480"},
-    {nullptr, "lastPercentWidth", E::Text, &J::lastPercentWidth, "100"},
-    {nullptr, "lastPercentHeight", E::Text, &J::lastPercentHeight, "100"},
-    {nullptr, "lastDpi", E::Text, &J::lastDpi, "72"},
-    {"Output", "chkOutputSourceFolder", E::Check, &J::chkOutputSourceFolder, "0"},
-    {"Output", "txtOutputFolder", E::Text, &J::txtOutputFolder, nullptr},
-    {"Output", "chkOpenFolder", E::Check, &J::chkOpenFolder, "1"},
-    {"Output", "chkOverwrite", E::Check, &J::chkOverwrite, "1"},
-    {"Output", "chkAttributes", E::Check, &J::chkAttributes, "0"},
-    {"Output", "chkNotify", E::Check, &J::chkNotify, "0"},
-    {"Format", "cboPhotoFormat", E::Index, &J::cboPhotoFormat, "4", 0, 17},
-    {"Format", "cboTIFFCompression", E::Index, &J::cboTIFFCompression, "0", 0, 5},
-    {"Format", "sldTIFFQuality", E::Slider, &J::sldTIFFQuality, "75", 1, 100},
-    {"Format", "cboTIFFColorDepth", E::Index, &J::cboTIFFColorDepth, "2", 0, 3},
-    {"Format", "chkTIFFSingle", E::Check, &J::chkTIFFSingle, "0"},
-    {"Format", "lblTIFFQualityRate", E::Text, &J::lblTIFFQualityRate, "75"},
-    {"Format", "rbGIFNoInterlace", E::Radio, &J::rbGIFNoInterlace, "True", 0, 0, GifGroup},
-    {"Format", "rbGIFInterlace", E::Radio, &J::rbGIFInterlace, "False", 0, 0, GifGroup},
-    {"Format", "chkGIFSingle", E::Check, &J::chkGIFSingle, "0"},
-    {"Format", "sldJPGQuality", E::Slider, &J::sldJPGQuality, "75", 1, 100},
-    {"Format", "lblJPGValue", E::Text, &J::lblJPGValue, "75"},
-    {"Format", "rbJPG8bpp", E::Radio, &J::rbJPG8bpp, "False", 0, 0, JpgGroup},
-    {"Format", "rbJPG24bpp", E::Radio, &J::rbJPG24bpp, "True", 0, 0, JpgGroup},
-    {"Format", "sldJPEG2000CompressRate", E::Slider, &J::sldJPEG2000CompressRate, "16", 1, 512},
-    {"Format", "lblJPEG2000Rate", E::Text, &J::lblJPEG2000Rate, "16"},
-    {"Format", "cboEXRCompression", E::Index, &J::cboEXRCompression, "0", 0, 6},
-    {"Format", "cboGIFFrameInterval", E::Index, &J::cboGIFFrameInterval, "4", 0, 24},
-    {"Format", "rbPNG24", E::Radio, &J::rbPNG24, "True", 0, 0, PngGroup},
-    {"Format", "rbPNG32", E::Radio, &J::rbPNG32, "False", 0, 0, PngGroup},
-    {"Format", "sldPDFQuality", E::Slider, &J::sldPDFQuality, "75", 1, 100},
-    {"Format", "lblPDFQualityValue", E::Text, &J::lblPDFQualityValue, "75"},
-    {"Format", "chkPDFSingle", E::Check, &J::chkPDFSingle, "0"},
-    {"Extras", "sldWEBPQuality", E::Slider, &J::sldWEBPQuality, "80", 1, 100},
-    {"Extras", "chkWEBPLossless", E::Check, &J::chkWEBPLossless, "0"},
-    {"Extras", "sldAVIFQuality", E::Slider, &J::sldAVIFQuality, "60", 1, 100},
-    {"Extras", "sldHEICQuality", E::Slider, &J::sldHEICQuality, "70", 1, 100},
-    {"Extras", "sldJXLQuality", E::Slider, &J::sldJXLQuality, "90", 1, 100},
-    {"Extras", "chkJXLLossless", E::Check, &J::chkJXLLossless, "0"},
-    {"Extras", "cboFitMode", E::Index, &J::cboFitMode, "0", 0, 4},
-    {"Extras", "chkShrinkOnly", E::Check, &J::chkShrinkOnly, "0"},
-    {"Extras", "chkNameToLastDot", E::Check, &J::chkNameToLastDot, "1", 0, 0, NoGroup, "0"},
-    {"Extras", "cboSameName", E::Index, &J::cboSameName, "0", 0, 1, NoGroup, "1"},
+    {"frmCounter", "rb1Digit", E::Radio, radio<Digits::One>(FIELD(output.naming.counter.digits)), "False"},
+    {"frmCounter", "rb2Digit", E::Radio, radio<Digits::Two>(FIELD(output.naming.counter.digits)), "True"},
+    {"frmCounter", "rb3Digit", E::Radio, radio<Digits::Three>(FIELD(output.naming.counter.digits)), "False"},
+    {"frmCounter", "rbSpecify", E::Radio, radio<Digits::Custom>(FIELD(output.naming.counter.digits)), "False"},
+    {"frmCounter", "txtSpecify", E::Text, text(FIELD(output.naming.counter.customDigits)), "4"},
+    {"frmCounter", "txtCounterStart", E::Text, text(FIELD(output.naming.counter.start)), "1"},
+    {"frmDate", "rbPhotoDate", E::Radio, radio<TimeSource::Photo>(FIELD(output.naming.dateSource)), "False"},
+    {"frmDate", "rbCurrentDate", E::Radio, radio<TimeSource::Now>(FIELD(output.naming.dateSource)), "True"},
+    {"frmDate", "cboFormat", E::Index, number(FIELD(output.naming.dateFormat)), "1", 0, 3},
+    {"frmTime", "rbPhotoTime", E::Radio, radio<TimeSource::Photo>(FIELD(output.naming.timeSource)), "False"},
+    {"frmTime", "rbCurrentTime", E::Radio, radio<TimeSource::Now>(FIELD(output.naming.timeSource)), "True"},
+    {"Rename", "cboRename", E::Index, number(FIELD(output.naming.mode)), "0", 0, 1},
+    {"Rename", "txtCustomName", E::Text, text(FIELD(output.naming.customName)), "[OriginalName]"},
+    {"Rename", "chkCases", E::Check, flag(FIELD(output.naming.changeCase)), "0"},
+    {"Rename", "cboCases", E::Index, number(FIELD(output.naming.letterCase)), "0", 0, 1},
+    {"Resize", "cboResize", E::Index, number(FIELD(output.size.choice)), "0", 0, kResizeChoiceCount - 1},
+    {"Resize", "rbPixel", E::Radio, radio<SizeUnit::Pixels>(FIELD(output.size.unit)), "True"},
+    {"Resize", "rbPercent", E::Radio, radio<SizeUnit::Percent>(FIELD(output.size.unit)), "False"},
+    {"Resize", "txtCustomWidth", E::Text, text(FIELD(output.size.width)), "640"},
+    {"Resize", "txtCustomHeight", E::Text, text(FIELD(output.size.height)), "480"},
+    {"Resize", "chkAspectRatio", E::Check, flag(FIELD(output.size.keepAspect)), "0"},
+    {"Resize", "txtDPI", E::Text, text(FIELD(output.size.dpi)), "72"},
+    {nullptr, "lastPixelWidth", E::Text, text(FIELD(remembered.pixelWidth)), "640"},
+    {nullptr, "lastPixelHeight", E::Text, text(FIELD(remembered.pixelHeight)), "480"},
+    {nullptr, "lastPercentWidth", E::Text, text(FIELD(remembered.percentWidth)), "100"},
+    {nullptr, "lastPercentHeight", E::Text, text(FIELD(remembered.percentHeight)), "100"},
+    {nullptr, "lastDpi", E::Text, text(FIELD(remembered.dpi)), "72"},
+    {"Output", "chkOutputSourceFolder", E::Check, flag(FIELD(output.folder.besideSource)), "0"},
+    {"Output", "txtOutputFolder", E::Text, text(FIELD(output.folder.path)), nullptr},
+    {"Output", "chkOpenFolder", E::Check, flag(FIELD(openFolderAfterRun)), "1"},
+    {"Output", "chkOverwrite", E::Check, flag(FIELD(askBeforeReplacing)), "1"},
+    {"Output", "chkAttributes", E::Check, flag(FIELD(output.keepMetadata)), "0"},
+    {"Output", "chkNotify", E::Check, flag(FIELD(notifyWhenDone)), "0"},
+    {"Format", "cboPhotoFormat", E::Index, number(FIELD(output.format)), "4", 0, 17},
+    {"Format", "cboTIFFCompression", E::Index, number(FIELD(output.options.tiff.compression)), "0", 0, 5},
+    {"Format", "sldTIFFQuality", E::Slider, number(FIELD(output.options.tiff.jpegQuality)), "75", 1, 100},
+    {"Format", "cboTIFFColorDepth", E::Index, number(FIELD(output.options.tiff.depth)), "2", 0, 3},
+    {"Format", "chkTIFFSingle", E::Check, flag(FIELD(output.options.tiff.oneDocument)), "0"},
+    {"Format", "lblTIFFQualityRate", E::Text, text(FIELD(output.options.tiff.jpegQualityText)), "75"},
+    {"Format", "rbGIFNoInterlace", E::Radio, radio<GifInterlace::None>(FIELD(output.options.gif.interlace)), "True"},
+    {"Format", "rbGIFInterlace", E::Radio, radio<GifInterlace::Interlaced>(FIELD(output.options.gif.interlace)), "False"},
+    {"Format", "chkGIFSingle", E::Check, flag(FIELD(output.options.gif.oneDocument)), "0"},
+    {"Format", "sldJPGQuality", E::Slider, number(FIELD(output.options.jpeg.quality)), "75", 1, 100},
+    {"Format", "lblJPGValue", E::Text, text(FIELD(output.options.jpeg.qualityText)), "75"},
+    {"Format", "rbJPG8bpp", E::Radio, radio<JpegColour::Grey8>(FIELD(output.options.jpeg.colour)), "False"},
+    {"Format", "rbJPG24bpp", E::Radio, radio<JpegColour::Rgb24>(FIELD(output.options.jpeg.colour)), "True"},
+    {"Format", "sldJPEG2000CompressRate", E::Slider, number(FIELD(output.options.jpeg2000.rate)), "16", 1, 512},
+    {"Format", "lblJPEG2000Rate", E::Text, text(FIELD(output.options.jpeg2000.rateText)), "16"},
+    {"Format", "cboEXRCompression", E::Index, number(FIELD(output.options.exr.compression)), "0", 0, 6},
+    {"Format", "cboGIFFrameInterval", E::Index, kFrameInterval, "4", 0, 24},
+    {"Format", "rbPNG24", E::Radio, radio<PngDepth::Rgb24>(FIELD(output.options.png.depth)), "True"},
+    {"Format", "rbPNG32", E::Radio, radio<PngDepth::Argb32>(FIELD(output.options.png.depth)), "False"},
+    {"Format", "sldPDFQuality", E::Slider, number(FIELD(output.options.pdf.quality)), "75", 1, 100},
+    {"Format", "lblPDFQualityValue", E::Text, text(FIELD(output.options.pdf.qualityText)), "75"},
+    {"Format", "chkPDFSingle", E::Check, flag(FIELD(output.options.pdf.oneDocument)), "0"},
+    {"Extras", "sldWEBPQuality", E::Slider, number(FIELD(output.options.webp.quality)), "80", 1, 100},
+    {"Extras", "chkWEBPLossless", E::Check, flag(FIELD(output.options.webp.lossless)), "0"},
+    {"Extras", "sldAVIFQuality", E::Slider, number(FIELD(output.options.avif.quality)), "60", 1, 100},
+    {"Extras", "sldHEICQuality", E::Slider, number(FIELD(output.options.heic.quality)), "70", 1, 100},
+    {"Extras", "sldJXLQuality", E::Slider, number(FIELD(output.options.jxl.quality)), "90", 1, 100},
+    {"Extras", "chkJXLLossless", E::Check, flag(FIELD(output.options.jxl.lossless)), "0"},
+    {"Extras", "cboFitMode", E::Index, number(FIELD(output.size.fit)), "0", 0, 4},
+    {"Extras", "chkShrinkOnly", E::Check, flag(FIELD(output.size.shrinkOnly)), "0"},
+    {"Extras", "chkNameToLastDot", E::Check, flag(FIELD(output.naming.nameToLastDot)), "1", 0, 0, "0"},
+    {"Extras", "cboSameName", E::Index, number(FIELD(output.naming.sameName)), "0", 0, 1, "1"},
 };
 // clang-format on
+
+#undef FIELD
 
 const PresetSize kPresets[] = {
     { 0, 0 },
@@ -123,14 +165,14 @@ bool isKey(const SettingSpec& spec, const char* key)
 void setRaw(JobSettings& s, const SettingSpec& spec, bool b, int i, const QString& t)
 {
     std::visit(
-        [&](auto member) {
-            using M = decltype(member);
-            if constexpr (std::is_same_v<M, bool JobSettings::*>)
-                s.*member = b;
-            else if constexpr (std::is_same_v<M, int JobSettings::*>)
-                s.*member = i;
+        [&](const auto& field) {
+            using F = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<F, FlagField>)
+                field.set(s, b);
+            else if constexpr (std::is_same_v<F, NumberField>)
+                field.set(s, i);
             else
-                s.*member = t;
+                field.ref(s) = t;
         },
         spec.member);
 }
@@ -138,47 +180,51 @@ void setRaw(JobSettings& s, const SettingSpec& spec, bool b, int i, const QStrin
 // The reactions of the controls to a change of their value.
 void react(JobSettings& s, const SettingSpec& spec)
 {
-    if (isKey(spec, "rbPixel") && s.rbPixel) {
-        s.txtCustomWidth = s.lastPixelWidth;
-        s.txtCustomHeight = s.lastPixelHeight;
-    } else if (isKey(spec, "rbPercent") && s.rbPercent) {
-        s.txtCustomWidth = s.lastPercentWidth;
-        s.txtCustomHeight = s.lastPercentHeight;
-    } else if (isKey(spec, "cboResize") && s.cboResize >= 2) {
-        const PresetSize preset = resizePreset(s.cboResize);
+    OutputSize& size = s.output.size;
+    NameScheme& naming = s.output.naming;
+    FormatOptions& options = s.output.options;
+    if (isKey(spec, "rbPixel") && size.unit == SizeUnit::Pixels) {
+        size.width = s.remembered.pixelWidth;
+        size.height = s.remembered.pixelHeight;
+    } else if (isKey(spec, "rbPercent") && size.unit == SizeUnit::Percent) {
+        size.width = s.remembered.percentWidth;
+        size.height = s.remembered.percentHeight;
+    } else if (isKey(spec, "cboResize") && resizePreset(size.choice).width > 0) {
+        const PresetSize preset = resizePreset(size.choice);
         applySetting(s, *findSetting("rbPixel"), QStringLiteral("True"));
-        s.txtCustomWidth = s.lastPixelWidth = QString::number(preset.width);
-        s.txtCustomHeight = s.lastPixelHeight = QString::number(preset.height);
-    } else if (isKey(spec, "cboRename") && s.cboRename == 0) {
-        s.txtCustomName = QStringLiteral("[OriginalName]");
-        s.chkCases = false;
-        s.cboCases = 0;
+        size.width = s.remembered.pixelWidth = QString::number(preset.width);
+        size.height = s.remembered.pixelHeight = QString::number(preset.height);
+    } else if (isKey(spec, "cboRename") && naming.mode == RenameMode::OriginalName) {
+        naming.customName = QStringLiteral("[OriginalName]");
+        naming.changeCase = false;
+        naming.letterCase = LetterCase::Lower;
     } else if (isKey(spec, "txtCustomWidth") || isKey(spec, "txtCustomHeight")) {
-        QString& box = isKey(spec, "txtCustomWidth") ? s.txtCustomWidth : s.txtCustomHeight;
-        const int limit = s.rbPercent ? 100 : 9000;
+        QString& box = isKey(spec, "txtCustomWidth") ? size.width : size.height;
+        const int limit = size.inPercent() ? 100 : 9000;
         if (wholeNumber(box) > limit)
             box = QString::number(limit);
         else if (wholeNumber(box) < 1) // "0", and also "00"
             box = QStringLiteral("1");
     } else if (isKey(spec, "txtDPI")) {
-        if (wholeNumber(s.txtDPI) > 9999)
-            s.txtDPI = QStringLiteral("9999");
-        else if (wholeNumber(s.txtDPI) < 1)
-            s.txtDPI = QStringLiteral("1");
+        if (wholeNumber(size.dpi) > 9999)
+            size.dpi = QStringLiteral("9999");
+        else if (wholeNumber(size.dpi) < 1)
+            size.dpi = QStringLiteral("1");
     } else if (isKey(spec, "txtSpecify")) {
-        const int n = wholeNumber(s.txtSpecify);
+        QString& digits = naming.counter.customDigits;
+        const int n = wholeNumber(digits);
         if (n > 10)
-            s.txtSpecify = QStringLiteral("10");
+            digits = QStringLiteral("10");
         else if (n < 1)
-            s.txtSpecify = QStringLiteral("1");
+            digits = QStringLiteral("1");
     } else if (isKey(spec, "sldTIFFQuality")) {
-        s.lblTIFFQualityRate = QString::number(s.sldTIFFQuality);
+        options.tiff.jpegQualityText = QString::number(options.tiff.jpegQuality);
     } else if (isKey(spec, "sldJPGQuality")) {
-        s.lblJPGValue = QString::number(s.sldJPGQuality);
+        options.jpeg.qualityText = QString::number(options.jpeg.quality);
     } else if (isKey(spec, "sldJPEG2000CompressRate")) {
-        s.lblJPEG2000Rate = QString::number(s.sldJPEG2000CompressRate);
+        options.jpeg2000.rateText = QString::number(options.jpeg2000.rate);
     } else if (isKey(spec, "sldPDFQuality")) {
-        s.lblPDFQualityValue = QString::number(s.sldPDFQuality);
+        options.pdf.qualityText = QString::number(options.pdf.quality);
     }
 }
 
@@ -204,7 +250,7 @@ JobSettings JobSettings::newProjectDefaults(const QString& defaultOutputFolder)
 JobSettings JobSettings::startupDefaults(const QString& defaultOutputFolder)
 {
     JobSettings s = resetValues(defaultOutputFolder);
-    s.chkNotify = true;
+    s.notifyWhenDone = true;
     return s;
 }
 
@@ -222,27 +268,26 @@ const SettingSpec* findSetting(const char* key)
     return nullptr;
 }
 
-PresetSize resizePreset(int index)
+PresetSize resizePreset(ResizeChoice choice)
 {
-    if (index < 0 || index >= static_cast<int>(std::size(kPresets)))
-        return {};
-    return kPresets[index];
+    const auto index = static_cast<std::size_t>(choice);
+    return index < std::size(kPresets) ? kPresets[index] : PresetSize {};
 }
 
 QString encodeSetting(const JobSettings& settings, const SettingSpec& spec)
 {
     return std::visit(
-        [&](auto member) -> QString {
-            using M = decltype(member);
-            const auto& v = settings.*member;
-            if constexpr (std::is_same_v<M, bool JobSettings::*>) {
+        [&](const auto& field) -> QString {
+            using F = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<F, FlagField>) {
+                const bool on = field.get(settings);
                 if (spec.encoding == SettingEncoding::Radio)
-                    return v ? QStringLiteral("True") : QStringLiteral("False");
-                return v ? QStringLiteral("1") : QStringLiteral("0");
-            } else if constexpr (std::is_same_v<M, int JobSettings::*>) {
-                return QString::number(v);
+                    return on ? QStringLiteral("True") : QStringLiteral("False");
+                return on ? QStringLiteral("1") : QStringLiteral("0");
+            } else if constexpr (std::is_same_v<F, NumberField>) {
+                return QString::number(field.get(settings));
             } else {
-                return v;
+                return field.get(settings);
             }
         },
         spec.member);
@@ -263,12 +308,6 @@ bool applySetting(JobSettings& settings, const SettingSpec& spec, const QString&
             on = *n != 0;
         else
             return false;
-        if (on && spec.radioGroup != 0) {
-            for (const SettingSpec& other : kTable) {
-                if (other.radioGroup == spec.radioGroup)
-                    setRaw(settings, other, false, 0, {});
-            }
-        }
         setRaw(settings, spec, on, 0, {});
         break;
     }

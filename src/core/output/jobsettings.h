@@ -1,8 +1,11 @@
 #pragma once
-// JobSettings: the option values of the main window and the three token
-// windows, named after their controls. One table (jobSettingsTable) says for
-// each value its project-file section and key, its encoding and its reset
-// value; the project writer, the reader and the New command all read it.
+// JobSettings: a job's output and the run's own choices. One table
+// (jobSettingsTable) is the only place that knows the project file: for each
+// value its section and key (the name of the control that shows it), its
+// encoding, its reset value and the field it sets. The project writer, the
+// reader, the New command and the window's controls all go through it.
+#include "core/output/outputspec.h"
+
 #include <QString>
 
 #include <span>
@@ -11,82 +14,20 @@
 namespace kelbrin {
 
 struct JobSettings {
-    // frmCounter
-    bool rb1Digit = false;
-    bool rb2Digit = false;
-    bool rb3Digit = false;
-    bool rbSpecify = false;
-    QString txtSpecify;
-    QString txtCounterStart;
-    // frmDate
-    bool rbPhotoDate = false;
-    bool rbCurrentDate = false;
-    int cboFormat = 0;
-    // frmTime
-    bool rbPhotoTime = false;
-    bool rbCurrentTime = false;
-    // Rename
-    int cboRename = 0;
-    QString txtCustomName;
-    bool chkCases = false;
-    int cboCases = 0;
-    // Resize
-    int cboResize = 0;
-    bool rbPixel = false;
-    bool rbPercent = false;
-    QString txtCustomWidth;
-    QString txtCustomHeight;
-    bool chkAspectRatio = false;
-    QString txtDPI;
-    // remembered sizes behind the size boxes (not stored in project files)
-    QString lastPixelWidth;
-    QString lastPixelHeight;
-    QString lastPercentWidth;
-    QString lastPercentHeight;
-    QString lastDpi;
-    // Output
-    bool chkOutputSourceFolder = false;
-    QString txtOutputFolder;
-    bool chkOpenFolder = false;
-    bool chkOverwrite = false;
-    bool chkAttributes = false;
-    bool chkNotify = false;
-    // Format
-    int cboPhotoFormat = 0;
-    int cboTIFFCompression = 0;
-    int sldTIFFQuality = 0;
-    int cboTIFFColorDepth = 0;
-    bool chkTIFFSingle = false;
-    QString lblTIFFQualityRate;
-    bool rbGIFNoInterlace = false;
-    bool rbGIFInterlace = false;
-    bool chkGIFSingle = false;
-    int sldJPGQuality = 0;
-    QString lblJPGValue;
-    bool rbJPG8bpp = false;
-    bool rbJPG24bpp = false;
-    int sldJPEG2000CompressRate = 0;
-    QString lblJPEG2000Rate;
-    int cboEXRCompression = 0;
-    int cboGIFFrameInterval = 0;
-    bool rbPNG24 = false;
-    bool rbPNG32 = false;
-    int sldPDFQuality = 0;
-    QString lblPDFQualityValue;
-    bool chkPDFSingle = false;
-    // Extras: the formats and options added after the first project format
-    int sldWEBPQuality = 0;
-    bool chkWEBPLossless = false;
-    int sldAVIFQuality = 0;
-    int sldHEICQuality = 0;
-    int sldJXLQuality = 0;
-    bool chkJXLLossless = false;
-    int cboFitMode = 0; // FitMode (outputsize.h)
-    bool chkShrinkOnly = false;
-    // [OriginalName] and the original-name mode take the file name up to its
-    // last dot ("IMG_0001.edit"), not its first ("IMG_0001")
-    bool chkNameToLastDot = false;
-    int cboSameName = 0; // SameNamePolicy (naming.h)
+    OutputSpec output;
+    bool openFolderAfterRun = false;
+    bool askBeforeReplacing = false; // otherwise an existing file is replaced
+    bool notifyWhenDone = false; // a sound at the end of a run
+    // The sizes the size boxes held in each unit, so that switching units
+    // brings them back; not stored in project files.
+    struct RememberedSizes {
+        QString pixelWidth;
+        QString pixelHeight;
+        QString percentWidth;
+        QString percentHeight;
+        QString dpi;
+        friend bool operator==(const RememberedSizes&, const RememberedSizes&) = default;
+    } remembered;
 
     // The values of a new project (the New command), with the given default
     // output folder.
@@ -95,12 +36,15 @@ struct JobSettings {
     static JobSettings startupDefaults(const QString& defaultOutputFolder);
 
     // Enabled states that follow from the values.
-    bool resizeInputsEnabled() const { return cboResize != 0; }
-    bool tiffQualityEnabled() const { return cboTIFFCompression == 2; }
-    bool gifFrameIntervalEnabled() const { return chkGIFSingle; }
-    bool digitCountEnabled() const { return rbSpecify; }
-    bool browseEnabled() const { return !chkOutputSourceFolder; }
-    bool customNameEnabled() const { return cboRename == 1; }
+    bool resizeInputsEnabled() const { return output.size.resizes(); }
+    bool tiffQualityEnabled() const
+    {
+        return output.options.tiff.compression == TiffCompression::Jpeg;
+    }
+    bool gifFrameIntervalEnabled() const { return output.options.gif.oneDocument; }
+    bool digitCountEnabled() const { return output.naming.counter.digits == CounterDigits::Custom; }
+    bool browseEnabled() const { return !output.folder.besideSource; }
+    bool customNameEnabled() const { return output.naming.mode == RenameMode::CustomName; }
 
     friend bool operator==(const JobSettings&, const JobSettings&) = default;
 };
@@ -108,13 +52,29 @@ struct JobSettings {
 // How a value is written to and read from a project file.
 enum class SettingEncoding {
     Radio, // "True" / "False"; selecting one clears the others of its group
+           // (they share one field), clearing the selected one leaves none
     Check, // "0" / "1"
     Index, // a list's selected index, 0 .. count - 1
     Slider, // the slider's value, min .. max
     Text, // an edit box or a label, as typed
 };
 
-using SettingMember = std::variant<bool JobSettings::*, int JobSettings::*, QString JobSettings::*>;
+// How the table reaches a field: by value, so that enums, optional radio
+// choices and converted values (a list index that stands for milliseconds)
+// all read and write through the same few shapes.
+struct FlagField { // check boxes and radio buttons
+    bool (*get)(const JobSettings&);
+    void (*set)(JobSettings&, bool);
+};
+struct NumberField { // list indexes and slider values
+    int (*get)(const JobSettings&);
+    void (*set)(JobSettings&, int);
+};
+struct TextField { // edit boxes and labels
+    const QString& (*get)(const JobSettings&);
+    QString& (*ref)(JobSettings&);
+};
+using SettingMember = std::variant<FlagField, NumberField, TextField>;
 
 struct SettingSpec {
     const char* section; // null for values not stored in project files
@@ -124,7 +84,6 @@ struct SettingSpec {
     const char* resetText; // the New command's value, encoded; null = the default output folder
     int min = 0; // Index: 0 .. max; Slider: min .. max
     int max = 0;
-    int radioGroup = 0; // radios of one group share a number
     // what a project written before the value existed means by its absence;
     // null: the New command's value
     const char* absentText = nullptr;
@@ -144,12 +103,12 @@ QString encodeSetting(const JobSettings& settings, const SettingSpec& spec);
 // to the control's kind.
 bool applySetting(JobSettings& settings, const SettingSpec& spec, const QString& text);
 
-// The preset sizes of the resize list (index 2 .. 13), width by height; an
-// empty size for "Original Size" and "Custom Size".
+// The preset sizes of the resize list, width by height; an empty size for
+// "Original Size" and "Custom Size".
 struct PresetSize {
     int width = 0;
     int height = 0;
 };
-PresetSize resizePreset(int index);
+PresetSize resizePreset(ResizeChoice choice);
 
 } // namespace kelbrin

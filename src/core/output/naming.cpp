@@ -72,11 +72,11 @@ QString folderPartOf(const QString& sFile)
     return slash < 0 ? sFile : sFile.left(slash + 1);
 }
 
-QString outputFolderFor(const JobSettings& settings, const QString& sourcePath)
+QString outputFolderFor(const OutputSpec& output, const QString& sourcePath)
 {
-    if (settings.chkOutputSourceFolder)
+    if (output.folder.besideSource)
         return folderPartOf(withoutLeadingBlanks(sourcePath));
-    QString folder = settings.txtOutputFolder;
+    QString folder = output.folder.path;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -90,24 +90,24 @@ QString checkOriginalNameAndCounter(const QString& customText, int photoIndex)
     return QLatin1Char('(') + padded(photoIndex, 2) + QLatin1Char(')');
 }
 
-QString counterTokenText(const JobSettings& settings, int photoCounter)
+QString counterTokenText(const OutputSpec& output, int photoCounter)
 {
-    int width = 0;
-    if (settings.rb1Digit)
+    const CounterToken& counter = output.naming.counter;
+    int width = 0; // no choice made: not padded
+    if (counter.digits == CounterDigits::One)
         width = 1;
-    else if (settings.rb2Digit)
+    else if (counter.digits == CounterDigits::Two)
         width = 2;
-    else if (settings.rb3Digit)
+    else if (counter.digits == CounterDigits::Three)
         width = 3;
-    else if (settings.rbSpecify) {
+    else if (counter.digits == CounterDigits::Custom) {
         bool ok = false;
-        const int n = settings.txtSpecify.toInt(&ok);
-        if (ok && n >= 1 && n <= 10 && settings.txtSpecify == QString::number(n))
+        const int n = counter.customDigits.toInt(&ok);
+        if (ok && n >= 1 && n <= 10 && counter.customDigits == QString::number(n))
             width = n;
     }
     const long long value
-        = static_cast<long long>(truncatedNumber(settings.txtCounterStart).value_or(0))
-        + photoCounter - 1;
+        = static_cast<long long>(truncatedNumber(counter.start).value_or(0)) + photoCounter - 1;
     return padded(value, width);
 }
 
@@ -119,13 +119,24 @@ QString getCustomExtension(const QString& photoFile)
 
 namespace {
 
-QString dateText(const JobSettings& settings, const QDateTime& when)
+QString dateText(const OutputSpec& output, const QDateTime& when)
 {
-    static const char* const kPatterns[]
-        = { "dd-MM-yyyy", "MM-dd-yyyy", "dd.MM.yyyy", "MM.dd.yyyy" };
-    if (settings.cboFormat < 0 || settings.cboFormat > 3)
-        return QString();
-    return when.date().toString(QLatin1String(kPatterns[settings.cboFormat]));
+    const char* pattern = "dd-MM-yyyy";
+    switch (output.naming.dateFormat) {
+    case DateFormat::DayMonthYearDashes:
+        pattern = "dd-MM-yyyy";
+        break;
+    case DateFormat::MonthDayYearDashes:
+        pattern = "MM-dd-yyyy";
+        break;
+    case DateFormat::DayMonthYearDots:
+        pattern = "dd.MM.yyyy";
+        break;
+    case DateFormat::MonthDayYearDots:
+        pattern = "MM.dd.yyyy";
+        break;
+    }
+    return when.date().toString(QLatin1String(pattern));
 }
 
 QString timeText(const QDateTime& when)
@@ -142,33 +153,33 @@ std::optional<QDateTime> takenTime(const NamingInput& input, LazyFacts& facts)
 }
 
 // The output size of the photo, from its own size; "0" when that is unknown.
-QString outputSide(const JobSettings& settings, LazyFacts& facts, bool width)
+QString outputSide(const OutputSpec& output, LazyFacts& facts, bool width)
 {
     const PhotoDetails& f = facts.get();
     if (f.width <= 0 || f.height <= 0)
         return QStringLiteral("0");
-    const SaveSizing size = outputSize(settings, f.width, f.height);
+    const SaveSizing size = outputSize(output.size, f.width, f.height);
     return QString::number(width ? size.width : size.height);
 }
 
 } // namespace
 
-std::optional<QString> dateTokenText(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> dateTokenText(const OutputSpec& output, const NamingInput& input)
 {
     QDateTime when = input.now;
-    if (settings.rbPhotoDate) {
+    if (output.naming.dateSource == TimeSource::Photo) {
         const std::optional<QDateTime> t = sourceTime(input);
         if (!t)
             return std::nullopt;
         when = *t;
     }
-    return dateText(settings, when);
+    return dateText(output, when);
 }
 
-std::optional<QString> timeTokenText(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> timeTokenText(const OutputSpec& output, const NamingInput& input)
 {
     QDateTime when = input.now;
-    if (settings.rbPhotoTime) {
+    if (output.naming.timeSource == TimeSource::Photo) {
         const std::optional<QDateTime> t = sourceTime(input);
         if (!t)
             return std::nullopt;
@@ -191,9 +202,9 @@ QString fileNamePart(const QString& text)
     return out.trimmed();
 }
 
-std::optional<QString> buildCustomName(const JobSettings& settings, const NamingInput& input)
+std::optional<QString> buildCustomName(const OutputSpec& output, const NamingInput& input)
 {
-    const QString& text = settings.txtCustomName;
+    const QString& text = output.naming.customName;
     QString expanded;
     if (text.size() > 5) {
         static const QLatin1String kDate("[Date]"), kTime("[Time]"), kCounter("[Counter]"),
@@ -209,7 +220,7 @@ std::optional<QString> buildCustomName(const JobSettings& settings, const Naming
                 const std::optional<QDateTime> taken = takenTime(input, facts);
                 if (!taken)
                     return std::nullopt;
-                expanded += date ? dateText(settings, *taken) : timeText(*taken);
+                expanded += date ? dateText(output, *taken) : timeText(*taken);
                 i += date ? kTakenDate.size() : kTakenTime.size();
             } else if (rest.startsWith(kCamera)) {
                 expanded += fileNamePart(facts.get().camera);
@@ -219,28 +230,28 @@ std::optional<QString> buildCustomName(const JobSettings& settings, const Naming
                 i += kFolder.size();
             } else if (rest.startsWith(kWidth) || rest.startsWith(kHeight)) {
                 const bool width = rest.startsWith(kWidth);
-                expanded += outputSide(settings, facts, width);
+                expanded += outputSide(output, facts, width);
                 i += width ? kWidth.size() : kHeight.size();
             } else if (rest.startsWith(kDate)) {
-                const auto date = dateTokenText(settings, input);
+                const auto date = dateTokenText(output, input);
                 if (!date)
                     return std::nullopt;
                 expanded += *date;
                 i += kDate.size();
             } else if (rest.startsWith(kTime)) {
-                const auto time = timeTokenText(settings, input);
+                const auto time = timeTokenText(output, input);
                 if (!time)
                     return std::nullopt;
                 expanded += *time;
                 i += kTime.size();
             } else if (rest.startsWith(kCounter)) {
-                expanded += counterTokenText(settings, input.photoCounter);
+                expanded += counterTokenText(output, input.photoCounter);
                 i += kCounter.size();
             } else if (rest.startsWith(kExtension)) {
                 expanded += getCustomExtension(input.sourcePath);
                 i += kExtension.size();
             } else if (rest.startsWith(kOriginal)) {
-                expanded += originalName(input.sourcePath, settings.chkNameToLastDot);
+                expanded += originalName(input.sourcePath, output.naming.nameToLastDot);
                 i += kOriginal.size();
             } else {
                 expanded += text[i];
@@ -252,33 +263,28 @@ std::optional<QString> buildCustomName(const JobSettings& settings, const Naming
     }
     const QString suffix = checkOriginalNameAndCounter(text, input.photoIndex);
     return safeFileName(
-        expanded + suffix + pageSuffix(input.page) + outputExtension(settings.cboPhotoFormat));
+        expanded + suffix + pageSuffix(input.page) + outputExtension(output.format));
 }
 
-OutputPath outputPathFor(const JobSettings& settings, const NamingInput& input, bool singleDocument)
+OutputPath outputPathFor(const OutputSpec& output, const NamingInput& input, bool singleDocument)
 {
     NamingInput in = input;
     if (singleDocument)
         in.page = 0;
-    const QString folder = outputFolderFor(settings, in.sourcePath);
-    if (settings.cboRename != 1) {
+    const QString folder = outputFolderFor(output, in.sourcePath);
+    if (output.naming.mode != RenameMode::CustomName) {
         const QString name
-            = originalName(withoutLeadingBlanks(in.sourcePath), settings.chkNameToLastDot)
-            + pageSuffix(in.page) + outputExtension(settings.cboPhotoFormat);
+            = originalName(withoutLeadingBlanks(in.sourcePath), output.naming.nameToLastDot)
+            + pageSuffix(in.page) + outputExtension(output.format);
         return { folder + safeFileName(name), {} };
     }
-    const std::optional<QString> name = buildCustomName(settings, in);
+    const std::optional<QString> name = buildCustomName(output, in);
     if (!name)
         return {
             {},
             QStringLiteral("The date of %1 cannot be read for its output name.").arg(in.sourcePath)
         };
     return { folder + *name, {} };
-}
-
-SameNamePolicy sameNamePolicy(const JobSettings& settings)
-{
-    return settings.cboSameName == 1 ? SameNamePolicy::Replace : SameNamePolicy::AddNumber;
 }
 
 QString numberedName(const QString& path, int number)
@@ -290,13 +296,14 @@ QString numberedName(const QString& path, int number)
     return dot <= 0 ? path + tag : folder + name.left(dot) + tag + name.mid(dot);
 }
 
-QString applyCaseOption(const JobSettings& settings, const QString& path)
+QString applyCaseOption(const OutputSpec& output, const QString& path)
 {
-    if (!settings.chkCases)
+    if (!output.naming.changeCase)
         return path;
     const QString folder = folderPartOf(path);
     const QString name = path.mid(folder.size());
-    return folder + (settings.cboCases == 1 ? name.toUpper() : name.toLower());
+    return folder
+        + (output.naming.letterCase == LetterCase::Upper ? name.toUpper() : name.toLower());
 }
 
 } // namespace kelbrin

@@ -1,8 +1,8 @@
 #pragma once
 // Output file naming: the folder, the name (original or custom with tokens),
 // the page suffix and the extension of every file a run writes.
-#include "core/output/jobsettings.h"
 #include "core/output/outputformat.h"
+#include "core/output/outputspec.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +17,7 @@ QString folderPartOf(const QString& sFile);
 
 // The folder output goes to, ending in "/": the source's own folder, or the
 // chosen output folder.
-QString outputFolderFor(const JobSettings& settings, const QString& sourcePath);
+QString outputFolderFor(const OutputSpec& output, const QString& sourcePath);
 
 // "(05)" for the fifth photo when the custom text holds neither
 // "[OriginalName]" nor "[Counter]" (ignoring case); empty otherwise.
@@ -25,7 +25,7 @@ QString checkOriginalNameAndCounter(const QString& customText, int photoIndex);
 
 // The counter value (start value + photos started - 1), zero-padded to the
 // chosen width and never cut.
-QString counterTokenText(const JobSettings& settings, int photoCounter);
+QString counterTokenText(const OutputSpec& output, int photoCounter);
 
 // The source's own extension without its dot, as written; "" without a dot.
 QString getCustomExtension(const QString& photoFile);
@@ -57,8 +57,8 @@ struct NamingInput {
 
 // The [Date] and [Time] values; nothing when the photo's own date is asked
 // for and the file cannot be read.
-std::optional<QString> dateTokenText(const JobSettings& settings, const NamingInput& input);
-std::optional<QString> timeTokenText(const JobSettings& settings, const NamingInput& input);
+std::optional<QString> dateTokenText(const OutputSpec& output, const NamingInput& input);
+std::optional<QString> timeTokenText(const OutputSpec& output, const NamingInput& input);
 
 // A text from the photo (a camera model, a folder name) made fit for a file
 // name: no separators or control characters, at most 64 characters.
@@ -67,7 +67,7 @@ QString fileNamePart(const QString& text);
 // The file name with its extension in Custom Name mode; nothing when a token
 // needs the date of a source file that has vanished. Path separators in the
 // result are replaced by "_", so that the file always lands in its folder.
-std::optional<QString> buildCustomName(const JobSettings& settings, const NamingInput& input);
+std::optional<QString> buildCustomName(const OutputSpec& output, const NamingInput& input);
 
 // The full output path of a photo and page, before any case conversion. In
 // single-document mode every page maps to page 0.
@@ -76,15 +76,7 @@ struct OutputPath {
     QString error; // why the name could not be built
     bool ok() const { return !path.isEmpty(); }
 };
-OutputPath outputPathFor(
-    const JobSettings& settings, const NamingInput& input, bool singleDocument);
-
-// What happens where photos of one run would get the same output name
-// (`cboSameName`): the later ones get a number ("IMG_0001_2.jpg"), or each
-// replaces the file of the one before, as projects written before the
-// choice existed do.
-enum class SameNamePolicy { AddNumber = 0, Replace = 1 };
-SameNamePolicy sameNamePolicy(const JobSettings& settings);
+OutputPath outputPathFor(const OutputSpec& output, const NamingInput& input, bool singleDocument);
 
 // The path with "_<number>" added to its file name, before the extension:
 // "out/IMG_0001.jpg" and 2 give "out/IMG_0001_2.jpg".
@@ -92,6 +84,6 @@ QString numberedName(const QString& path, int number);
 
 // The path with its file name (extension included) converted to lower or
 // upper case when the case option is on; the folder is kept as it is.
-QString applyCaseOption(const JobSettings& settings, const QString& path);
+QString applyCaseOption(const OutputSpec& output, const QString& path);
 
 } // namespace kelbrin

@@ -12,22 +12,26 @@ using R = RowAccess;
 constexpr OutputFormatInfo kFormats[] = {
     { F::Bmp, "BMP - Microsoft Windows Bitmap", ".bmp", nullptr, D::Rgb24, M::None, R::TopToBottom,
         "bmp" },
-    { F::Gif, "GIF - Graphics Interchange Format", ".gif", &JobSettings::chkGIFSingle, D::Keep,
-        M::None, R::TopToBottom, "gif" },
+    { F::Gif, "GIF - Graphics Interchange Format", ".gif",
+        [](const FormatOptions& o) { return o.gif.oneDocument; }, D::Keep, M::None, R::TopToBottom,
+        "gif" },
     { F::Jp2, "JP2 - JPEG-2000 Format", ".jp2", nullptr, D::Rgb24, M::None, R::TopToBottom, "jp2" },
     { F::J2c, "J2C - JPEG-2000 Codestream", ".jpc", nullptr, D::Rgb24, M::None, R::TopToBottom,
         "j2c" },
     { F::Jpg, "JPG - Joint Photographic Expert Group", ".jpg", nullptr, D::JpegChoice, M::Full,
         R::TopToBottom, "jpeg" },
-    { F::Pdf, "PDF - Portable Document Format", ".pdf", &JobSettings::chkPDFSingle, D::Keep,
-        M::DocumentInfo, R::Any, "pdf" },
+    { F::Pdf, "PDF - Portable Document Format", ".pdf",
+        [](const FormatOptions& o) { return o.pdf.oneDocument; }, D::Keep, M::DocumentInfo, R::Any,
+        "pdf", 110.0, true },
     { F::Png, "PNG - Portable Network Graphics Format", ".png", nullptr, D::PngChoice, M::Full,
         R::TopToBottom, "png" },
     { F::Tga, "TGA - Truevision Targa Image", ".tga", nullptr, D::Rgb24, M::None, R::TopToBottom,
         "tga" },
-    { F::Tif, "TIF - Tagged Image Format", ".tif", &JobSettings::chkTIFFSingle, D::TiffChoice,
-        M::Full, R::TopToBottom, "tiff" },
-    { F::Ico, "ICO - Windows Icon", ".ico", nullptr, D::Keep, M::None, R::TopToBottom, "ico" },
+    { F::Tif, "TIF - Tagged Image Format", ".tif",
+        [](const FormatOptions& o) { return o.tiff.oneDocument; }, D::TiffChoice, M::Full,
+        R::TopToBottom, "tiff" },
+    { F::Ico, "ICO - Windows Icon", ".ico", nullptr, D::Keep, M::None, R::TopToBottom, "ico", 0,
+        true },
     { F::Wbmp, "WBMP - Wireless Bitmap", ".wbmp", nullptr, D::Bilevel, M::None, R::TopToBottom,
         "wbmp" },
     { F::Exr, "EXR - OpenEXR Format", ".exr", nullptr, D::Keep, M::None, R::TopToBottom, "exr" },
@@ -49,29 +53,28 @@ std::span<const OutputFormatInfo> outputFormats()
     return kFormats;
 }
 
-const OutputFormatInfo* findOutputFormat(int index)
+const OutputFormatInfo& outputFormatInfo(OutputFormat format)
 {
-    if (index < 0 || index >= static_cast<int>(std::size(kFormats)))
-        return nullptr;
-    return &kFormats[index];
+    // the rows are in the enum's order, which every stored index was checked against
+    return kFormats[static_cast<std::size_t>(format)];
 }
 
-QString outputFormatName(int formatIndex)
+QString outputFormatName(OutputFormat format)
 {
-    const OutputFormatInfo* info = findOutputFormat(formatIndex);
-    return info ? QString::fromLatin1(info->name) : QString();
+    return QString::fromLatin1(outputFormatInfo(format).name);
 }
 
-QString outputExtension(int formatIndex)
+QString outputExtension(OutputFormat format)
 {
-    const OutputFormatInfo* info = findOutputFormat(formatIndex);
-    return info ? QString::fromLatin1(info->extension) : QString();
+    return QString::fromLatin1(outputFormatInfo(format).extension);
 }
 
-bool isSingleDocumentFormat(const JobSettings& settings)
+bool isSingleDocumentFormat(const OutputSpec& output)
 {
-    const OutputFormatInfo* info = findOutputFormat(settings.cboPhotoFormat);
-    return info && info->singleDocument && settings.*info->singleDocument;
+    const OutputFormatInfo& info = outputFormatInfo(output.format);
+    return info.singleDocument && info.singleDocument(output.options);
 }
+
+static_assert(std::size(kFormats) == static_cast<std::size_t>(OutputFormat::Jxl) + 1);
 
 } // namespace kelbrin

@@ -31,11 +31,11 @@ int boxValue(const QString& text)
 
 } // namespace
 
-bool heightBoxRead(const JobSettings& s)
+bool heightBoxRead(const OutputSize& s)
 {
-    switch (static_cast<FitMode>(std::clamp(s.cboFitMode, 0, 4))) {
+    switch (s.fit) {
     case FitMode::WidthDecides:
-        return !s.chkAspectRatio;
+        return !s.keepAspect;
     case FitMode::FitInside:
     case FitMode::FillAndCrop:
         return true;
@@ -46,27 +46,27 @@ bool heightBoxRead(const JobSettings& s)
     return true;
 }
 
-SaveSizing outputSize(const JobSettings& s, int W, int H)
+SaveSizing outputSize(const OutputSize& s, int W, int H)
 {
     SaveSizing size { W, H, false, 0, 0 };
-    if (s.cboResize == 0 || W <= 0 || H <= 0)
+    if (s.choice == ResizeChoice::OriginalSize || W <= 0 || H <= 0)
         return size;
     size.resize = true;
-    const int boxW = boxValue(s.txtCustomWidth);
-    const int boxH = boxValue(s.txtCustomHeight);
-    const bool percent = s.rbPercent;
-    const auto mode = static_cast<FitMode>(std::clamp(s.cboFitMode, 0, 4));
+    const int boxW = boxValue(s.width);
+    const int boxH = boxValue(s.height);
+    const bool percent = s.unit == SizeUnit::Percent;
+    const auto mode = s.fit;
 
     if (mode == FitMode::WidthDecides) {
         int w = percent ? scaled(W, boxW, 100) : boxW;
         int h = percent ? scaled(H, boxH, 100) : boxH;
-        if (s.chkAspectRatio) {
+        if (s.keepAspect) {
             // the width decides; the height follows from the photo's own
             // proportions in one step
-            if (s.chkShrinkOnly && w > W)
+            if (s.shrinkOnly && w > W)
                 w = W;
             h = scaled(H, w, W);
-        } else if (s.chkShrinkOnly) {
+        } else if (s.shrinkOnly) {
             w = std::min(w, W);
             h = std::min(h, H);
         }
@@ -105,7 +105,7 @@ SaveSizing outputSize(const JobSettings& s, int W, int H)
     case FitMode::WidthDecides:
         break;
     }
-    if (s.chkShrinkOnly && num > den)
+    if (s.shrinkOnly && num > den)
         num = den = 1;
     const int w = num == den ? W : scaled(W, num, den);
     const int h = num == den ? H : scaled(H, num, den);

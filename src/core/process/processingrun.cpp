@@ -325,9 +325,9 @@ struct ProcessingRun::State {
         in.photoCounter = task.row + 1;
         in.now = runNow;
         in.photoDetails = services.photoDetails;
-        OutputPath out = outputPathFor(job.settings, in, task.singleDocument);
+        OutputPath out = outputPathFor(job.settings.output, in, task.singleDocument);
         if (out.ok())
-            out.path = applyCaseOption(job.settings, out.path);
+            out.path = applyCaseOption(job.settings.output, out.path);
         return out;
     }
 
@@ -338,7 +338,7 @@ struct ProcessingRun::State {
         // read-only access: the workers share the job (no copy-on-write detach)
         task.source = withoutLeadingBlanks(std::as_const(job.photos).at(row).path);
         task.pageCount = pageCountOf(row, task.source);
-        task.singleDocument = task.pageCount >= 2 && isSingleDocumentFormat(job.settings);
+        task.singleDocument = task.pageCount >= 2 && isSingleDocumentFormat(job.settings.output);
         return task;
     }
 
@@ -389,9 +389,9 @@ int countTickedFilters(const QList<FilterEntry>& chain)
         std::count_if(chain.begin(), chain.end(), [](const FilterEntry& e) { return e.ticked; }));
 }
 
-Outcome prepareOutputFolder(const JobSettings& settings)
+Outcome prepareOutputFolder(const OutputFolder& output)
 {
-    const QString folder = settings.txtOutputFolder;
+    const QString folder = output.path;
     if (folder.isEmpty())
         return Outcome::failure(QStringLiteral("No output folder is set."));
     const QFileInfo info(folder);
@@ -418,7 +418,7 @@ bool isCountedMultiPageSource(const QString& path)
 // the run looks for outputs that are photos of the list and asks once.
 void ProcessingRun::State::askAboutSources()
 {
-    if (job.settings.chkOverwrite || !services.resolver)
+    if (job.settings.askBeforeReplacing || !services.resolver)
         return;
     QSet<int> photos;
     for (const PlannedOutput& line : planned) {
@@ -453,7 +453,7 @@ void ProcessingRun::State::decide()
     // last one, or the first when existing files are kept) writes it. A shard
     // decides this over the whole list, so that shards agree.
     QHash<QString, int> keeper; // output -> the photo whose file the whole run leaves
-    if (services.ownsRow || !settings.chkOverwrite || services.answersKnown) {
+    if (services.ownsRow || !settings.askBeforeReplacing || services.answersKnown) {
         for (const PlannedOutput& line : planned) {
             if (!line.collides)
                 continue;
@@ -537,13 +537,13 @@ void ProcessingRun::State::decide()
                          exists && by != writtenBy.constEnd() && *by != i)
                     question = writtenByRunMessage(
                         p.outputPath, withoutLeadingBlanks(std::as_const(job.photos).at(*by).path));
-                if (isSource && !settings.chkOverwrite) {
+                if (isSource && !settings.askBeforeReplacing) {
                     // the answer given before the run decides
                     p.skip = sources != SourceReplacement::Replace;
                     if (p.skip)
                         photoAnswer = OverwriteAnswer::Skip;
                 } else {
-                    const OverwriteDecision decision = overwrite.decide(settings.chkOverwrite,
+                    const OverwriteDecision decision = overwrite.decide(settings.askBeforeReplacing,
                         exists, p.outputPath, *services.resolver, isSource, question);
                     if (decision.given)
                         photoAnswer = decision.given;
@@ -673,7 +673,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             QSize written;
             if (result) {
                 status(kSaving);
-                if (const Result<QSize> saved = worker.save(job.settings, request))
+                if (const Result<QSize> saved = worker.save(job.settings.output, request))
                     written = *saved;
                 else
                     result = saveFailure(
@@ -709,7 +709,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             }
         }
     } else if (task.singleDocument && documentStarted && !done.abandoned) {
-        const Outcome written = worker.finishDocument(job.settings, document);
+        const Outcome written = worker.finishDocument(job.settings.output, document);
         if (written) {
             done.documentStaged = document.writePath;
             done.documentPath = document.outputPath;
@@ -831,7 +831,7 @@ void ProcessingRun::State::handOver(PhotoDone done)
 void ProcessingRun::State::work()
 {
     std::unique_ptr<PageWorker> worker = services.workers();
-    worker->begin(job.settings, job.chain);
+    worker->begin(job.settings.output, job.chain);
     for (;;) {
         PhotoTask task;
         {
@@ -967,7 +967,7 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
                 break;
         }
     }
-    if (sameNamePolicy(job.settings) == SameNamePolicy::AddNumber)
+    if (job.settings.output.naming.sameName == SameNamePolicy::AddNumber)
         numberSharedNames(lines);
 
     QHash<QString, int> rowOf; // output -> the first photo that gets it
@@ -1033,9 +1033,9 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     s.status(QStringLiteral("Status: ") + runOutcomeText(s.summary));
     if (!s.summary.cancelled) {
         if (RunCompletionActions* actions = s.services.completion) {
-            if (s.job.settings.chkOpenFolder)
-                actions->openFolder(s.job.settings.txtOutputFolder);
-            if (s.job.settings.chkNotify)
+            if (s.job.settings.openFolderAfterRun)
+                actions->openFolder(s.job.settings.output.folder.path);
+            if (s.job.settings.notifyWhenDone)
                 actions->playNotifySound();
         }
     }

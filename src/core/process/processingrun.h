@@ -187,7 +187,7 @@ int countTickedFilters(const QList<FilterEntry>& chain);
 
 // Creates the output folder (with its parents) when it does not exist.
 // Says why when it cannot be created.
-Outcome prepareOutputFolder(const JobSettings& settings);
+Outcome prepareOutputFolder(const OutputFolder& output);
 
 // Whether a source's pages are counted: TIFF, GIF, PDF and WebP (animated:
 // its frames) by the path's ending.

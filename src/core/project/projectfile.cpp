@@ -56,10 +56,11 @@ public:
     {
         if (m_doc.setValue(section, key, value))
             return true;
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("The value of %1 in [%2] cannot be stored in a project file: "
-                                     "it holds a line break.")
-                          .arg(key, section);
+        if (m_written) // the first value that cannot be stored is the one told
+            m_written = Outcome::failure(
+                QStringLiteral("The value of %1 in [%2] cannot be stored in a project file: "
+                               "it holds a line break.")
+                    .arg(key, section));
         return false;
     }
     void addSettings(const JobSettings& settings, const char* section)
@@ -70,11 +71,11 @@ public:
         }
     }
     const IniDocument& doc() const { return m_doc; }
-    const QString& error() const { return m_error; }
+    const Outcome& written() const { return m_written; }
 
 private:
     IniDocument m_doc;
-    QString m_error;
+    Outcome m_written;
 };
 
 } // namespace
@@ -99,8 +100,8 @@ Result<QByteArray> projectFileText(const Job& job)
     for (const char* section : { "Rename", "Resize", "Output", "Format", "Extras" })
         w.addSettings(job.settings, section);
 
-    if (!w.error().isEmpty())
-        return Result<QByteArray>::failure(w.error());
+    if (!w.written())
+        return Result<QByteArray>::failure(w.written().reason(), w.written().kind());
     return w.doc().serialize();
 }
 
@@ -130,7 +131,7 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
     };
 
     progress(0);
-    const IniFileView file(path);
+    const IniFileView file(path, callbacks.missingFile);
     progress(10);
 
     ProjectReadResult result;

@@ -6,6 +6,7 @@
 // (0lstFilter ... "name:True:value", then an empty key), Rename, Resize, Output,
 // Format. Keys are the names of the controls whose values they hold.
 #include "core/app/result.h"
+#include "core/ini/mdini.h"
 #include "core/job/job.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ struct ProjectReadCallbacks {
     std::function<bool(const QString&)> photoExists;
     // after each photo and each filter entry, for a caller that keeps a window live
     std::function<void()> yield;
+    // told of a project file that is missing, once for each key read
+    mdINI::MissingFileHandler missingFile;
     // Keeps photos that were not found in the list, so that it keeps the
     // project's rows (a run reports them); by default they are left out.
     bool keepMissingPhotos = false;

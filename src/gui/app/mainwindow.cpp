@@ -559,7 +559,7 @@ Job MainWindow::currentJob() const
     job.photos = photoModel()->entries();
     job.chain = m_chain;
     job.settings = m_settings;
-    job.settings.txtOutputFolder
+    job.settings.output.folder.path
         = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
     return job;
 }
@@ -577,7 +577,7 @@ void MainWindow::processPhotos()
     const Job job = currentJob();
     // the output folder is made, with its parents, before the run; when it
     // cannot be made the run does not start
-    if (const Outcome folder = prepareOutputFolder(job.settings); !folder) {
+    if (const Outcome folder = prepareOutputFolder(job.settings.output.folder); !folder) {
         dialogs().warning(this, QString::fromLatin1(kProductName), folder.reason());
         return;
     }

@@ -46,7 +46,7 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
     });
     // The text follows the job without marking it: only Browse does that.
     connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_binding.settings().txtOutputFolder = QDir::fromNativeSeparators(text.trimmed());
+        m_binding.settings().output.folder.path = QDir::fromNativeSeparators(text.trimmed());
     });
     connect(m_browse, &QPushButton::clicked, this, &FolderBox::browse);
 }
@@ -76,8 +76,8 @@ void FolderBox::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    m_sourceFolder->setChecked(s.chkOutputSourceFolder);
-    const QString shown = QDir::toNativeSeparators(s.txtOutputFolder);
+    m_sourceFolder->setChecked(s.output.folder.besideSource);
+    const QString shown = QDir::toNativeSeparators(s.output.folder.path);
     if (m_folder->text() != shown)
         m_folder->setText(shown);
     m_browse->setEnabled(s.browseEnabled());
@@ -111,10 +111,10 @@ void RunOptionsBox::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    m_openFolder->setChecked(s.chkOpenFolder);
-    m_overwrite->setChecked(s.chkOverwrite);
-    m_attributes->setChecked(s.chkAttributes);
-    m_notify->setChecked(s.chkNotify);
+    m_openFolder->setChecked(s.openFolderAfterRun);
+    m_overwrite->setChecked(s.askBeforeReplacing);
+    m_attributes->setChecked(s.output.keepMetadata);
+    m_notify->setChecked(s.notifyWhenDone);
 }
 
 } // namespace kelbrin::gui

@@ -194,6 +194,12 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     m_avif = m_avifPanel.box;
     m_heic = m_heicPanel.box;
     m_jxl = m_jxlPanel.box;
+    m_panelOf = { { OutputFormat::Gif, m_gif }, { OutputFormat::Jp2, m_jpg2000 },
+        { OutputFormat::J2c, m_jpg2000 }, { OutputFormat::Jpg, m_jpg },
+        { OutputFormat::Pdf, m_pdf }, { OutputFormat::Png, m_png }, { OutputFormat::Tif, m_tiff },
+        { OutputFormat::Exr, m_exr }, { OutputFormat::Webp, m_webp },
+        { OutputFormat::Avif, m_avif }, { OutputFormat::Heic, m_heic },
+        { OutputFormat::Jxl, m_jxl } };
 
     for (QCheckBox* single : { m_tiffSingle, m_gifSingle, m_pdfSingle })
         single->setToolTip(single->text());
@@ -299,77 +305,51 @@ FormatBox::QualityPanel FormatBox::makeQualityPanel(const char* format, bool wit
     return p;
 }
 
-QWidget* FormatBox::panelFor(int index) const
+QWidget* FormatBox::panelFor(OutputFormat format) const
 {
-    const OutputFormatInfo* format = findOutputFormat(index);
-    switch (format ? format->format : OutputFormat::Bmp) {
-    case OutputFormat::Gif:
-        return m_gif;
-    case OutputFormat::Jp2:
-    case OutputFormat::J2c:
-        return m_jpg2000;
-    case OutputFormat::Jpg:
-        return m_jpg;
-    case OutputFormat::Pdf:
-        return m_pdf;
-    case OutputFormat::Png:
-        return m_png;
-    case OutputFormat::Tif:
-        return m_tiff;
-    case OutputFormat::Exr:
-        return m_exr;
-    case OutputFormat::Webp:
-        return m_webp;
-    case OutputFormat::Avif:
-        return m_avif;
-    case OutputFormat::Heic:
-        return m_heic;
-    case OutputFormat::Jxl:
-        return m_jxl;
-    default:
-        return m_none;
-    }
+    const auto found = m_panelOf.find(format);
+    return found == m_panelOf.end() ? m_none : found->second;
 }
 
 void FormatBox::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    m_format->setCurrentIndex(s.cboPhotoFormat);
-    m_panels->setCurrentWidget(panelFor(s.cboPhotoFormat));
+    m_format->setCurrentIndex(m_binding.number("cboPhotoFormat"));
+    m_panels->setCurrentWidget(panelFor(s.output.format));
 
-    m_jpgQuality->setValue(s.sldJPGQuality);
-    m_jpgValue->setText(s.lblJPGValue);
-    select(m_jpg8, s.rbJPG8bpp);
-    select(m_jpg24, s.rbJPG24bpp);
+    m_jpgQuality->setValue(s.output.options.jpeg.quality);
+    m_jpgValue->setText(s.output.options.jpeg.qualityText);
+    select(m_jpg8, s.output.options.jpeg.colour == JpegColour::Grey8);
+    select(m_jpg24, s.output.options.jpeg.colour == JpegColour::Rgb24);
 
-    m_jp2Rate->setValue(s.sldJPEG2000CompressRate);
-    m_jp2Value->setText(s.lblJPEG2000Rate);
+    m_jp2Rate->setValue(s.output.options.jpeg2000.rate);
+    m_jp2Value->setText(s.output.options.jpeg2000.rateText);
 
-    m_tiffCompression->setCurrentIndex(s.cboTIFFCompression);
-    m_tiffQuality->setValue(s.sldTIFFQuality);
-    m_tiffQualityValue->setText(s.lblTIFFQualityRate);
+    m_tiffCompression->setCurrentIndex(m_binding.number("cboTIFFCompression"));
+    m_tiffQuality->setValue(s.output.options.tiff.jpegQuality);
+    m_tiffQualityValue->setText(s.output.options.tiff.jpegQualityText);
     for (QWidget* w :
         std::initializer_list<QWidget*> { m_tiffQualityLabel, m_tiffQuality, m_tiffQualityValue })
         w->setEnabled(s.tiffQualityEnabled());
-    m_tiffDepth->setCurrentIndex(s.cboTIFFColorDepth);
-    m_tiffSingle->setChecked(s.chkTIFFSingle);
+    m_tiffDepth->setCurrentIndex(m_binding.number("cboTIFFColorDepth"));
+    m_tiffSingle->setChecked(s.output.options.tiff.oneDocument);
 
-    select(m_gifNoInterlace, s.rbGIFNoInterlace);
-    select(m_gifInterlace, s.rbGIFInterlace);
-    m_gifSingle->setChecked(s.chkGIFSingle);
-    m_frameInterval->setCurrentIndex(s.cboGIFFrameInterval);
+    select(m_gifNoInterlace, s.output.options.gif.interlace == GifInterlace::None);
+    select(m_gifInterlace, s.output.options.gif.interlace == GifInterlace::Interlaced);
+    m_gifSingle->setChecked(s.output.options.gif.oneDocument);
+    m_frameInterval->setCurrentIndex(m_binding.number("cboGIFFrameInterval"));
     m_frameIntervalLabel->setEnabled(s.gifFrameIntervalEnabled());
     m_frameInterval->setEnabled(s.gifFrameIntervalEnabled());
 
-    m_exrCompression->setCurrentIndex(s.cboEXRCompression);
+    m_exrCompression->setCurrentIndex(m_binding.number("cboEXRCompression"));
 
-    m_pdfQuality->setValue(s.sldPDFQuality);
-    m_pdfValue->setText(s.lblPDFQualityValue);
-    m_pdfSingle->setChecked(s.chkPDFSingle);
+    m_pdfQuality->setValue(s.output.options.pdf.quality);
+    m_pdfValue->setText(s.output.options.pdf.qualityText);
+    m_pdfSingle->setChecked(s.output.options.pdf.oneDocument);
 
-    select(m_png24, s.rbPNG24);
-    select(m_png32, s.rbPNG32);
+    select(m_png24, s.output.options.png.depth == PngDepth::Rgb24);
+    select(m_png32, s.output.options.png.depth == PngDepth::Argb32);
 
     const auto show = [](const QualityPanel& p, int quality, const bool* lossless) {
         p.quality->setValue(quality);
@@ -381,10 +361,10 @@ void FormatBox::refresh()
             p.value->setEnabled(!*lossless);
         }
     };
-    show(m_webpPanel, s.sldWEBPQuality, &s.chkWEBPLossless);
-    show(m_avifPanel, s.sldAVIFQuality, nullptr);
-    show(m_heicPanel, s.sldHEICQuality, nullptr);
-    show(m_jxlPanel, s.sldJXLQuality, &s.chkJXLLossless);
+    show(m_webpPanel, s.output.options.webp.quality, &s.output.options.webp.lossless);
+    show(m_avifPanel, s.output.options.avif.quality, nullptr);
+    show(m_heicPanel, s.output.options.heic.quality, nullptr);
+    show(m_jxlPanel, s.output.options.jxl.quality, &s.output.options.jxl.lossless);
 }
 
 } // namespace kelbrin::gui

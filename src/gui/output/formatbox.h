@@ -5,6 +5,8 @@
 
 #include <QGroupBox>
 
+#include <map>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,7 +29,8 @@ Q_SIGNALS:
     void formatChanged();
 
 private:
-    QWidget* panelFor(int format) const;
+    // The options panel of a format; an empty one for a format without options.
+    QWidget* panelFor(OutputFormat format) const;
     QSlider* makeSlider(const char* name, int min, int max, QLabel* valueLabel);
 
     JobBinding m_binding;
@@ -35,6 +38,7 @@ private:
 
     QComboBox* m_format = nullptr;
     QStackedWidget* m_panels = nullptr;
+    std::map<OutputFormat, QWidget*> m_panelOf;
     QWidget* m_none = nullptr;
     QGroupBox* m_gif = nullptr;
     QGroupBox* m_jpg2000 = nullptr;

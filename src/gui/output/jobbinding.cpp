@@ -34,6 +34,12 @@ void JobBinding::applyChecked(const char* key, bool on, bool mark) const
         apply(key, on ? QStringLiteral("1") : QStringLiteral("0"), mark);
 }
 
+int JobBinding::number(const char* key) const
+{
+    const SettingSpec* spec = findSetting(key);
+    return spec ? encodeSetting(settings(), *spec).toInt() : 0;
+}
+
 void JobBinding::markModified() const
 {
     m_window->setModified(true);

@@ -23,6 +23,8 @@ public:
     void apply(const char* key, const QString& text, bool markModified = true) const;
     void apply(const char* key, int value, bool markModified = true) const;
     void applyChecked(const char* key, bool on, bool markModified = true) const;
+    // A list's index or a slider's value as its control shows it.
+    int number(const char* key) const;
     void markModified() const;
     MainWindow* window() const { return m_window; }
 

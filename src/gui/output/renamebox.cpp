@@ -132,7 +132,7 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
             return;
         // a name that grew past the typing limit through tokens is never cut
         m_name->setMaxLength(std::max<int>(kTypedNameLength, text.size()));
-        m_binding.settings().txtCustomName = text;
+        m_binding.settings().output.naming.customName = text;
         m_binding.markModified();
         updatePreview();
     });
@@ -190,15 +190,15 @@ void RenameBox::refresh()
     {
         const Updating guard(m_updating);
         const JobSettings& s = m_binding.settings();
-        m_rename->setCurrentIndex(s.cboRename);
-        m_name->setMaxLength(std::max<int>(kTypedNameLength, s.txtCustomName.size()));
-        if (m_name->text() != s.txtCustomName)
-            m_name->setText(s.txtCustomName);
-        m_cases->setChecked(s.chkCases);
-        m_caseList->setCurrentIndex(s.cboCases);
-        m_toLastDot->setChecked(s.chkNameToLastDot);
-        m_sameName->setCurrentIndex(s.cboSameName);
-        m_binding.window()->photoModel()->setNamesToLastDot(s.chkNameToLastDot);
+        m_rename->setCurrentIndex(m_binding.number("cboRename"));
+        m_name->setMaxLength(std::max<int>(kTypedNameLength, s.output.naming.customName.size()));
+        if (m_name->text() != s.output.naming.customName)
+            m_name->setText(s.output.naming.customName);
+        m_cases->setChecked(s.output.naming.changeCase);
+        m_caseList->setCurrentIndex(m_binding.number("cboCases"));
+        m_toLastDot->setChecked(s.output.naming.nameToLastDot);
+        m_sameName->setCurrentIndex(m_binding.number("cboSameName"));
+        m_binding.window()->photoModel()->setNamesToLastDot(s.output.naming.nameToLastDot);
         for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_add, m_cases, m_caseList })
             w->setEnabled(s.customNameEnabled());
     }
@@ -214,11 +214,12 @@ void RenameBox::updatePreview()
 void RenameBox::updateRenamePreview(const QString& path, int position)
 {
     const JobSettings& s = m_binding.settings();
-    const QString ext = outputExtension(s.cboPhotoFormat);
+    const QString ext = outputExtension(s.output.format);
     const QString photo = QDir::fromNativeSeparators(path);
     QString shown;
-    if (s.cboRename == 0) {
-        shown = (photo.isEmpty() ? QString() : originalName(photo, s.chkNameToLastDot)) + ext;
+    if (s.output.naming.mode == RenameMode::OriginalName) {
+        shown = (photo.isEmpty() ? QString() : originalName(photo, s.output.naming.nameToLastDot))
+            + ext;
     } else if (!photo.isEmpty()) {
         // the name the run will give this photo: tokens expanded, the counter
         // at the photo's place
@@ -227,13 +228,15 @@ void RenameBox::updateRenamePreview(const QString& path, int position)
         in.photoIndex = in.photoCounter = std::max(1, position);
         in.now = QDateTime::currentDateTime();
         in.photoDetails = [this](const QString& p) { return detailsOf(p); };
-        const OutputPath out = outputPathFor(s, in, false);
-        shown = out.ok() ? applyCaseOption(s, out.path).mid(folderPartOf(out.path).size())
+        const OutputPath out = outputPathFor(s.output, in, false);
+        shown = out.ok() ? applyCaseOption(s.output, out.path).mid(folderPartOf(out.path).size())
                          : out.error;
     } else {
-        shown = s.txtCustomName + checkOriginalNameAndCounter(s.txtCustomName, position) + ext;
-        if (s.chkCases)
-            shown = s.cboCases == 1 ? shown.toUpper() : shown.toLower();
+        shown = s.output.naming.customName
+            + checkOriginalNameAndCounter(s.output.naming.customName, position) + ext;
+        if (s.output.naming.changeCase)
+            shown = s.output.naming.letterCase == LetterCase::Upper ? shown.toUpper()
+                                                                    : shown.toLower();
     }
     m_preview->setText(shown);
     m_preview->setToolTip(shown);

@@ -136,20 +136,22 @@ QString& ResizeBox::remembered(Box box) const
     JobSettings& s = m_binding.settings();
     switch (box) {
     case Box::Width:
-        return s.rbPercent ? s.lastPercentWidth : s.lastPixelWidth;
+        return s.output.size.unit == SizeUnit::Percent ? s.remembered.percentWidth
+                                                       : s.remembered.pixelWidth;
     case Box::Height:
-        return s.rbPercent ? s.lastPercentHeight : s.lastPixelHeight;
+        return s.output.size.unit == SizeUnit::Percent ? s.remembered.percentHeight
+                                                       : s.remembered.pixelHeight;
     case Box::Dpi:
         break;
     }
-    return s.lastDpi;
+    return s.remembered.dpi;
 }
 
 int ResizeBox::upperLimit(Box box) const
 {
     if (box == Box::Dpi)
         return 9999;
-    return m_binding.settings().rbPercent ? 100 : 9000;
+    return m_binding.settings().output.size.unit == SizeUnit::Percent ? 100 : 9000;
 }
 
 void ResizeBox::connectBox(Box box, DigitSpin* spin)
@@ -199,24 +201,24 @@ void ResizeBox::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    m_size->setCurrentIndex(s.cboResize);
-    if (s.rbPercent)
+    m_size->setCurrentIndex(m_binding.number("cboResize"));
+    if (s.output.size.unit == SizeUnit::Percent)
         m_percent->setChecked(true);
     else
         m_pixel->setChecked(true);
-    m_width->edit()->showText(s.txtCustomWidth);
-    m_height->edit()->showText(s.txtCustomHeight);
-    m_dpi->edit()->showText(s.txtDPI);
-    m_aspect->setChecked(s.chkAspectRatio);
-    m_fit->setCurrentIndex(s.cboFitMode);
-    m_shrink->setChecked(s.chkShrinkOnly);
+    m_width->edit()->showText(s.output.size.width);
+    m_height->edit()->showText(s.output.size.height);
+    m_dpi->edit()->showText(s.output.size.dpi);
+    m_aspect->setChecked(s.output.size.keepAspect);
+    m_fit->setCurrentIndex(m_binding.number("cboFitMode"));
+    m_shrink->setChecked(s.output.size.shrinkOnly);
     for (QWidget* input : m_inputs)
         input->setEnabled(s.resizeInputsEnabled());
     // the Height box where the mode reads it; the other modes keep the ratio
     // of their own
     for (QWidget* w : std::initializer_list<QWidget*> { m_heightLabel, m_height })
-        w->setEnabled(s.resizeInputsEnabled() && heightBoxRead(s));
-    m_aspect->setEnabled(s.resizeInputsEnabled() && s.cboFitMode == 0);
+        w->setEnabled(s.resizeInputsEnabled() && heightBoxRead(s.output.size));
+    m_aspect->setEnabled(s.resizeInputsEnabled() && s.output.size.fit == FitMode::WidthDecides);
 }
 
 } // namespace kelbrin::gui

@@ -170,13 +170,15 @@ void CounterWindow::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    const bool on[] = { s.rb1Digit, s.rb2Digit, s.rb3Digit, s.rbSpecify };
+    // the buttons in the order of their names above
+    const CounterDigits choices[]
+        = { CounterDigits::One, CounterDigits::Two, CounterDigits::Three, CounterDigits::Custom };
     for (int i = 0; i < 4; ++i) {
-        if (on[i])
+        if (s.output.naming.counter.digits == choices[i])
             m_digits[i]->setChecked(true);
     }
-    m_specify->edit()->showText(s.txtSpecify);
-    m_start->edit()->showText(s.txtCounterStart);
+    m_specify->edit()->showText(s.output.naming.counter.customDigits);
+    m_start->edit()->showText(s.output.naming.counter.start);
     m_specify->setEnabled(s.digitCountEnabled());
 }
 
@@ -219,11 +221,11 @@ void DateWindow::refresh()
 {
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
-    if (s.rbPhotoDate)
+    if (s.output.naming.dateSource == TimeSource::Photo)
         m_photoDate->setChecked(true);
     else
         m_currentDate->setChecked(true);
-    m_format->setCurrentIndex(s.cboFormat);
+    m_format->setCurrentIndex(m_binding.number("cboFormat"));
 }
 
 void DateWindow::onCancel()
@@ -260,7 +262,7 @@ TimeWindow::TimeWindow(const JobBinding& binding, QWidget* owner)
 void TimeWindow::refresh()
 {
     const Updating guard(m_updating);
-    if (m_binding.settings().rbPhotoTime)
+    if (m_binding.settings().output.naming.timeSource == TimeSource::Photo)
         m_photoTime->setChecked(true);
     else
         m_currentTime->setChecked(true);

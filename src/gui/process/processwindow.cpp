@@ -216,9 +216,10 @@ void ProcessWindow::onPhotoStarted(int, const QString& source)
     m_image->setText(QStringLiteral("Processing Image: ") + fileNameOf(source));
     m_totalFilter->setText(
         QStringLiteral("Total Filters: ") + QString::number(countTickedFilters(m_job.chain)));
-    m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.cboPhotoFormat));
+    m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.output.format));
     m_output->setText(QStringLiteral("Output Folder: ")
-        + (s.chkOutputSourceFolder ? QStringLiteral("Source photo's folder") : s.txtOutputFolder));
+        + (s.output.folder.besideSource ? QStringLiteral("Source photo's folder")
+                                        : s.output.folder.path));
 }
 
 void ProcessWindow::onProgress(int done, int total)

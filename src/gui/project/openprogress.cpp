@@ -23,12 +23,14 @@ OpenProgress::OpenProgress(QWidget* parent)
     setFixedWidth(320);
 }
 
-ProjectReadResult OpenProgress::read(const QString& path, Job& job)
+ProjectReadResult OpenProgress::read(
+    const QString& path, Job& job, mdINI::MissingFileHandler missingFile)
 {
     show();
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     ProjectReadCallbacks callbacks;
+    callbacks.missingFile = std::move(missingFile);
     callbacks.progress = [this](int value) {
         m_bar->setValue(value);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -16,7 +16,7 @@ public:
 
     // Reads the project into the job (whose photos and chain are empty),
     // showing the reader's progress (0 .. 90), and returns the reader's result.
-    ProjectReadResult read(const QString& path, Job& job);
+    ProjectReadResult read(const QString& path, Job& job, mdINI::MissingFileHandler missingFile);
 
     QProgressBar* progressBar() const { return m_bar; }
 

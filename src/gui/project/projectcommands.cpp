@@ -53,7 +53,7 @@ void ProjectCommands::newProject()
     m_window.chain().clear();
     JobSettings& settings = m_window.jobSettings();
     settings = JobSettings::newProjectDefaults(m_window.defaultOutputFolder());
-    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(settings.txtOutputFolder));
+    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(settings.output.folder.path));
     m_window.refreshJobControls();
     m_window.refreshChainList();
     m_window.setProjectPath(QString::fromLatin1(kUntitledProject));
@@ -154,10 +154,6 @@ QString missingPhotosMessage(const QStringList& missing)
 
 bool ProjectCommands::readProjectFile(const QString& path)
 {
-    mdINI::setMissingFileHandler([this](const QString& boxTitle, const QString& text) {
-        dialogs().message(
-            &m_window, QMessageBox::Warning, boxTitle, text, QMessageBox::Ok, QMessageBox::Ok);
-    });
     PhotoPage* photos = m_window.photoPage();
     photos->removeAll();
     m_window.chain().clear();
@@ -165,13 +161,16 @@ bool ProjectCommands::readProjectFile(const QString& path)
     Job job;
     job.settings = m_window.jobSettings();
     OpenProgress progress(&m_window);
-    const ProjectReadResult result = progress.read(path, job);
-    mdINI::setMissingFileHandler({});
+    const ProjectReadResult result
+        = progress.read(path, job, [this](const QString& boxTitle, const QString& text) {
+              dialogs().message(&m_window, QMessageBox::Warning, boxTitle, text, QMessageBox::Ok,
+                  QMessageBox::Ok);
+          });
 
     photos->model()->append(job.photos);
     m_window.chain() = job.chain;
     m_window.jobSettings() = job.settings;
-    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(job.settings.txtOutputFolder));
+    m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(job.settings.output.folder.path));
     m_window.refreshJobControls();
     m_window.refreshChainList();
     photos->updateTotal();

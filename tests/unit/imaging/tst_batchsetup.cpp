@@ -23,8 +23,8 @@ private Q_SLOTS:
     {
         Job job;
         job.settings = JobSettings::startupDefaults(m_dir.filePath(QStringLiteral("out")));
-        job.settings.chkOpenFolder = false;
-        job.settings.chkNotify = false;
+        job.settings.openFolderAfterRun = false;
+        job.settings.notifyWhenDone = false;
         for (const char* name : { "a.png", "b.png", "c.png" }) {
             const QString photo = m_dir.filePath(QLatin1String(name));
             QVERIFY(test::writeTestImage(photo, QSize(90, 60)));

@@ -5,6 +5,7 @@
 #include "core/imaging/enginepageworker.h"
 #include "core/imaging/enginetarget.h"
 #include "core/imaging/render.h"
+#include "core/output/jobsettings.h"
 #include "core/output/outputformat.h"
 #include "core/output/outputsize.h"
 #include "engine/convert.h"
@@ -29,13 +30,12 @@ namespace {
 JobSettings resizeSettings(bool percent, const QString& w, const QString& h, bool keepRatio)
 {
     JobSettings s = JobSettings::startupDefaults(QStringLiteral("/tmp"));
-    s.cboResize = 13;
-    s.rbPixel = !percent;
-    s.rbPercent = percent;
-    s.txtCustomWidth = w;
-    s.txtCustomHeight = h;
-    s.chkAspectRatio = keepRatio;
-    s.cboPhotoFormat = 6; // PNG: the comparison sees the resize, not a JPEG encoder
+    s.output.size.choice = ResizeChoice::Screen1600x1200;
+    s.output.size.unit = percent ? SizeUnit::Percent : SizeUnit::Pixels;
+    s.output.size.width = w;
+    s.output.size.height = h;
+    s.output.size.keepAspect = keepRatio;
+    s.output.format = OutputFormat::Png; // PNG: the comparison sees the resize, not a JPEG encoder
     return s;
 }
 
@@ -107,26 +107,27 @@ private Q_SLOTS:
         QFETCH(int, srcH);
         QFETCH(int, wantW);
         QFETCH(int, wantH);
-        const SaveSizing size = outputSize(resizeSettings(percent, w, h, keepRatio), srcW, srcH);
+        const SaveSizing size
+            = outputSize(resizeSettings(percent, w, h, keepRatio).output.size, srcW, srcH);
         QVERIFY(size.resize);
         QCOMPARE(size.width, wantW);
         QCOMPARE(size.height, wantH);
         JobSettings original = resizeSettings(false, w, h, keepRatio);
-        original.cboResize = 0;
-        QVERIFY(!outputSize(original, srcW, srcH).resize);
+        original.output.size.choice = ResizeChoice::OriginalSize;
+        QVERIFY(!outputSize(original.output.size, srcW, srcH).resize);
     }
 
     void reducedDecodeOnlyForAPlainResize()
     {
         const JobSettings resize = resizeSettings(false, "100", "100", true);
         JobSettings original = resize;
-        original.cboResize = 0;
+        original.output.size.choice = ResizeChoice::OriginalSize;
         const FilterEntry ticked { QStringLiteral("Sharpen"), QStringLiteral("1"), true };
         const FilterEntry unticked { QStringLiteral("Sharpen"), QStringLiteral("1"), false };
-        QVERIFY(imaging::mayDecodeReduced(resize, {}));
-        QVERIFY(imaging::mayDecodeReduced(resize, { unticked }));
-        QVERIFY(!imaging::mayDecodeReduced(resize, { unticked, ticked }));
-        QVERIFY(!imaging::mayDecodeReduced(original, {}));
+        QVERIFY(imaging::mayDecodeReduced(resize.output, {}));
+        QVERIFY(imaging::mayDecodeReduced(resize.output, { unticked }));
+        QVERIFY(!imaging::mayDecodeReduced(resize.output, { unticked, ticked }));
+        QVERIFY(!imaging::mayDecodeReduced(original.output, {}));
     }
 
     void rowOrderOfTheChain()
@@ -177,18 +178,18 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const QList<FilterEntry> chain { { filter, value, true } };
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
-        s.cboResize = 0;
-        s.cboPhotoFormat = 6; // PNG
+        s.output.size.choice = ResizeChoice::OriginalSize;
+        s.output.format = OutputFormat::Png; // PNG
         const QString out = m_dir.filePath(QStringLiteral("order-out.png"));
 
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
-        worker->begin(s, chain);
+        worker->begin(s.output, chain);
         const Outcome opened = worker->open(file, 0, 1);
         QVERIFY2(opened, qPrintable(opened.reason()));
         const std::atomic<bool> cancel { false };
         const Outcome filtered = worker->applyChain(chain, file, cancel, [](const FilterEntry&) {});
         QVERIFY2(filtered, qPrintable(filtered.reason()));
-        const Result<QSize> written = worker->save(s, { file, out, 0, 1, false });
+        const Result<QSize> written = worker->save(s.output, { file, out, 0, 1, false });
         QVERIFY2(written, qPrintable(written.reason()));
 
         const auto whole = engine::load(file.toStdString());
@@ -263,18 +264,19 @@ private Q_SLOTS:
         if (!QFile::exists(source))
             QVERIFY(test::writeWithVips(test::makePicture(64, 48), source));
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
-        s.cboResize = 0;
-        s.cboPhotoFormat = index;
-        const QString out = m_dir.filePath(QStringLiteral("signature") + outputExtension(index));
+        s.output.size.choice = ResizeChoice::OriginalSize;
+        s.output.format = static_cast<OutputFormat>(index);
+        const QString out
+            = m_dir.filePath(QStringLiteral("signature") + outputExtension(s.output.format));
 
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
-        worker->begin(s, {});
+        worker->begin(s.output, {});
         const Outcome opened = worker->open(source, 0, 1);
         QVERIFY2(opened, qPrintable(opened.reason()));
         PageWorker::SaveRequest request;
         request.source = source;
         request.outputPath = out;
-        const Result<QSize> written = worker->save(s, request);
+        const Result<QSize> written = worker->save(s.output, request);
         QVERIFY2(written, qPrintable(written.reason()));
         QCOMPARE(test::readFile(out).mid(at, signature.size()), signature);
     }
@@ -310,10 +312,10 @@ private Q_SLOTS:
         const std::uint64_t limit = engine::pixelLimit();
         engine::setPixelLimit(500000);
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
-        worker->begin(s, {});
+        worker->begin(s.output, {});
         const Outcome opened = worker->open(source, 0, 1);
         const QString out = m_dir.filePath(QStringLiteral("out.png"));
-        const Result<QSize> written = opened ? worker->save(s, { source, out, 0, 1, false })
+        const Result<QSize> written = opened ? worker->save(s.output, { source, out, 0, 1, false })
                                              : Result<QSize>::failure(opened.reason());
         engine::setPixelLimit(limit);
         QVERIFY2(written, qPrintable(written.reason()));
@@ -337,21 +339,21 @@ private Q_SLOTS:
     // A profile the colour engine rejects counts as sRGB.
     void colourProfilesKeepTheColours_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("grey");
         QTest::addColumn<bool>("keepsProfile");
-        QTest::newRow("JPEG") << 4 << false << true;
-        QTest::newRow("PNG") << 6 << false << true;
-        QTest::newRow("TIFF") << 8 << false << true;
-        QTest::newRow("BMP") << 0 << false << false;
-        QTest::newRow("TGA") << 7 << false << false;
-        QTest::newRow("PNM") << 12 << false << false;
-        QTest::newRow("PDF") << 5 << false << false;
-        QTest::newRow("grey JPEG") << 4 << true << false;
+        QTest::newRow("JPEG") << OutputFormat::Jpg << false << true;
+        QTest::newRow("PNG") << OutputFormat::Png << false << true;
+        QTest::newRow("TIFF") << OutputFormat::Tif << false << true;
+        QTest::newRow("BMP") << OutputFormat::Bmp << false << false;
+        QTest::newRow("TGA") << OutputFormat::Tga << false << false;
+        QTest::newRow("PNM") << OutputFormat::Pnm << false << false;
+        QTest::newRow("PDF") << OutputFormat::Pdf << false << false;
+        QTest::newRow("grey JPEG") << OutputFormat::Jpg << true << false;
     }
     void colourProfilesKeepTheColours()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, grey);
         QFETCH(bool, keepsProfile);
         // saturated colours, where P3 and sRGB numbers differ most
@@ -364,18 +366,17 @@ private Q_SLOTS:
         QVERIFY((srgb.cast(VIPS_FORMAT_INT) - p3.cast(VIPS_FORMAT_INT)).abs().avg() > 3.0);
 
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
-        s.cboResize = 0;
-        s.cboPhotoFormat = format;
-        s.rbJPG8bpp = grey;
-        s.rbJPG24bpp = !grey;
-        s.sldJPGQuality = 100;
-        s.chkAttributes = true;
+        s.output.size.choice = ResizeChoice::OriginalSize;
+        s.output.format = format;
+        s.output.options.jpeg.colour = grey ? JpegColour::Grey8 : JpegColour::Rgb24;
+        s.output.options.jpeg.quality = 100;
+        s.output.keepMetadata = true;
         const QString out = m_dir.filePath(QStringLiteral("colour-out") + outputExtension(format));
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
-        worker->begin(s, {});
+        worker->begin(s.output, {});
         const Outcome read = worker->open(source, 0, 1);
         QVERIFY2(read, qPrintable(read.reason()));
-        const Result<QSize> done = worker->save(s, { source, out, 0, 1, false });
+        const Result<QSize> done = worker->save(s.output, { source, out, 0, 1, false });
         QVERIFY2(done, qPrintable(done.reason()));
 
         const auto saved = engine::load(out.toStdString());
@@ -390,7 +391,7 @@ private Q_SLOTS:
             = grey ? shownAs.colourspace(VIPS_INTERPRETATION_B_W).extract_band(0) : shownAs;
         // a PDF page comes back rendered at another scale: its colours are
         // compared on average, every other format pixel by pixel
-        const vips::VImage difference_image = format == 5
+        const vips::VImage difference_image = format == OutputFormat::Pdf
             ? (expected.stats().extract_area(4, 1, 1, expected.bands())
                 - seen.stats().extract_area(4, 1, 1, seen.bands()))
             : (expected.cast(VIPS_FORMAT_INT) - seen.cast(VIPS_FORMAT_INT));

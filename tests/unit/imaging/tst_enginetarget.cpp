@@ -117,7 +117,7 @@ private Q_SLOTS:
             = applyFilterChain({ FilterEntry { QLatin1String(info.displayName), value, true } },
                 target, scratch, context(m_photo));
         QVERIFY2(applied, qPrintable(applied.reason()));
-        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        QVERIFY2(target.failure(), qPrintable(target.failure().reason()));
         const engine::Image a = materialise(target.image());
         QVERIFY(a.bands() == 3 || a.bands() == 4);
         // every kind changes this photo, in size or in pixels (it has no frame
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         EngineTarget target(test::makePicture(160, 120)), scratch;
         applyFilterEntry(name, value, target, scratch, context(m_photo));
-        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        QVERIFY2(target.failure(), qPrintable(target.failure().reason()));
         const engine::Image result = materialise(target.image());
         QVERIFY(result.width() >= 1 && result.height() >= 1);
         QVERIFY(result.width() <= 400 && result.height() <= 400);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         EngineTarget target(test::makePicture(160, 120)), scratch;
         QVERIFY(applyFilterEntry(QStringLiteral("Crop"), value, target, scratch, context(m_photo)));
-        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        QVERIFY2(target.failure(), qPrintable(target.failure().reason()));
         QCOMPARE(QSize(target.image().width(), target.image().height()), size);
     }
 
@@ -210,14 +210,14 @@ private Q_SLOTS:
 
         EngineTarget target(*damaged);
         target.applyBlur();
-        QVERIFY2(
-            target.failure().startsWith(QLatin1String("blur: ")), qPrintable(target.failure()));
+        QVERIFY2(target.failure().reason().startsWith(QLatin1String("blur: ")),
+            qPrintable(target.failure().reason()));
         QVERIFY(unchanged(target));
         // Later operations, even those that would succeed, do nothing.
-        const QString first = target.failure();
+        const QString first = target.failure().reason();
         target.rotateFlip(1);
         target.applyNegative();
-        QCOMPARE(target.failure(), first);
+        QCOMPARE(target.failure().reason(), first);
         QVERIFY(unchanged(target));
     }
 };

@@ -164,7 +164,7 @@ engine::Image applied(FilterKind kind, const engine::Image& photo)
         scratch, context());
     [&] {
         QVERIFY2(outcome, qPrintable(outcome.reason()));
-        QVERIFY2(target.failure().isEmpty(), qPrintable(target.failure()));
+        QVERIFY2(target.failure(), qPrintable(target.failure().reason()));
     }();
     return inMemory(vipsOf(target.image()));
 }

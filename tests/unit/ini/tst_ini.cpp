@@ -12,6 +12,10 @@ class TestIni : public QObject {
 
     QTemporaryDir m_dir;
     QStringList m_messages;
+    // collects the messages of a missing file
+    const mdINI::MissingFileHandler m_collect = [this](const QString& title, const QString& text) {
+        m_messages << title + QLatin1Char('|') + text;
+    };
 
     QString makeFile(const QString& name, const QByteArray& text)
     {
@@ -21,13 +25,7 @@ class TestIni : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_messages.clear();
-        mdINI::setMissingFileHandler([this](const QString& title, const QString& text) {
-            m_messages << title + QLatin1Char('|') + text;
-        });
-    }
+    void init() { m_messages.clear(); }
 
     void readRules_data()
     {
@@ -82,7 +80,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         const QString path = makeFile(QStringLiteral("read.ini"), text);
-        QCOMPARE(mdINI::keyValue(path, section, key), expected);
+        QCOMPARE(mdINI::keyValue(path, section, key, m_collect), expected);
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -90,7 +88,8 @@ private Q_SLOTS:
     void missingFileMessages()
     {
         const QString path = m_dir.filePath(QStringLiteral("absent.ini"));
-        QCOMPARE(mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k")), QString());
+        QCOMPARE(
+            mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k"), m_collect), QString());
         QCOMPARE(m_messages,
             QStringList { QStringLiteral("INI file not found|File not found: ") + path
                 + QStringLiteral("\nPlease refer to code in function 'GetKeyVal'") });
@@ -100,11 +99,12 @@ private Q_SLOTS:
     void hiddenFileCountsAsMissing()
     {
         const QString path = makeFile(QStringLiteral(".hidden.ini"), "[S]\nk=v\n");
-        QCOMPARE(mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k")), QString());
+        QCOMPARE(
+            mdINI::keyValue(path, QStringLiteral("S"), QStringLiteral("k"), m_collect), QString());
         QCOMPARE(m_messages.size(), 1);
         // a folder is not a file either
-        QCOMPARE(
-            mdINI::keyValue(m_dir.path(), QStringLiteral("S"), QStringLiteral("k")), QString());
+        QCOMPARE(mdINI::keyValue(m_dir.path(), QStringLiteral("S"), QStringLiteral("k"), m_collect),
+            QString());
         QCOMPARE(m_messages.size(), 2);
     }
 

@@ -1,3 +1,4 @@
+#include "core/output/jobsettings.h"
 #include "core/output/naming.h"
 #include "support/testsupport.h"
 
@@ -37,69 +38,70 @@ private Q_SLOTS:
     {
         const QStringList expected { ".bmp", ".gif", ".jp2", ".jpc", ".jpg", ".pdf", ".png", ".tga",
             ".tif", ".ico", ".wbmp", ".exr", ".pnm", ".xpm", ".webp", ".avif", ".heic", ".jxl" };
-        for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(outputExtension(i), expected[i]);
-        QCOMPARE(outputExtension(18), QString());
-        QCOMPARE(outputExtension(-1), QString());
+        QCOMPARE(qsizetype(outputFormats().size()), expected.size());
+        for (const OutputFormatInfo& format : outputFormats())
+            QCOMPARE(outputExtension(format.format), expected[static_cast<int>(format.format)]);
     }
 
     void paths_data()
     {
         QTest::addColumn<QString>("customName"); // empty: Original Name
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("single");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
         const QString src = QStringLiteral("/trip/IMG_0001.JPG");
-        QTest::newRow("original") << "" << 4 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpg";
+        QTest::newRow("original") << "" << OutputFormat::Jpg << false << 0 << src
+                                  << "/out/Kelbrin/IMG_0001.jpg";
         QTest::newRow("original page 2")
-            << "" << 4 << false << 2 << src << "/out/Kelbrin/IMG_0001-2.jpg";
-        QTest::newRow("custom plain gets suffix")
-            << "Holiday" << 4 << false << 0 << src << "/out/Kelbrin/Holiday(05).jpg";
-        QTest::newRow("counter 3 digits")
-            << "Holiday_[Counter]" << 4 << false << 0 << src << "/out/Kelbrin/Holiday_005.jpg";
-        QTest::newRow("name and extension") << "[OriginalName]_[Extension]" << 4 << false << 0
-                                            << src << "/out/Kelbrin/IMG_0001_JPG.jpg";
+            << "" << OutputFormat::Jpg << false << 2 << src << "/out/Kelbrin/IMG_0001-2.jpg";
+        QTest::newRow("custom plain gets suffix") << "Holiday" << OutputFormat::Jpg << false << 0
+                                                  << src << "/out/Kelbrin/Holiday(05).jpg";
+        QTest::newRow("counter 3 digits") << "Holiday_[Counter]" << OutputFormat::Jpg << false << 0
+                                          << src << "/out/Kelbrin/Holiday_005.jpg";
+        QTest::newRow("name and extension") << "[OriginalName]_[Extension]" << OutputFormat::Jpg
+                                            << false << 0 << src << "/out/Kelbrin/IMG_0001_JPG.jpg";
         QTest::newRow("single document page 2")
-            << "Holiday" << 5 << true << 2 << src << "/out/Kelbrin/Holiday(05).pdf";
+            << "Holiday" << OutputFormat::Pdf << true << 2 << src << "/out/Kelbrin/Holiday(05).pdf";
         QTest::newRow("tokens are case-sensitive")
-            << "[date]" << 4 << false << 0 << src << "/out/Kelbrin/[date](05).jpg";
+            << "[date]" << OutputFormat::Jpg << false << 0 << src << "/out/Kelbrin/[date](05).jpg";
         QTest::newRow("original alone has no suffix")
-            << "[OriginalName]" << 4 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpg";
-        QTest::newRow("suffix test ignores case")
-            << "x[counter]" << 4 << false << 0 << src << "/out/Kelbrin/x[counter].jpg";
+            << "[OriginalName]" << OutputFormat::Jpg << false << 0 << src
+            << "/out/Kelbrin/IMG_0001.jpg";
+        QTest::newRow("suffix test ignores case") << "x[counter]" << OutputFormat::Jpg << false << 0
+                                                  << src << "/out/Kelbrin/x[counter].jpg";
         QTest::newRow("several dots")
-            << "[OriginalName].[Extension]" << 6 << false << 0 << "/p/a.b.c.png"
+            << "[OriginalName].[Extension]" << OutputFormat::Png << false << 0 << "/p/a.b.c.png"
             << "/out/Kelbrin/a.b.c.png.png";
-        QTest::newRow("custom page 3")
-            << "Scanned" << 4 << false << 3 << src << "/out/Kelbrin/Scanned(05)-3.jpg";
+        QTest::newRow("custom page 3") << "Scanned" << OutputFormat::Jpg << false << 3 << src
+                                       << "/out/Kelbrin/Scanned(05)-3.jpg";
         QTest::newRow("five characters stay unexpanded")
-            << "[Dat" << 4 << false << 0 << src << "/out/Kelbrin/[Dat(05).jpg";
-        QTest::newRow("date and time tokens") << "[Date]_[Time]" << 4 << false << 0 << src
-                                              << "/out/Kelbrin/03-07-2026_09-05-03(05).jpg";
+            << "[Dat" << OutputFormat::Jpg << false << 0 << src << "/out/Kelbrin/[Dat(05).jpg";
+        QTest::newRow("date and time tokens") << "[Date]_[Time]" << OutputFormat::Jpg << false << 0
+                                              << src << "/out/Kelbrin/03-07-2026_09-05-03(05).jpg";
         QTest::newRow("j2c gets jpc")
-            << "" << 3 << false << 0 << src << "/out/Kelbrin/IMG_0001.jpc";
+            << "" << OutputFormat::J2c << false << 0 << src << "/out/Kelbrin/IMG_0001.jpc";
         QTest::newRow("separators cannot leave the folder")
-            << "../../etc/x" << 4 << false << 0 << src << "/out/Kelbrin/.._.._etc_x(05).jpg";
+            << "../../etc/x" << OutputFormat::Jpg << false << 0 << src
+            << "/out/Kelbrin/.._.._etc_x(05).jpg";
     }
     void paths()
     {
         QFETCH(QString, customName);
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, single);
         QFETCH(int, page);
         QFETCH(QString, source);
         QFETCH(QString, expected);
         JobSettings s = baseSettings();
-        s.cboPhotoFormat = format;
-        s.rb2Digit = false;
-        s.rb3Digit = true;
+        s.output.format = format;
+        s.output.naming.counter.digits = CounterDigits::Three;
         if (!customName.isEmpty()) {
-            s.cboRename = 1;
-            s.txtCustomName = customName;
+            s.output.naming.mode = RenameMode::CustomName;
+            s.output.naming.customName = customName;
         }
-        const OutputPath out = outputPathFor(s, input(source, page), single);
+        const OutputPath out = outputPathFor(s.output, input(source, page), single);
         QCOMPARE(out.path, expected);
     }
 
@@ -130,11 +132,11 @@ private Q_SLOTS:
         QFETCH(QString, lastDot);
         JobSettings s = baseSettings();
         for (const bool toLastDot : { false, true }) {
-            s.chkNameToLastDot = toLastDot;
-            for (const int mode : { 0, 1 }) { // Original Name, and [OriginalName]
-                s.cboRename = mode;
-                s.txtCustomName = QStringLiteral("[OriginalName]");
-                QCOMPARE(outputPathFor(s, input(source, 0), false).path,
+            s.output.naming.nameToLastDot = toLastDot;
+            for (const RenameMode mode : { RenameMode::OriginalName, RenameMode::CustomName }) {
+                s.output.naming.mode = mode;
+                s.output.naming.customName = QStringLiteral("[OriginalName]");
+                QCOMPARE(outputPathFor(s.output, input(source, 0), false).path,
                     QStringLiteral("/out/Kelbrin/") + (toLastDot ? lastDot : firstDot)
                         + QStringLiteral(".jpg"));
             }
@@ -170,14 +172,20 @@ private Q_SLOTS:
         QFETCH(int, photoCounter);
         QFETCH(QString, expected);
         JobSettings s = baseSettings();
-        s.rb2Digit = false;
-        s.rb1Digit = digits == QLatin1String("1");
-        s.rb2Digit = digits == QLatin1String("2");
-        s.rb3Digit = digits == QLatin1String("3");
-        s.rbSpecify = digits.startsWith(QLatin1Char('s'));
-        s.txtSpecify = digits.mid(1);
-        s.txtCounterStart = start;
-        QCOMPARE(counterTokenText(s, photoCounter), expected);
+        // "1", "2", "3", "s<count>", or anything else for no choice made
+        std::optional<CounterDigits>& choice = s.output.naming.counter.digits;
+        choice.reset();
+        if (digits == QLatin1String("1"))
+            choice = CounterDigits::One;
+        else if (digits == QLatin1String("2"))
+            choice = CounterDigits::Two;
+        else if (digits == QLatin1String("3"))
+            choice = CounterDigits::Three;
+        else if (digits.startsWith(QLatin1Char('s')))
+            choice = CounterDigits::Custom;
+        s.output.naming.counter.customDigits = digits.mid(1);
+        s.output.naming.counter.start = start;
+        QCOMPARE(counterTokenText(s.output, photoCounter), expected);
     }
 
     void dates()
@@ -186,21 +194,20 @@ private Q_SLOTS:
         const NamingInput in = input(QStringLiteral("/p/a.jpg"));
         const QStringList expected { "07-03-2026", "03-07-2026", "07.03.2026", "03.07.2026" };
         for (int f = 0; f < 4; ++f) {
-            s.cboFormat = f;
-            QCOMPARE(dateTokenText(s, in).value(), expected[f]);
+            s.output.naming.dateFormat = static_cast<DateFormat>(f); // in the list's order
+            QCOMPARE(dateTokenText(s.output, in).value(), expected[f]);
         }
-        s.cboFormat = 0;
-        s.rbCurrentDate = false;
-        s.rbPhotoDate = true;
-        QCOMPARE(dateTokenText(s, in).value(), QStringLiteral("31-12-2019"));
-        s.rbCurrentTime = false;
-        s.rbPhotoTime = true;
-        QCOMPARE(timeTokenText(s, in).value(), QStringLiteral("23-59-58"));
+        s.output.naming.dateFormat = DateFormat::DayMonthYearDashes;
+        s.output.naming.dateSource = TimeSource::Photo;
+        QCOMPARE(dateTokenText(s.output, in).value(), QStringLiteral("31-12-2019"));
+        s.output.naming.timeSource = TimeSource::Photo;
+        QCOMPARE(timeTokenText(s.output, in).value(), QStringLiteral("23-59-58"));
 
         // the photo's own date of a file that has vanished: no name
-        s.cboRename = 1;
-        s.txtCustomName = QStringLiteral("[Date]x");
-        const OutputPath gone = outputPathFor(s, input(QStringLiteral("/p/vanished.jpg")), false);
+        s.output.naming.mode = RenameMode::CustomName;
+        s.output.naming.customName = QStringLiteral("[Date]x");
+        const OutputPath gone
+            = outputPathFor(s.output, input(QStringLiteral("/p/vanished.jpg")), false);
         QVERIFY(!gone.ok());
         QVERIFY(!gone.error.isEmpty());
     }
@@ -208,13 +215,15 @@ private Q_SLOTS:
     void folders()
     {
         JobSettings s = baseSettings();
-        QCOMPARE(outputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/out/Kelbrin/"));
-        s.txtOutputFolder = QStringLiteral("/already/");
-        QCOMPARE(outputFolderFor(s, QStringLiteral("/a/b.jpg")), QStringLiteral("/already/"));
-        s.chkOutputSourceFolder = true;
-        QCOMPARE(outputFolderFor(s, QStringLiteral(" /src/x.jpg")), QStringLiteral("/src/"));
+        QCOMPARE(
+            outputFolderFor(s.output, QStringLiteral("/a/b.jpg")), QStringLiteral("/out/Kelbrin/"));
+        s.output.folder.path = QStringLiteral("/already/");
+        QCOMPARE(
+            outputFolderFor(s.output, QStringLiteral("/a/b.jpg")), QStringLiteral("/already/"));
+        s.output.folder.besideSource = true;
+        QCOMPARE(outputFolderFor(s.output, QStringLiteral(" /src/x.jpg")), QStringLiteral("/src/"));
         // the same format next to the source names the source itself
-        QCOMPARE(outputPathFor(s, input(QStringLiteral("/src/x.jpg")), false).path,
+        QCOMPARE(outputPathFor(s.output, input(QStringLiteral("/src/x.jpg")), false).path,
             QStringLiteral("/src/x.jpg"));
         QCOMPARE(folderPartOf(QStringLiteral("plain")), QStringLiteral("plain"));
     }
@@ -223,31 +232,32 @@ private Q_SLOTS:
     {
         JobSettings s = baseSettings();
         const QString path = QStringLiteral("/Out/Trip/[OriginalName]_[Counter].jpg");
-        QCOMPARE(applyCaseOption(s, path), path);
-        s.chkCases = true;
-        s.cboCases = 1;
-        QCOMPARE(
-            applyCaseOption(s, path), QStringLiteral("/Out/Trip/[ORIGINALNAME]_[COUNTER].JPG"));
-        s.cboCases = 0;
-        QCOMPARE(
-            applyCaseOption(s, QStringLiteral("/Out/IMG.JPG")), QStringLiteral("/Out/img.jpg"));
+        QCOMPARE(applyCaseOption(s.output, path), path);
+        s.output.naming.changeCase = true;
+        s.output.naming.letterCase = LetterCase::Upper;
+        QCOMPARE(applyCaseOption(s.output, path),
+            QStringLiteral("/Out/Trip/[ORIGINALNAME]_[COUNTER].JPG"));
+        s.output.naming.letterCase = LetterCase::Lower;
+        QCOMPARE(applyCaseOption(s.output, QStringLiteral("/Out/IMG.JPG")),
+            QStringLiteral("/Out/img.jpg"));
     }
 
     void singleDocumentFormats()
     {
         JobSettings s = baseSettings();
-        const int formats[] = { 1, 5, 8 };
-        for (int f : formats) {
-            s.cboPhotoFormat = f;
-            QVERIFY(!isSingleDocumentFormat(s));
+        const OutputFormat formats[] = { OutputFormat::Gif, OutputFormat::Pdf, OutputFormat::Tif };
+        for (OutputFormat f : formats) {
+            s.output.format = f;
+            QVERIFY(!isSingleDocumentFormat(s.output));
         }
-        s.chkGIFSingle = s.chkPDFSingle = s.chkTIFFSingle = true;
-        for (int f : formats) {
-            s.cboPhotoFormat = f;
-            QVERIFY(isSingleDocumentFormat(s));
+        s.output.options.gif.oneDocument = s.output.options.pdf.oneDocument
+            = s.output.options.tiff.oneDocument = true;
+        for (OutputFormat f : formats) {
+            s.output.format = f;
+            QVERIFY(isSingleDocumentFormat(s.output));
         }
-        s.cboPhotoFormat = 4;
-        QVERIFY(!isSingleDocumentFormat(s));
+        s.output.format = OutputFormat::Jpg;
+        QVERIFY(!isSingleDocumentFormat(s.output));
     }
 };
 

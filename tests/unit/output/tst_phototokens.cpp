@@ -1,5 +1,6 @@
-#include "core/output/naming.h"
 #include "core/imaging/enginepageworker.h"
+#include "core/output/jobsettings.h"
+#include "core/output/naming.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -42,16 +43,16 @@ class TestPhotoTokens : public QObject {
 
     QString nameOf(const QString& source, const QString& custom, JobSettings s = {})
     {
-        if (s.txtOutputFolder.isEmpty())
+        if (s.output.folder.path.isEmpty())
             s = JobSettings::startupDefaults(QStringLiteral("/out"));
-        s.cboRename = 1;
-        s.txtCustomName = custom;
+        s.output.naming.mode = RenameMode::CustomName;
+        s.output.naming.customName = custom;
         NamingInput in;
         in.sourcePath = source;
         in.now = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
         in.photoDetails = imaging::enginePhotoDetails();
-        const OutputPath out = outputPathFor(s, in, false);
-        return out.ok() ? QFileInfo(applyCaseOption(s, out.path)).fileName() : out.error;
+        const OutputPath out = outputPathFor(s.output, in, false);
+        return out.ok() ? QFileInfo(applyCaseOption(s.output, out.path)).fileName() : out.error;
     }
 
 private Q_SLOTS:
@@ -106,12 +107,12 @@ private Q_SLOTS:
     void sizeCaseAndDateFormatFollowTheSettings()
     {
         JobSettings s = JobSettings::startupDefaults(QStringLiteral("/out"));
-        s.cboResize = 1;
-        s.txtCustomWidth = QStringLiteral("150");
-        s.chkAspectRatio = true;
-        s.cboFormat = 3; // MM.dd.yyyy
-        s.chkCases = true;
-        s.cboCases = 1;
+        s.output.size.choice = ResizeChoice::CustomSize;
+        s.output.size.width = QStringLiteral("150");
+        s.output.size.keepAspect = true;
+        s.output.naming.dateFormat = DateFormat::MonthDayYearDots; // MM.dd.yyyy
+        s.output.naming.changeCase = true;
+        s.output.naming.letterCase = LetterCase::Upper;
         QCOMPARE(nameOf(m_tagged, "[Camera]_[Width]x[Height]_[TakenDate]-[Counter]", s),
             QStringLiteral("KAMERA_WERK_ X 100_150X100_05.06.2021-01.JPG"));
         // a photo that cannot be read has no size to tell

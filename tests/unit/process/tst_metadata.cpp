@@ -34,17 +34,17 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
-constexpr int kJpeg = 4;
-constexpr int kPdf = 5;
-constexpr int kPng = 6;
-constexpr int kTiff = 8;
-constexpr int kWebp = 14;
-constexpr int kAvif = 15;
-constexpr int kHeic = 16;
-constexpr int kJxl = 17;
+constexpr OutputFormat kJpeg = OutputFormat::Jpg;
+constexpr OutputFormat kPdf = OutputFormat::Pdf;
+constexpr OutputFormat kPng = OutputFormat::Png;
+constexpr OutputFormat kTiff = OutputFormat::Tif;
+constexpr OutputFormat kWebp = OutputFormat::Webp;
+constexpr OutputFormat kAvif = OutputFormat::Avif;
+constexpr OutputFormat kHeic = OutputFormat::Heic;
+constexpr OutputFormat kJxl = OutputFormat::Jxl;
 
 // The formats that hold EXIF, XMP and a profile but no IPTC.
-bool withoutIptc(int format)
+bool withoutIptc(OutputFormat format)
 {
     return format >= kWebp && format <= kJxl;
 }
@@ -259,24 +259,24 @@ class TestMetadata : public QObject {
 
     // Runs one photo to `format` and returns the output's path, or an empty
     // string after a failed check.
-    QString runOne(const QString& photo, int format, bool ticked, bool resized)
+    QString runOne(const QString& photo, OutputFormat format, bool ticked, bool resized)
     {
         const QString out = m_dir.filePath(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
         Job job;
         job.photos = { PhotoEntry::fromPath(photo) };
         job.settings = JobSettings::startupDefaults(out);
-        job.settings.cboPhotoFormat = format;
-        job.settings.chkAttributes = ticked;
-        job.settings.chkOpenFolder = false;
-        job.settings.chkNotify = false;
-        job.settings.cboResize = resized ? 1 : 0;
-        job.settings.rbPixel = true;
-        job.settings.rbPercent = false;
-        job.settings.txtCustomWidth = QStringLiteral("600");
-        job.settings.txtCustomHeight = QStringLiteral("400");
-        job.settings.chkAspectRatio = true;
-        job.settings.txtDPI = QStringLiteral("300");
-        if (!prepareOutputFolder(job.settings))
+        job.settings.output.format = format;
+        job.settings.output.keepMetadata = ticked;
+        job.settings.openFolderAfterRun = false;
+        job.settings.notifyWhenDone = false;
+        job.settings.output.size.choice
+            = resized ? ResizeChoice::CustomSize : ResizeChoice::OriginalSize;
+        job.settings.output.size.unit = SizeUnit::Pixels;
+        job.settings.output.size.width = QStringLiteral("600");
+        job.settings.output.size.height = QStringLiteral("400");
+        job.settings.output.size.keepAspect = true;
+        job.settings.output.size.dpi = QStringLiteral("300");
+        if (!prepareOutputFolder(job.settings.output.folder))
             return {};
 
         const test::EngineRun run = test::runWithEngine(job);
@@ -306,12 +306,12 @@ private Q_SLOTS:
 
     void metadataFollowsTheAttributesChoice_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("ticked");
         QTest::addColumn<bool>("resized");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        for (int format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
+        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
             for (bool ticked : { true, false })
                 for (bool resized : { false, true })
                     QTest::addRow("%s, %s, %s", qPrintable(outputExtension(format).mid(1)),
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
     void metadataFollowsTheAttributesChoice()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, ticked);
         QFETCH(bool, resized);
         QFETCH(int, width);
@@ -391,7 +391,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("carried");
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("ticked");
 
         const vips::VImage p3
@@ -414,7 +414,7 @@ private Q_SLOTS:
         const QStringList xmpAndIptc = { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject" };
 
         for (const auto& [source, carried] : { std::pair { png, all }, { tiff, xmpAndIptc } })
-            for (int format : { kJpeg, kPng, kTiff })
+            for (OutputFormat format : { kJpeg, kPng, kTiff })
                 for (bool ticked : { true, false })
                     QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
                         qPrintable(outputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
@@ -422,7 +422,7 @@ private Q_SLOTS:
         // a PNG's EXIF comes without the "Exif" header: the newer formats read it too
         QStringList withoutIptc = all;
         withoutIptc.removeIf([](const QString& key) { return key.startsWith("IPTC:"); });
-        for (int format : { kWebp, kHeic })
+        for (OutputFormat format : { kWebp, kHeic })
             QTest::addRow("png to %s, ticked", qPrintable(outputExtension(format).mid(1)))
                 << png << withoutIptc << format << true;
     }
@@ -431,7 +431,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         QFETCH(QStringList, carried);
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, ticked);
         const QJsonObject before = tagsOf(source);
         const QString output = runOne(source, format, ticked, false);

@@ -85,7 +85,7 @@ private Q_SLOTS:
 
     void everyOrientationComesOutUpright_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<QList<FilterEntry>>("chain");
         QTest::addColumn<bool>("quarterTurn");
         const QList<QPair<const char*, QList<FilterEntry>>> chains = {
@@ -97,28 +97,32 @@ private Q_SLOTS:
                 { { "Watermark Text", "Kelbrin;DejaVu Sans;40;False;False;16777215;1;RightBottom",
                     true } } },
         };
-        for (int format = 0; format < 14; ++format)
+        for (const OutputFormatInfo& info : outputFormats()) {
+            if (info.format > OutputFormat::Xpm) // the first fourteen formats of the list
+                break;
             for (const auto& [name, chain] : chains)
-                QTest::addRow("%s, %s", qPrintable(outputFormatName(format)), name)
-                    << format << chain << (chain.size() == 1 && chain[0].displayName == "Rotate");
+                QTest::addRow("%s, %s", qPrintable(outputFormatName(info.format)), name)
+                    << info.format << chain
+                    << (chain.size() == 1 && chain[0].displayName == "Rotate");
+        }
     }
 
     void everyOrientationComesOutUpright()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(QList<FilterEntry>, chain);
         QFETCH(bool, quarterTurn);
-        const QString out
-            = m_dir.filePath(QStringLiteral("out-%1-%2").arg(format).arg(QTest::currentDataTag()));
+        const QString out = m_dir.filePath(
+            QStringLiteral("out-%1-%2").arg(static_cast<int>(format)).arg(QTest::currentDataTag()));
         Job job;
         job.photos = m_photos;
         job.chain = chain;
         job.settings = JobSettings::startupDefaults(out);
-        job.settings.cboPhotoFormat = format;
-        job.settings.cboResize = 0;
-        job.settings.chkOpenFolder = false;
-        job.settings.chkNotify = false;
-        QVERIFY(prepareOutputFolder(job.settings));
+        job.settings.output.format = format;
+        job.settings.output.size.choice = ResizeChoice::OriginalSize;
+        job.settings.openFolderAfterRun = false;
+        job.settings.notifyWhenDone = false;
+        QVERIFY(prepareOutputFolder(job.settings.output.folder));
 
         const test::EngineRun run = test::runWithEngine(job);
         QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QLatin1Char('\n'))));

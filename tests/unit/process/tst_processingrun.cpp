@@ -56,7 +56,7 @@ public:
         }
         return {};
     }
-    Result<QSize> save(const JobSettings&, const SaveRequest& r) override
+    Result<QSize> save(const OutputSpec&, const SaveRequest& r) override
     {
         if (r.source.contains(QLatin1String("unsavable")))
             return Result<QSize>::failure(QStringLiteral("disk full"));
@@ -70,7 +70,7 @@ public:
             onSaved(r.source);
         return QSize();
     }
-    Outcome finishDocument(const JobSettings&, const SaveRequest& r) override
+    Outcome finishDocument(const OutputSpec&, const SaveRequest& r) override
     {
         const bool ok = test::writeFile(r.writePath, documentPages.join(QLatin1Char(',')).toUtf8());
         documentPages.clear();
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QDir().mkpath(src(QStringLiteral("A")));
         QDir().mkpath(src(QStringLiteral("B")));
         Job job = jobOf({ "A/pic.jpg", "B/pic.jpg", "A/other.jpg" });
-        job.settings.cboSameName = int(SameNamePolicy::Replace);
+        job.settings.output.naming.sameName = SameNamePolicy::Replace;
         Recorder rec;
         rec.answers << OverwriteAnswer::Skip;
         run(job, rec);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     // the file was written by this run, and for which photo.
     void sharedOutputNames_data()
     {
-        QTest::addColumn<int>("policy");
+        QTest::addColumn<SameNamePolicy>("policy");
         QTest::addColumn<bool>("prompt");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("files");
@@ -325,22 +325,22 @@ private Q_SLOTS:
         const QString replaced = QStringLiteral("skip: replaced by the output of %1, which "
                                                 "gets the same name");
         QTest::newRow("add a number")
-            << int(SameNamePolicy::AddNumber) << false << QStringList { "100 %", "100 %", "100 %" }
+            << SameNamePolicy::AddNumber << false << QStringList { "100 %", "100 %", "100 %" }
             << QStringList { "pic.jpg", "pic_2.jpg", "pic_3.jpg" } << 3;
         QTest::newRow("add a number, prompting")
-            << int(SameNamePolicy::AddNumber) << true << QStringList { "100 %", "100 %", "100 %" }
+            << SameNamePolicy::AddNumber << true << QStringList { "100 %", "100 %", "100 %" }
             << QStringList { "pic.jpg", "pic_2.jpg", "pic_3.jpg" } << 3;
-        QTest::newRow("replace") << int(SameNamePolicy::Replace) << false
+        QTest::newRow("replace") << SameNamePolicy::Replace << false
                                  << QStringList { replaced.arg("C/pic.jpg"),
                                         replaced.arg("C/pic.jpg"), "100 %" }
                                  << QStringList { "pic.jpg" } << 1;
         QTest::newRow("replace, prompting")
-            << int(SameNamePolicy::Replace) << true << QStringList { "100 %", "skip", "100 %" }
+            << SameNamePolicy::Replace << true << QStringList { "100 %", "skip", "100 %" }
             << QStringList { "pic.jpg" } << 2;
     }
     void sharedOutputNames()
     {
-        QFETCH(int, policy);
+        QFETCH(SameNamePolicy, policy);
         QFETCH(bool, prompt);
         QFETCH(QStringList, rows);
         QFETCH(QStringList, files);
@@ -348,8 +348,8 @@ private Q_SLOTS:
         for (const char* folder : { "A", "B", "C" })
             QDir().mkpath(src(QLatin1String(folder)));
         Job job = jobOf({ "A/pic.jpg", "B/pic.jpg", "C/pic.jpg" });
-        job.settings.cboSameName = policy;
-        job.settings.chkOverwrite = prompt;
+        job.settings.output.naming.sameName = policy;
+        job.settings.askBeforeReplacing = prompt;
         Recorder rec;
         rec.answers << OverwriteAnswer::Skip << OverwriteAnswer::Yes;
         const RunSummary summary = run(job, rec);
@@ -357,7 +357,7 @@ private Q_SLOTS:
             QCOMPARE(rec.rows.value(i), QString(rows[i]).replace(QLatin1String("C/"), src("C/")));
         QCOMPARE(outputs(), files);
         QCOMPARE(summary.saved, saved);
-        if (policy == int(SameNamePolicy::Replace) && prompt) {
+        if (policy == SameNamePolicy::Replace && prompt) {
             const QString path = out() + QStringLiteral("/pic.jpg");
             QCOMPARE(rec.messages,
                 (QStringList { writtenByRunMessage(path, src("A/pic.jpg")),
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QDir().mkpath(src(QStringLiteral("B")));
         Job job = jobOf(photos);
-        job.settings.chkNameToLastDot = toLastDot;
+        job.settings.output.naming.nameToLastDot = toLastDot;
         RunServices services;
         QStringList planned;
         for (const ProcessingRun::PlannedOutput& line : ProcessingRun::plan(job, services)) {
@@ -433,9 +433,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, png);
         QDir(src({})).removeRecursively();
         Job job = jobOf({ "x.jpg", "x.png" });
-        job.settings.chkOutputSourceFolder = true;
-        job.settings.cboPhotoFormat = 6; // PNG
-        job.settings.chkOverwrite = prompt;
+        job.settings.output.folder.besideSource = true;
+        job.settings.output.format = OutputFormat::Png; // PNG
+        job.settings.askBeforeReplacing = prompt;
         Recorder rec;
         rec.sourceAnswer = SourceReplacement(before);
         rec.answers << OverwriteAnswer::Skip;
@@ -504,8 +504,8 @@ private Q_SLOTS:
         // one document, asked about once
         QDir(out()).removeRecursively();
         QDir().mkpath(out());
-        job.settings.cboPhotoFormat = 8;
-        job.settings.chkTIFFSingle = true;
+        job.settings.output.format = OutputFormat::Tif;
+        job.settings.output.options.tiff.oneDocument = true;
         test::writeFile(out() + QStringLiteral("/doc.tif"), "old");
         Recorder single;
         run(job, single);
@@ -531,8 +531,8 @@ private Q_SLOTS:
         // last page cannot be opened is written with the pages it has
         m_pages[QStringLiteral("lastbad.tif")] = 3;
         Job job = jobOf({ "unsavable.jpg", "lastbad.tif" });
-        job.settings.cboPhotoFormat = 8;
-        job.settings.chkTIFFSingle = true;
+        job.settings.output.format = OutputFormat::Tif;
+        job.settings.output.options.tiff.oneDocument = true;
         Recorder rec;
         const RunSummary summary = run(job, rec);
         // the disk took the run's own probe write: the saver's failure came
@@ -571,8 +571,8 @@ private Q_SLOTS:
     void caseOptionDecidesTheNameAskedAbout()
     {
         Job job = jobOf({ "Pic.jpg" });
-        job.settings.chkCases = true;
-        job.settings.cboCases = 1;
+        job.settings.output.naming.changeCase = true;
+        job.settings.output.naming.letterCase = LetterCase::Upper;
         test::writeFile(
             out() + QStringLiteral("/Pic.jpg"), "other"); // not the file that will be written
         test::writeFile(out() + QStringLiteral("/PIC.JPG"), "old");
@@ -625,10 +625,9 @@ private Q_SLOTS:
     void vanishedDateFailsThePhoto()
     {
         Job job = jobOf({ "a.jpg", "b.jpg" });
-        job.settings.cboRename = 1;
-        job.settings.txtCustomName = QStringLiteral("[Date]_[OriginalName]");
-        job.settings.rbCurrentDate = false;
-        job.settings.rbPhotoDate = true;
+        job.settings.output.naming.mode = RenameMode::CustomName;
+        job.settings.output.naming.customName = QStringLiteral("[Date]_[OriginalName]");
+        job.settings.output.naming.dateSource = TimeSource::Photo;
         QFile::remove(src(QStringLiteral("a.jpg")));
         Recorder rec;
         run(job, rec);
@@ -759,7 +758,7 @@ private Q_SLOTS:
         QDir().mkpath(src(QStringLiteral("x")));
         Job job = jobOf({ "x/e.png", "x/o.jpg", "x/k.jpg" });
         test::writeFile(src(QStringLiteral("x/e.jpg")), "old");
-        job.settings.chkOutputSourceFolder = true;
+        job.settings.output.folder.besideSource = true;
         Recorder rec;
         // e.png's output is e.jpg: a file that is not a photo of the list.
         // Then o.jpg and k.jpg would be written over themselves.
@@ -808,11 +807,11 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("link")));
         QFile::link(m_dir.filePath(QStringLiteral("src")), m_dir.filePath(QStringLiteral("link")));
         if (folder.isEmpty()) {
-            job.settings.chkOutputSourceFolder = true;
+            job.settings.output.folder.besideSource = true;
         } else {
-            job.settings.txtOutputFolder = m_dir.filePath(folder);
+            job.settings.output.folder.path = m_dir.filePath(folder);
         }
-        job.settings.chkOverwrite = false;
+        job.settings.askBeforeReplacing = false;
         Recorder rec;
         rec.sourceAnswer = SourceReplacement(answer);
         const RunSummary summary = run(job, rec);
@@ -843,9 +842,9 @@ private Q_SLOTS:
     {
         m_pages[QStringLiteral("doc.tif")] = 5;
         Job job = jobOf({ "doc.tif" });
-        job.settings.cboPhotoFormat = 8;
-        job.settings.chkTIFFSingle = true;
-        job.settings.chkOverwrite = false;
+        job.settings.output.format = OutputFormat::Tif;
+        job.settings.output.options.tiff.oneDocument = true;
+        job.settings.askBeforeReplacing = false;
         test::writeFile(out() + QStringLiteral("/doc.tif"), "old");
         ProcessingRun* handle = nullptr;
         std::atomic<int> opened { 0 };
@@ -884,13 +883,13 @@ private Q_SLOTS:
     {
         JobSettings s
             = JobSettings::startupDefaults(m_dir.filePath(QStringLiteral("deep/er/folder")));
-        QVERIFY(prepareOutputFolder(s));
-        QVERIFY(QFileInfo(s.txtOutputFolder).isDir());
+        QVERIFY(prepareOutputFolder(s.output.folder));
+        QVERIFY(QFileInfo(s.output.folder.path).isDir());
         test::writeFile(m_dir.filePath(QStringLiteral("afile")), "x");
-        s.txtOutputFolder = m_dir.filePath(QStringLiteral("afile"));
-        QVERIFY(prepareOutputFolder(s).reason().contains(QLatin1String("is a file")));
-        s.txtOutputFolder = m_dir.filePath(QStringLiteral("afile/sub"));
-        QVERIFY(!prepareOutputFolder(s).reason().isEmpty());
+        s.output.folder.path = m_dir.filePath(QStringLiteral("afile"));
+        QVERIFY(prepareOutputFolder(s.output.folder).reason().contains(QLatin1String("is a file")));
+        s.output.folder.path = m_dir.filePath(QStringLiteral("afile/sub"));
+        QVERIFY(!prepareOutputFolder(s.output.folder).reason().isEmpty());
     }
 };
 

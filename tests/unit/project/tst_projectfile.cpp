@@ -17,64 +17,57 @@ const QString kDefaultFolder = QStringLiteral("/home/user/Kelbrin");
 JobSettings everySettingChanged()
 {
     JobSettings s = JobSettings::startupDefaults(kDefaultFolder);
-    s.rb2Digit = false;
-    s.rbSpecify = true;
-    s.txtSpecify = QStringLiteral("6");
-    s.txtCounterStart = QStringLiteral("42");
-    s.rbCurrentDate = false;
-    s.rbPhotoDate = true;
-    s.cboFormat = 3;
-    s.rbCurrentTime = false;
-    s.rbPhotoTime = true;
-    s.cboRename = 1;
-    s.txtCustomName = QStringLiteral("Trip_[Counter]_[Date]");
-    s.chkCases = true;
-    s.cboCases = 1;
-    s.cboResize = 13;
-    s.rbPixel = false;
-    s.rbPercent = true;
-    s.txtCustomWidth = QStringLiteral("50");
-    s.txtCustomHeight = QStringLiteral("40");
-    s.chkAspectRatio = true;
-    s.txtDPI = QStringLiteral("300");
-    s.chkOutputSourceFolder = true;
-    s.txtOutputFolder = QStringLiteral("/srv/out: final");
-    s.chkOpenFolder = false;
-    s.chkOverwrite = false;
-    s.chkAttributes = true;
-    s.chkNotify = false;
-    s.cboPhotoFormat = 8;
-    s.cboTIFFCompression = 2;
-    s.sldTIFFQuality = 90;
-    s.cboTIFFColorDepth = 1;
-    s.chkTIFFSingle = true;
-    s.lblTIFFQualityRate = QStringLiteral("90");
-    s.rbGIFNoInterlace = false;
-    s.rbGIFInterlace = true;
-    s.chkGIFSingle = true;
-    s.sldJPGQuality = 93;
-    s.lblJPGValue = QStringLiteral("93");
-    s.rbJPG8bpp = true;
-    s.rbJPG24bpp = false;
-    s.sldJPEG2000CompressRate = 512;
-    s.lblJPEG2000Rate = QStringLiteral("512");
-    s.cboEXRCompression = 6;
-    s.cboGIFFrameInterval = 24;
-    s.rbPNG24 = false;
-    s.rbPNG32 = true;
-    s.sldPDFQuality = 1;
-    s.lblPDFQualityValue = QStringLiteral("1");
-    s.chkPDFSingle = true;
-    s.sldWEBPQuality = 55;
-    s.chkWEBPLossless = true;
-    s.sldAVIFQuality = 41;
-    s.sldHEICQuality = 88;
-    s.sldJXLQuality = 100;
-    s.chkJXLLossless = true;
-    s.cboFitMode = 4;
-    s.chkShrinkOnly = true;
-    s.chkNameToLastDot = false;
-    s.cboSameName = 1;
+    s.output.naming.counter.digits = CounterDigits::Custom;
+    s.output.naming.counter.customDigits = QStringLiteral("6");
+    s.output.naming.counter.start = QStringLiteral("42");
+    s.output.naming.dateSource = TimeSource::Photo;
+    s.output.naming.dateFormat = DateFormat::MonthDayYearDots;
+    s.output.naming.timeSource = TimeSource::Photo;
+    s.output.naming.mode = RenameMode::CustomName;
+    s.output.naming.customName = QStringLiteral("Trip_[Counter]_[Date]");
+    s.output.naming.changeCase = true;
+    s.output.naming.letterCase = LetterCase::Upper;
+    s.output.size.choice = ResizeChoice::Screen1600x1200;
+    s.output.size.unit = SizeUnit::Percent;
+    s.output.size.width = QStringLiteral("50");
+    s.output.size.height = QStringLiteral("40");
+    s.output.size.keepAspect = true;
+    s.output.size.dpi = QStringLiteral("300");
+    s.output.folder.besideSource = true;
+    s.output.folder.path = QStringLiteral("/srv/out: final");
+    s.openFolderAfterRun = false;
+    s.askBeforeReplacing = false;
+    s.output.keepMetadata = true;
+    s.notifyWhenDone = false;
+    s.output.format = OutputFormat::Tif;
+    s.output.options.tiff.compression = TiffCompression::Jpeg;
+    s.output.options.tiff.jpegQuality = 90;
+    s.output.options.tiff.depth = TiffDepth::Palette8;
+    s.output.options.tiff.oneDocument = true;
+    s.output.options.tiff.jpegQualityText = QStringLiteral("90");
+    s.output.options.gif.interlace = GifInterlace::Interlaced;
+    s.output.options.gif.oneDocument = true;
+    s.output.options.jpeg.quality = 93;
+    s.output.options.jpeg.qualityText = QStringLiteral("93");
+    s.output.options.jpeg.colour = JpegColour::Grey8;
+    s.output.options.jpeg2000.rate = 512;
+    s.output.options.jpeg2000.rateText = QStringLiteral("512");
+    s.output.options.exr.compression = ExrCompression::Luminance;
+    s.output.options.gif.frameIntervalMs = 500;
+    s.output.options.png.depth = PngDepth::Argb32;
+    s.output.options.pdf.quality = 1;
+    s.output.options.pdf.qualityText = QStringLiteral("1");
+    s.output.options.pdf.oneDocument = true;
+    s.output.options.webp.quality = 55;
+    s.output.options.webp.lossless = true;
+    s.output.options.avif.quality = 41;
+    s.output.options.heic.quality = 88;
+    s.output.options.jxl.quality = 100;
+    s.output.options.jxl.lossless = true;
+    s.output.size.fit = FitMode::FillAndCrop;
+    s.output.size.shrinkOnly = true;
+    s.output.naming.nameToLastDot = false;
+    s.output.naming.sameName = SameNamePolicy::Replace;
     return s;
 }
 
@@ -112,11 +105,15 @@ class TestProjectFile : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
+    void init() { m_messages.clear(); }
+
+    // Callbacks that collect the messages of a missing file.
+    ProjectReadCallbacks collecting(std::function<void(int)> progress = {})
     {
-        m_messages.clear();
-        mdINI::setMissingFileHandler(
-            [this](const QString&, const QString& text) { m_messages << text; });
+        ProjectReadCallbacks callbacks;
+        callbacks.progress = std::move(progress);
+        callbacks.missingFile = [this](const QString&, const QString& text) { m_messages << text; };
+        return callbacks;
     }
 
     void goldenText()
@@ -204,7 +201,7 @@ private Q_SLOTS:
         Job back = freshJob();
         QList<int> progress;
         const ProjectReadResult result
-            = readProject(path, back, { [&](int p) { progress << p; }, {}, {} });
+            = readProject(path, back, collecting([&](int p) { progress << p; }));
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
         QCOMPARE(progress, (QList<int> { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }));
         QCOMPARE(back.photos, job.photos);
@@ -214,6 +211,29 @@ private Q_SLOTS:
         QVERIFY2(
             sameStoredSettings(back.settings, job.settings, &differing), qPrintable(differing));
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // A file may clear every button of a radio group; such a file reads and
+    // writes back as it was, and an unmade counter choice pads nothing.
+    void radioGroupsWithNoChoiceWriteBackAsTheyWere()
+    {
+        Job job = freshJob();
+        job.photos << PhotoEntry::fromPath(photo(QStringLiteral("one.jpg")));
+        QByteArray text = *projectFileText(job);
+        for (const char* key :
+            { "rb2Digit", "rbCurrentDate", "rbPixel", "rbJPG24bpp", "rbPNG24" }) {
+            const QByteArray on = QByteArray(key) + "=True\r\n";
+            QVERIFY2(text.contains(on), key);
+            text.replace(on, QByteArray(key) + "=False\r\n");
+        }
+        const QString path = m_dir.filePath(QStringLiteral("no-choice.kbpj"));
+        QVERIFY(test::writeFile(path, text));
+        Job back = freshJob();
+        QVERIFY(readProject(path, back).complete);
+        QVERIFY(!back.settings.output.naming.counter.digits);
+        QVERIFY(!back.settings.output.options.jpeg.colour);
+        QCOMPARE(*projectFileText(back), text);
+        QCOMPARE(counterTokenText(back.settings.output, 7), QStringLiteral("7"));
     }
 
     void missingPhotosAreLeftOut()
@@ -298,7 +318,8 @@ private Q_SLOTS:
                     encodeSetting(back.settings, spec) == encodeSetting(before, spec), spec.key);
         }
         if (!stoppedAt.startsWith(QLatin1String("Filters")))
-            QCOMPARE(back.settings.rbCurrentTime, true); // frmTime came before every stop here
+            QCOMPARE(back.settings.output.naming.timeSource,
+                TimeSource::Now); // frmTime came before every stop here
     }
 
     // A project written before the Extras section existed opens complete,
@@ -309,7 +330,7 @@ private Q_SLOTS:
     void aProjectWithoutExtrasHasTheirDefaults()
     {
         Job job = freshJob();
-        job.settings.cboPhotoFormat = 8;
+        job.settings.output.format = OutputFormat::Tif;
         QByteArray text = *projectFileText(job);
         const qsizetype extras = text.indexOf("[Extras]");
         QVERIFY(extras > 0);
@@ -321,10 +342,10 @@ private Q_SLOTS:
         back.settings = everySettingChanged();
         const ProjectReadResult result = readProject(path, back);
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
-        QVERIFY(!back.settings.chkNameToLastDot);
-        QCOMPARE(sameNamePolicy(back.settings), SameNamePolicy::Replace);
-        back.settings.chkNameToLastDot = job.settings.chkNameToLastDot;
-        back.settings.cboSameName = job.settings.cboSameName;
+        QVERIFY(!back.settings.output.naming.nameToLastDot);
+        QCOMPARE(back.settings.output.naming.sameName, SameNamePolicy::Replace);
+        back.settings.output.naming.nameToLastDot = job.settings.output.naming.nameToLastDot;
+        back.settings.output.naming.sameName = job.settings.output.naming.sameName;
         QCOMPARE(back.settings, job.settings);
     }
 
@@ -340,8 +361,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("lenient.kbpj"));
         test::writeFile(path, text);
         Job back = freshJob();
-        back.settings.rbPercent = true;
-        back.settings.rbPixel = false;
+        back.settings.output.size.unit = SizeUnit::Percent;
         const ProjectReadResult result = readProject(path, back);
         QCOMPARE(result.stoppedAt, QStringLiteral("frmCounter/rb1Digit"));
         QCOMPARE(
@@ -349,21 +369,20 @@ private Q_SLOTS:
 
         // the preset reaction on its own
         JobSettings s = JobSettings::startupDefaults(kDefaultFolder);
-        s.rbPercent = true;
-        s.rbPixel = false;
+        s.output.size.unit = SizeUnit::Percent;
         QVERIFY(applySetting(s, *findSetting("cboResize"), QStringLiteral("6")));
-        QVERIFY(s.rbPixel && !s.rbPercent);
-        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
-        QCOMPARE(s.txtCustomHeight, QStringLiteral("75"));
-        QCOMPARE(s.lastPixelWidth, QStringLiteral("100"));
+        QCOMPARE(s.output.size.unit, SizeUnit::Pixels);
+        QCOMPARE(s.output.size.width, QStringLiteral("100"));
+        QCOMPARE(s.output.size.height, QStringLiteral("75"));
+        QCOMPARE(s.remembered.pixelWidth, QStringLiteral("100"));
         QVERIFY(applySetting(s, *findSetting("txtCustomWidth"), QStringLiteral("12000")));
-        QCOMPARE(s.txtCustomWidth, QStringLiteral("9000"));
+        QCOMPARE(s.output.size.width, QStringLiteral("9000"));
         QVERIFY(applySetting(s, *findSetting("rbPercent"), QStringLiteral("True")));
-        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
+        QCOMPARE(s.output.size.width, QStringLiteral("100"));
         QVERIFY(applySetting(s, *findSetting("txtCustomWidth"), QStringLiteral("250")));
-        QCOMPARE(s.txtCustomWidth, QStringLiteral("100"));
+        QCOMPARE(s.output.size.width, QStringLiteral("100"));
         QVERIFY(applySetting(s, *findSetting("cboRename"), QStringLiteral("0")));
-        QCOMPARE(s.txtCustomName, QStringLiteral("[OriginalName]"));
+        QCOMPARE(s.output.naming.customName, QStringLiteral("[OriginalName]"));
     }
 
     void missingFileReportsThreeTimes()
@@ -371,7 +390,7 @@ private Q_SLOTS:
         Job back = freshJob();
         const JobSettings before = back.settings;
         const ProjectReadResult result
-            = readProject(m_dir.filePath(QStringLiteral("nowhere.kbpj")), back);
+            = readProject(m_dir.filePath(QStringLiteral("nowhere.kbpj")), back, collecting());
         QVERIFY(!result.complete);
         QCOMPARE(m_messages.size(), 3);
         QVERIFY(m_messages[0].endsWith(QStringLiteral("'GetKeyVal'")));
@@ -434,14 +453,14 @@ private Q_SLOTS:
     {
         JobSettings start = JobSettings::startupDefaults(kDefaultFolder);
         const JobSettings fresh = JobSettings::newProjectDefaults(kDefaultFolder);
-        QVERIFY(start.chkNotify);
-        QVERIFY(!fresh.chkNotify);
-        start.chkNotify = false;
+        QVERIFY(start.notifyWhenDone);
+        QVERIFY(!fresh.notifyWhenDone);
+        start.notifyWhenDone = false;
         QCOMPARE(start, fresh);
         QVERIFY(!fresh.resizeInputsEnabled());
         QVERIFY(!fresh.gifFrameIntervalEnabled());
         QVERIFY(!fresh.digitCountEnabled());
-        QCOMPARE(fresh.txtOutputFolder, kDefaultFolder);
+        QCOMPARE(fresh.output.folder.path, kDefaultFolder);
     }
 };
 
