@@ -1,6 +1,6 @@
 #pragma once
 // The output formats, one row each, in the order of the format list (the
-// order of OutputFormat): the list's caption, the extension, what the format
+// order of OutputFormat): the extension, what the format
 // can hold, how a photo is brought to a depth it can hold and the engine's
 // saver that writes it. Naming, the run's saving and the format panel all
 // read this table.
@@ -29,7 +29,6 @@ enum class Metadata { None, Full, DocumentInfo };
 
 struct OutputFormatInfo {
     OutputFormat format;
-    const char* name; // the caption in the format list
     const char* extension; // with its dot
     // The option that asks for the pages of a multi-page source as one
     // document; null when the format holds one page.
@@ -53,8 +52,6 @@ struct OutputFormatInfo {
 std::span<const OutputFormatInfo> outputFormats();
 const OutputFormatInfo& outputFormatInfo(OutputFormat format);
 
-// The caption of a format ("JPG - Joint ...").
-QString outputFormatName(OutputFormat format);
 // The extension of a format (".jpg").
 QString outputExtension(OutputFormat format);
 

@@ -1,6 +1,7 @@
 #include "gui/output/formatbox.h"
 
 #include "core/output/naming.h"
+#include "gui/output/formatcaptions.h"
 #include "gui/output/widgetmaking.h"
 
 #include <QButtonGroup>
@@ -80,7 +81,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     top->addWidget(make::label("lblPhotoFormat", "Output Format:", this));
     QStringList formats;
     for (const OutputFormatInfo& format : outputFormats())
-        formats << QString::fromLatin1(format.name);
+        formats << formatCaption(format.format);
     m_format = make::list("cboPhotoFormat", formats, this);
     top->addWidget(m_format);
     top->addStretch(1);

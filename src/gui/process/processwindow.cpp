@@ -5,6 +5,7 @@
 #include "core/photos/photopaths.h"
 #include "core/process/progress.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/output/formatcaptions.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -216,7 +217,7 @@ void ProcessWindow::onPhotoStarted(int, const QString& source)
     m_image->setText(QStringLiteral("Processing Image: ") + fileNameOf(source));
     m_totalFilter->setText(
         QStringLiteral("Total Filters: ") + QString::number(countTickedFilters(m_job.chain)));
-    m_outputFormat->setText(QStringLiteral("Output Format: ") + outputFormatName(s.output.format));
+    m_outputFormat->setText(QStringLiteral("Output Format: ") + formatCaption(s.output.format));
     m_output->setText(QStringLiteral("Output Folder: ")
         + (s.output.folder.besideSource ? QStringLiteral("Source photo's folder")
                                         : s.output.folder.path));

@@ -216,8 +216,8 @@ private Q_SLOTS:
     {
         for (const OutputFormatInfo& format : outputFormats()) {
             const engine::SaverInfo* saver = engine::findSaver(format.saver);
-            QVERIFY2(saver, format.name);
-            QVERIFY2(saver->save, format.name);
+            QVERIFY2(saver, format.extension);
+            QVERIFY2(saver->save, format.extension);
             QCOMPARE(saver->document.has_value(), format.singleDocument != nullptr);
         }
         for (const engine::SaverInfo& saver : engine::savers())

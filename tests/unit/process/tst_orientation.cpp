@@ -101,7 +101,7 @@ private Q_SLOTS:
             if (info.format > OutputFormat::Xpm) // the first fourteen formats of the list
                 break;
             for (const auto& [name, chain] : chains)
-                QTest::addRow("%s, %s", qPrintable(outputFormatName(info.format)), name)
+                QTest::addRow("%s, %s", info.extension, name)
                     << info.format << chain
                     << (chain.size() == 1 && chain[0].displayName == "Rotate");
         }
