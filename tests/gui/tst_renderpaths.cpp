@@ -221,7 +221,7 @@ private Q_SLOTS:
             QCOMPARE(computed.size(), 2);
             QVERIFY(!computed.first().at(1).value<gui::editor::EditorRendering>().exact);
             const auto result = computed.last().at(1).value<gui::editor::EditorRendering>();
-            QVERIFY2(result.ok, qPrintable(result.error));
+            QVERIFY2(result.ok(), qPrintable(result.rendered.reason()));
             QVERIFY(result.exact);
             const QString diff
                 = firstDifference(shown, result.image.convertToFormat(QImage::Format_RGB888));

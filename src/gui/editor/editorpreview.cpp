@@ -47,15 +47,15 @@ EditorRendering toEditorRendering(const Result<imaging::Rendering>& rendering)
 {
     EditorRendering result;
     if (!rendering) {
-        result.error = rendering.reason();
+        result.rendered = Outcome::failure(rendering.reason(), rendering.kind());
         return result;
     }
     result.fullSize = rendering->fullSize;
     result.exact = rendering->exact;
     result.image = toQImage(rendering->pixels);
-    result.ok = !result.image.isNull();
-    if (!result.ok)
-        result.error = QStringLiteral("The photo could not be rendered.");
+    result.rendered = result.image.isNull() ? Outcome::failure(
+                          QStringLiteral("The photo could not be rendered."), FailureKind::Internal)
+                                            : Outcome();
     return result;
 }
 
@@ -102,8 +102,8 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
             // quick, at display size: a chain with nothing to apply is exact
             original = toEditorRendering(
                 session->cache.approximate(renderRequest(*session, {}), context));
-            if (!original.ok)
-                session->openError = original.error;
+            if (!original.ok())
+                session->openError = original.rendered.reason();
         }
         toGui([self, session, original] {
             if (!self)
@@ -111,7 +111,7 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
             if (self->m_session == session && !session->released.load())
                 Q_EMIT self->opened(original);
         });
-        if (original.ok && !session->released.load()) {
+        if (original.ok() && !session->released.load()) {
             // the full-size photo, opened now for the first request
             imaging::RenderRequest whole = renderRequest(*session, {});
             whole.maxSize = QSize();
@@ -157,7 +157,7 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
             return finish();
         if (!session->openError.isEmpty()) {
             EditorRendering failed; // no photo to show: an empty result
-            failed.error = session->openError;
+            failed.rendered = Outcome::failure(session->openError);
             return deliver(std::move(failed), true);
         }
         FilterContext context;
@@ -172,9 +172,9 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
             EditorRendering first = toEditorRendering(session->cache.approximate(request, context));
             if (session->stale(ticket))
                 return finish();
-            if (first.ok && first.exact)
+            if (first.ok() && first.exact)
                 return deliver(std::move(first), true);
-            if (first.ok)
+            if (first.ok())
                 deliver(std::move(first), false);
         }
         request.control.pass = [&](int pass, int passes) {

@@ -13,6 +13,8 @@
 // only the newest result is delivered. release() forgets the photo; whatever
 // is still running then ends without effect, so the window may close at any
 // moment. Created and used on the GUI thread; signals arrive there.
+#include "core/app/result.h"
+
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
@@ -24,8 +26,11 @@
 namespace kelbrin::gui::editor {
 
 struct EditorRendering {
-    bool ok = false; // the photo could be read and rendered
-    QString error; // why not
+    // Whether the photo could be read and rendered, and why not. A rendering
+    // made for nothing (the photo was let go) fails with no sentence: there is
+    // nothing to show and nothing to say.
+    Outcome rendered = Outcome::failure({}, FailureKind::Cancelled);
+    bool ok() const { return static_cast<bool>(rendered); }
     QImage image; // RGB888, fitting the rendering size, never enlarged
     QSize fullSize; // the size of the image it shows
     bool exact = true; // false: computed on a display-size copy, the exact one follows

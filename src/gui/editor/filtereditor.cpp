@@ -326,9 +326,9 @@ void FilterEditorWindow::updatePreview()
 
 void FilterEditorWindow::onOpened(const EditorRendering& original)
 {
-    if (!original.ok) {
-        m_original->showMessage(original.error);
-        m_modified->showMessage(original.error);
+    if (!original.ok()) {
+        m_original->showMessage(original.rendered.reason());
+        m_modified->showMessage(original.rendered.reason());
         return;
     }
     m_original->displayImage(original.image, original.fullSize);
@@ -344,7 +344,7 @@ void FilterEditorWindow::onPassDone(quint64 ticket, int pass, int passes)
 
 void FilterEditorWindow::onComputed(quint64 ticket, const EditorRendering& result)
 {
-    if (result.ok && !result.exact) {
+    if (result.ok() && !result.exact) {
         // The quick look, on a display-size copy; the exact one follows.
         m_modified->displayImage(result.image, result.fullSize);
         m_modified->markStep(false);
@@ -352,13 +352,13 @@ void FilterEditorWindow::onComputed(quint64 ticket, const EditorRendering& resul
     }
     if (ticket == m_progressTicket)
         hideProgress();
-    if (result.ok) {
+    if (result.ok()) {
         m_modified->displayImage(result.image, result.fullSize);
         m_modified->markStep(true);
         Q_EMIT modifiedShown();
-    } else if (!result.error.isEmpty()) {
+    } else if (!result.rendered.reason().isEmpty()) {
         // a filter that failed shows why, never the photo as if unchanged
-        m_modified->showMessage(result.error);
+        m_modified->showMessage(result.rendered.reason());
     }
 }
 
