@@ -279,6 +279,69 @@ private Q_SLOTS:
         QVERIFY(f.waitForPreview());
     }
 
+    // The chain reorders by its buttons, by keys on the list and by a drag;
+    // every change is a change of the job and previews again.
+    void reorderingTheChain()
+    {
+        Fixture f(m_program.path());
+        f.addPhotos({ solid("one.png") });
+        for (const char* action : { "mnuFilter_Negative", "mnuFilter_Blur", "mnuFilter_Sepia" })
+            f.child<QAction>(action)->trigger();
+        QVERIFY(f.waitForPreview());
+        const auto names = [&f] {
+            QStringList shown, chained;
+            for (int i = 0; i < f.list()->count(); ++i)
+                shown << f.list()->item(i)->text();
+            for (const FilterEntry& entry : f.window.chain())
+                chained << entry.displayName;
+            return shown == chained ? chained : QStringList { "list and chain differ" };
+        };
+        auto* up = f.child<QPushButton>("cmdFilterUp");
+        auto* down = f.child<QPushButton>("cmdFilterDown");
+
+        f.list()->setCurrentRow(2);
+        QVERIFY(!down->isEnabled());
+        f.window.setModified(false);
+        up->click();
+        QCOMPARE(names(), (QStringList { "Negative", "Sepia", "Blur" }));
+        QCOMPARE(f.list()->currentRow(), 1);
+        QVERIFY(f.window.isModified());
+        QVERIFY(f.page->isPreviewUpdating());
+        QVERIFY(f.waitForPreview());
+
+        // keys act on the list that has the focus
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.list()->setFocus();
+        QTest::keyClick(f.list(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(names(), (QStringList { "Sepia", "Negative", "Blur" }));
+        QVERIFY(!up->isEnabled());
+        QTest::keyClick(f.list(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(names(), (QStringList { "Negative", "Sepia", "Blur" }));
+        QTest::keyClick(f.list(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(names(), (QStringList { "Negative", "Sepia", "Sepia", "Blur" }));
+        QCOMPARE(f.list()->currentRow(), 2);
+        QTest::keyClick(f.list(), Qt::Key_Delete);
+        QCOMPARE(names(), (QStringList { "Negative", "Sepia", "Blur" }));
+        QStringList edited;
+        f.page->setFilterEditor([&](FilterKind, bool, const QString& caption, const QString&) {
+            edited << caption;
+            return std::optional<QString>();
+        });
+        f.list()->setCurrentRow(1);
+        QTest::keyClick(f.list(), Qt::Key_Return);
+        QCOMPARE(edited, QStringList { "Edit Sepia" });
+
+        // a drag moves the list's row: the chain follows, ticks and values kept
+        f.list()->item(0)->setCheckState(Qt::Unchecked);
+        const FilterEntry negative = f.window.chain().first();
+        QVERIFY(f.list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        QCOMPARE(names(), (QStringList { "Sepia", "Blur", "Negative" }));
+        QCOMPARE(f.window.chain().last(), negative);
+        QCOMPARE(f.list()->item(2)->checkState(), Qt::Unchecked);
+        QVERIFY(f.waitForPreview());
+    }
+
     void removingTheOnlyEntry()
     {
         Fixture f(m_program.path());

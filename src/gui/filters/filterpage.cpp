@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,10 +84,19 @@ void FilterPage::buildControls()
         QIcon::fromTheme(QStringLiteral("document-properties")));
     m_remove = makeButton(m_settingsBox, "cmdRemoveFilter", tr("Remove"),
         QStringLiteral("Remove Filter"), artIcon(Art::Remove));
+    m_up = makeButton(m_settingsBox, "cmdFilterUp", tr("Up"), tr("Move Up (Alt+Up)"),
+        QIcon::fromTheme(QStringLiteral("go-up")));
+    m_down = makeButton(m_settingsBox, "cmdFilterDown", tr("Down"), tr("Move Down (Alt+Down)"),
+        QIcon::fromTheme(QStringLiteral("go-down")));
     buttons->addWidget(m_add);
     buttons->addWidget(m_edit);
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
+    buttons->addWidget(m_up);
+    buttons->addWidget(m_down);
+    // an entry is dragged to its new place
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
     settings->addLayout(buttons);
     layout->addWidget(m_settingsBox, 2);
 
@@ -113,7 +123,20 @@ void FilterPage::buildControls()
     preview->addLayout(chooser);
     layout->addWidget(m_previewBox, 3);
 
-    connect(m_add, &QPushButton::clicked, this, [this] { showFilterMenu(QCursor::pos()); });
+    // the menu opens below its button, wherever the pointer is (or is not:
+    // Space on the focused button)
+    connect(m_add, &QPushButton::clicked, this,
+        [this] { showFilterMenu(m_add->mapToGlobal(QPoint(0, m_add->height()))); });
+    connect(m_up, &QPushButton::clicked, this, [this] { moveSelectedFilter(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { moveSelectedFilter(1); });
+    connect(m_list, &QListWidget::currentRowChanged, this, &FilterPage::updateOrderButtons);
+    connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            // `row` counts the rows before the move
+            onEntryDragged(start, row > start ? row - 1 : row);
+        });
+    addListShortcuts();
+    updateOrderButtons();
     connect(m_edit, &QPushButton::clicked, this, &FilterPage::editSelectedFilter);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         m_list->setCurrentItem(item);
@@ -202,6 +225,7 @@ void FilterPage::addFilterList(const QString& strFiltername, const QString& strF
     }
     // The tick is a change of the new entry's box: it previews unless isSkip.
     item->setCheckState(Qt::Checked);
+    updateOrderButtons();
 }
 
 void FilterPage::updateFilterList(const QString& strFiltername, const QString& strFilterValue)
@@ -231,6 +255,71 @@ void FilterPage::removeSelectedFilter()
         const int next = std::min(row, m_list->count() - 1);
         m_list->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
     }
+    updateOrderButtons();
+}
+
+void FilterPage::addListShortcuts()
+{
+    const auto onList = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, m_list);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    onList(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { moveSelectedFilter(-1); });
+    onList(QKeySequence(Qt::ALT | Qt::Key_Down), [this] { moveSelectedFilter(1); });
+    onList(QKeySequence(Qt::Key_Delete), [this] { removeSelectedFilterCommand(); });
+    onList(QKeySequence(Qt::Key_Return), [this] { editSelectedFilter(); });
+    onList(QKeySequence(Qt::Key_Enter), [this] { editSelectedFilter(); });
+    onList(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateSelectedFilter(); });
+}
+
+void FilterPage::updateOrderButtons()
+{
+    const int row = m_list->currentRow();
+    m_up->setEnabled(row > 0);
+    m_down->setEnabled(row >= 0 && row < m_list->count() - 1);
+}
+
+void FilterPage::moveSelectedFilter(int step)
+{
+    const int row = m_list->currentRow();
+    QList<FilterEntry>& chain = m_window->chain();
+    const int to = row + step;
+    if (row < 0 || row >= chain.size() || to < 0 || to >= chain.size())
+        return;
+    chain.move(row, to);
+    chainReordered(to, false);
+}
+
+void FilterPage::duplicateSelectedFilter()
+{
+    const int row = m_list->currentRow();
+    QList<FilterEntry>& chain = m_window->chain();
+    if (row < 0 || row >= chain.size())
+        return;
+    chain.insert(row + 1, chain[row]);
+    chainReordered(row + 1, false);
+}
+
+void FilterPage::onEntryDragged(int from, int to)
+{
+    QList<FilterEntry>& chain = m_window->chain();
+    if (from < 0 || from >= chain.size() || to < 0 || to >= chain.size() || from == to)
+        return;
+    chain.move(from, to);
+    chainReordered(to, true);
+}
+
+void FilterPage::chainReordered(int row, bool listMoved)
+{
+    // a drag has moved the list's row itself; the other commands show the
+    // chain again
+    if (!listMoved)
+        refreshChainList();
+    m_list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    updateOrderButtons();
+    m_window->setModified(true);
+    updateChainPreview();
 }
 
 void FilterPage::refreshChainList()
@@ -243,6 +332,7 @@ void FilterPage::refreshChainList()
         item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
         m_list->addItem(item);
     }
+    updateOrderButtons();
 }
 
 void FilterPage::onItemChanged(QListWidgetItem* item)

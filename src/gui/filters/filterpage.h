@@ -1,6 +1,6 @@
 #pragma once
-// The filter page of the main window: the chain list with its add, edit and
-// remove buttons and the filter menu (left), and the chain preview with its
+// The filter page of the main window: the chain list with its add, edit,
+// remove and reorder buttons and the filter menu (left), and the chain preview with its
 // photo chooser and zoom menu (right).
 //
 // The chain itself is the main window's chain(); the list shows it and its
@@ -62,6 +62,11 @@ public:
     // cmdEditFilter, cmdRemoveFilter.
     void editSelectedFilter();
     void removeSelectedFilterCommand();
+    // cmdFilterUp / cmdFilterDown (and Alt+Up / Alt+Down): the selected entry
+    // one place earlier (step -1) or later (+1) in the chain, still selected.
+    void moveSelectedFilter(int step);
+    // Ctrl+D: a copy of the selected entry right after it, selected.
+    void duplicateSelectedFilter();
 
     // --- the filter editor ------------------------------------------------------------
     // Opens the editor for `kind` on the preview photo (previewPath(), used as
@@ -112,6 +117,14 @@ private:
     void buildZoomMenu();
     void onPreviewPhotoChanged();
     void onItemChanged(QListWidgetItem* item);
+    // An entry dragged from `from` to `to` in the list: the chain follows.
+    void onEntryDragged(int from, int to);
+    // After the chain's order changed: the list shows it (unless a drag has
+    // moved its row already) with `row` selected, the job is modified and the
+    // preview computed again.
+    void chainReordered(int row, bool listMoved);
+    void updateOrderButtons();
+    void addListShortcuts();
     void loadChainPreviewPhoto();
     void showChainPreview(quint64 ticket, const QString& path, const ChainPreviewResult& result);
     void onPreviewProgress(quint64 ticket, int done);
@@ -130,6 +143,8 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_remove = nullptr;
+    QPushButton* m_up = nullptr;
+    QPushButton* m_down = nullptr;
     ImageViewer* m_viewer = nullptr;
     QComboBox* m_photos = nullptr;
     QPushButton* m_previous = nullptr;
