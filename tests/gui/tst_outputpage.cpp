@@ -334,6 +334,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         gui::MainWindow w(options());
         child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        child<QCheckBox>(&w, "chkAspectRatio")->click(); // the Height box counts
         if (percent)
             child<QRadioButton>(&w, "rbPercent")->click();
         w.setModified(false);
@@ -361,6 +362,7 @@ private Q_SLOTS:
     {
         gui::MainWindow w(options());
         child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        child<QCheckBox>(&w, "chkAspectRatio")->click(); // the Height box counts
         auto* height = child<QLineEdit>(&w, "txtCustomHeight");
         auto* dpi = child<QLineEdit>(&w, "txtDPI");
         focusIn(height);
@@ -429,6 +431,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         gui::MainWindow w(options());
         child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
+        child<QCheckBox>(&w, "chkAspectRatio")->click(); // the Height box counts
         if (percent)
             child<QRadioButton>(&w, "rbPercent")->click();
         auto* edit = child<QLineEdit>(&w, box.toLatin1().constData());
@@ -799,9 +802,12 @@ private Q_SLOTS:
         QCOMPARE(fit->itemText(4), QStringLiteral("Fill width × height and crop the centre"));
         QVERIFY(!fit->isEnabled()); // "Original Size"
         child<QComboBox>(&w, "cboResize")->setCurrentIndex(1);
-        QVERIFY(fit->isEnabled() && height->isEnabled() && aspect->isEnabled());
-        aspect->click(); // the width decides alone
+        // a new project keeps proportions: the width decides alone
+        QVERIFY(fit->isEnabled() && aspect->isEnabled() && aspect->isChecked());
         QVERIFY(!height->isEnabled());
+        aspect->click();
+        QVERIFY(height->isEnabled());
+        aspect->click();
         const bool reads[] = { false, true, false, false, true };
         for (int mode = 0; mode < 5; ++mode) {
             fit->setCurrentIndex(mode);

@@ -84,7 +84,7 @@ const SettingSpec kTable[] = {
     {"Resize", "rbPercent", E::Radio, radio<SizeUnit::Percent>(FIELD(output.size.unit)), "False"},
     {"Resize", "txtCustomWidth", E::Text, text(FIELD(output.size.width)), "640"},
     {"Resize", "txtCustomHeight", E::Text, text(FIELD(output.size.height)), "480"},
-    {"Resize", "chkAspectRatio", E::Check, flag(FIELD(output.size.keepAspect)), "0"},
+    {"Resize", "chkAspectRatio", E::Check, flag(FIELD(output.size.keepAspect)), "1"},
     {"Resize", "txtDPI", E::Text, text(FIELD(output.size.dpi)), "72"},
     {nullptr, "lastPixelWidth", E::Text, text(FIELD(remembered.pixelWidth)), "640"},
     {nullptr, "lastPixelHeight", E::Text, text(FIELD(remembered.pixelHeight)), "480"},

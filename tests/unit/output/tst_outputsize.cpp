@@ -89,6 +89,16 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
+    // "Custom Size" as a new project first shows it (640 x 480) keeps a
+    // portrait's proportions instead of stretching it to landscape.
+    void newProjectsKeepProportions()
+    {
+        OutputSize size = JobSettings::newProjectDefaults(QStringLiteral("/out")).output.size;
+        size.choice = ResizeChoice::CustomSize;
+        QCOMPARE(sizeText(outputSize(size, 1200, 1800)), "640x960");
+        QCOMPARE(sizeText(outputSize(size, 1800, 1200)), "640x427");
+    }
+
     void theOtherRules()
     {
         // the height that keeps a portrait's proportions, in one step from its

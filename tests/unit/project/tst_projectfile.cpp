@@ -31,7 +31,7 @@ JobSettings everySettingChanged()
     s.output.size.unit = SizeUnit::Percent;
     s.output.size.width = QStringLiteral("50");
     s.output.size.height = QStringLiteral("40");
-    s.output.size.keepAspect = true;
+    s.output.size.keepAspect = false; // new projects keep the ratio
     s.output.size.dpi = QStringLiteral("300");
     s.output.folder.besideSource = true;
     s.output.folder.path = QStringLiteral("/srv/out: final");
@@ -133,7 +133,7 @@ private Q_SLOTS:
               "[Rename]\r\ncboRename=0\r\ntxtCustomName=[OriginalName]\r\nchkCases=0\r\ncboCases="
               "0\r\n"
               "[Resize]\r\ncboResize=0\r\nrbPixel=True\r\nrbPercent=False\r\ntxtCustomWidth=640\r\n"
-              "txtCustomHeight=480\r\nchkAspectRatio=0\r\ntxtDPI=72\r\n"
+              "txtCustomHeight=480\r\nchkAspectRatio=1\r\ntxtDPI=72\r\n"
               "[Output]\r\nchkOutputSourceFolder=0\r\ntxtOutputFolder=/home/user/"
               "Kelbrin\r\nchkOpenFolder=1\r\n"
               "chkOverwrite=1\r\nchkAttributes=0\r\nchkNotify=1\r\n"
