@@ -132,16 +132,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("toolTip");
         QTest::newRow("photo") << "cmdPhoto"
-                               << "Add Photos"
+                               << "Add &Photos"
                                << "Step 1. Add Photo for batch processing";
         QTest::newRow("filter") << "cmdFilter"
-                                << "Add Filters"
+                                << "Add Fil&ters"
                                 << "Step 2. Add Filters";
         QTest::newRow("output") << "cmdOutput"
-                                << "Output"
+                                << "&Output"
                                 << "Step 3. Set Output Settings";
         QTest::newRow("process") << "cmdProcess"
-                                 << "Process"
+                                 << "P&rocess"
                                  << "Process Photos";
     }
     void wizardButtonCaptions()

@@ -344,6 +344,23 @@ private Q_SLOTS:
         }
     }
 
+    // Tab leaves the photo list for the next control, however many rows it has.
+    void tabLeavesTheList()
+    {
+        RecordingWindow window(options());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int i = 0; i < 5; ++i)
+            window.photoPage()->addRecord(
+                QStringLiteral("p%1").arg(i), "JPG", "0 %", file(QStringLiteral("p%1.jpg").arg(i)));
+        select(window, { 0 });
+        grid(window)->setFocus();
+        QVERIFY(grid(window)->hasFocus());
+        QTest::keyClick(grid(window), Qt::Key_Tab);
+        QVERIFY(!grid(window)->hasFocus());
+    }
+
     void removeAll()
     {
         RecordingWindow window(options());

@@ -140,6 +140,38 @@ private Q_SLOTS:
         QCOMPARE(imaging::threadsPerPipeline(), before);
     }
 
+    // Escape while the run goes on asks first; No lets it go on, Yes cancels.
+    void escapeAsksToCancel()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("escape"));
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names << QStringLiteral("p%1.png").arg(i);
+        Job job = jobOf(names, out);
+        job.chain << FilterEntry { "Swirl", "80", true } << FilterEntry { "Blur", "3", true };
+        gui::ProcessWindow::Options options;
+        options.startDelayMs = 10;
+        options.workerCount = 1;
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerButton(QMessageBox::No);
+        answers.answerButton(QMessageBox::Yes);
+        gui::ProcessWindow window(job, options);
+        QSignalSpy rows(&window, &gui::ProcessWindow::rowStatusChanged);
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(rows.wait(30000));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isEnabled());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(answers.questions().size(), 2);
+        QVERIFY(answers.scriptUsedUp());
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join('\n')));
+    }
+
     void cancelEndsTheRun()
     {
         const QString out = m_dir.filePath(QStringLiteral("cancel"));
@@ -323,7 +355,8 @@ private Q_SLOTS:
         gui::OverwriteDialog dialog(overwriteMessage(QStringLiteral("/o/doc-2.jpg")));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Overwrite existing file?"));
         const QStringList names { "cmdYes", "cmdYesAll", "cmdSkip", "cmdSkipAll", "cmdAbort" };
-        const QStringList captions { "&Yes", "&Yes to All", "&Skip", "&Skip All", "&Abort" };
+        // one mnemonic each
+        const QStringList captions { "&Yes", "Yes to &All", "&Skip", "Skip A&ll", "A&bort" };
         const QStringList tips { "Yes", "Yes to All", "Skip File", "Skip All", "Abort" };
         for (int i = 0; i < names.size(); ++i) {
             auto* b = dialog.findChild<QPushButton*>(names[i]);
@@ -334,6 +367,17 @@ private Q_SLOTS:
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         dialog.findChild<QPushButton*>(QStringLiteral("cmdSkipAll"))->click();
         QCOMPARE(dialog.answer(), OverwriteAnswer::SkipAll);
+
+        // Return answers Yes, Escape Abort
+        gui::OverwriteDialog keys(overwriteMessage(QStringLiteral("/o/doc-3.jpg")));
+        keys.show();
+        QTest::keyClick(&keys, Qt::Key_Return);
+        QCOMPARE(keys.answer(), OverwriteAnswer::Yes);
+        gui::OverwriteDialog escaped(overwriteMessage(QStringLiteral("/o/doc-4.jpg")));
+        escaped.show();
+        QTest::keyClick(&escaped, Qt::Key_Escape);
+        QCOMPARE(escaped.answer(), OverwriteAnswer::Abort);
+        QCOMPARE(escaped.result(), int(QDialog::Rejected));
     }
 
     void emptyListIsRefused()

@@ -42,6 +42,8 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
     setObjectName(QStringLiteral("photoPage"));
     m_photos = new PhotoListModel(this);
     ui.lvPhoto->setModel(m_photos);
+    // Tab leaves the list for the next control instead of walking its cells
+    ui.lvPhoto->setTabKeyNavigation(false);
     QHeaderView* header = ui.lvPhoto->horizontalHeader();
     // The designed relative widths (1920, 900, 830, 3000 twips).
     header->resizeSection(PhotoListModel::ColName, 170);

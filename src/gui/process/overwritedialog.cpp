@@ -28,17 +28,19 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
         const char* tip;
         OverwriteAnswer answer;
     } kButtons[] = {
+        // one mnemonic each: Alt+Y, A, S, L, B
         { "cmdYes", "&Yes", "Yes", OverwriteAnswer::Yes },
-        { "cmdYesAll", "&Yes to All", "Yes to All", OverwriteAnswer::YesAll },
+        { "cmdYesAll", "Yes to &All", "Yes to All", OverwriteAnswer::YesAll },
         { "cmdSkip", "&Skip", "Skip File", OverwriteAnswer::Skip },
-        { "cmdSkipAll", "&Skip All", "Skip All", OverwriteAnswer::SkipAll },
-        { "cmdAbort", "&Abort", "Abort", OverwriteAnswer::Abort },
+        { "cmdSkipAll", "Skip A&ll", "Skip All", OverwriteAnswer::SkipAll },
+        { "cmdAbort", "A&bort", "Abort", OverwriteAnswer::Abort },
     };
     for (const auto& b : kButtons) {
         auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf8(b.tip));
         button->setAutoDefault(false);
+        button->setDefault(b.answer == OverwriteAnswer::Yes); // Return answers Yes
         const OverwriteAnswer answer = b.answer;
         connect(button, &QPushButton::clicked, this, [this, answer] {
             m_answer = answer;

@@ -1,6 +1,6 @@
 #pragma once
 // frmOverwrite: asks whether an existing output file is replaced. It has no
-// close box; one of its five buttons answers.
+// close box; one of its five buttons answers, Return is Yes and Escape Abort.
 #include "core/process/overwrite.h"
 
 #include <QDialog>
@@ -17,7 +17,11 @@ public:
     OverwriteAnswer answer() const { return m_answer; }
 
 protected:
-    void reject() override { } // Escape does not answer
+    void reject() override
+    {
+        m_answer = OverwriteAnswer::Abort;
+        QDialog::reject();
+    }
 
 private:
     OverwriteAnswer m_answer = OverwriteAnswer::Skip;

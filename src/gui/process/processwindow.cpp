@@ -313,8 +313,19 @@ void ProcessWindow::closeEvent(QCloseEvent* event)
 
 void ProcessWindow::reject()
 {
-    if (m_finished)
+    if (m_finished) {
         QDialog::reject();
+        return;
+    }
+    // Escape while the run goes on: asked, as cancelling cannot be undone
+    if (!m_cancel->isEnabled())
+        return; // cancelling already
+    const QMessageBox::StandardButton answer
+        = dialogs().message(this, QMessageBox::Question, QStringLiteral("Cancel processing"),
+            QStringLiteral("Stop processing? The photos saved so far are kept."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && !m_finished)
+        pressCancel();
 }
 
 } // namespace kelbrin::gui
