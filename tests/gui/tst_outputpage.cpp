@@ -525,6 +525,12 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(&w, "cboCases")->currentIndex(), 0);
         QVERIFY(!name->isEnabled());
         QCOMPARE(preview->text(), QStringLiteral("IMG_7.png"));
+        QCOMPARE(w.jobSettings().output.naming.customName, QStringLiteral("[OriginalName]"));
+        // and back to the custom name: the typed pattern returns
+        child<QComboBox>(&w, "cboRename")->setCurrentIndex(1);
+        QCOMPARE(name->text(), QStringLiteral("[OriginalName]_[Counter]"));
+        QCOMPARE(w.jobSettings().output.naming.customName, name->text());
+        QCOMPARE(preview->text(), QStringLiteral("IMG_7_03.png"));
     }
 
     void customNameRefusesFileNameCharacters()

@@ -72,7 +72,7 @@ const SettingSpec kTable[] = {
     {"frmCounter", "txtCounterStart", E::Text, text(FIELD(output.naming.counter.start)), "1"},
     {"frmDate", "rbPhotoDate", E::Radio, radio<TimeSource::Photo>(FIELD(output.naming.dateSource)), "False"},
     {"frmDate", "rbCurrentDate", E::Radio, radio<TimeSource::Now>(FIELD(output.naming.dateSource)), "True"},
-    {"frmDate", "cboFormat", E::Index, number(FIELD(output.naming.dateFormat)), "1", 0, 3},
+    {"frmDate", "cboFormat", E::Index, number(FIELD(output.naming.dateFormat)), "1", 0, 4},
     {"frmTime", "rbPhotoTime", E::Radio, radio<TimeSource::Photo>(FIELD(output.naming.timeSource)), "False"},
     {"frmTime", "rbCurrentTime", E::Radio, radio<TimeSource::Now>(FIELD(output.naming.timeSource)), "True"},
     {"Rename", "cboRename", E::Index, number(FIELD(output.naming.mode)), "0", 0, 1},

@@ -135,6 +135,9 @@ QString dateText(const OutputSpec& output, const QDateTime& when)
     case DateFormat::MonthDayYearDots:
         pattern = "MM.dd.yyyy";
         break;
+    case DateFormat::YearMonthDayDashes:
+        pattern = "yyyy-MM-dd";
+        break;
     }
     return when.date().toString(QLatin1String(pattern));
 }

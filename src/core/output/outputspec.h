@@ -159,7 +159,8 @@ enum class DateFormat {
     DayMonthYearDashes,
     MonthDayYearDashes,
     DayMonthYearDots,
-    MonthDayYearDots
+    MonthDayYearDots,
+    YearMonthDayDashes, // sorts by date: 2026-03-07
 };
 enum class TimeSource { Photo, Now };
 enum class RenameMode { OriginalName, CustomName };

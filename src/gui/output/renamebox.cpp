@@ -124,7 +124,13 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         if (m_updating || index < 0)
             return;
         // back to "Original Name": the custom text and the case option go
+        // from the job, but the box keeps the typed pattern for the way back
+        const bool toOriginal = index == static_cast<int>(RenameMode::OriginalName);
+        if (toOriginal)
+            m_typedPattern = m_binding.settings().output.naming.customName;
         m_binding.apply("cboRename", index);
+        if (!toOriginal && !m_typedPattern.isEmpty())
+            m_binding.apply("txtCustomName", m_typedPattern);
         refresh();
     });
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {

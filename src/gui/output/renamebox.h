@@ -44,6 +44,8 @@ private:
 
     JobBinding m_binding;
     bool m_updating = false;
+    // the custom pattern typed before "Original Name" was chosen
+    QString m_typedPattern;
     CounterWindow* m_counter;
     DateWindow* m_date;
     TimeWindow* m_time;

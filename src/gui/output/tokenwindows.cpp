@@ -193,7 +193,7 @@ DateWindow::DateWindow(const JobBinding& binding, QWidget* owner)
     m_currentDate = make::radio("rbCurrentDate", "Use current date", group);
     m_format = make::list("cboFormat",
         { QStringLiteral("dd-mm-yyyy"), QStringLiteral("mm-dd-yyyy"), QStringLiteral("dd.mm.yy"),
-            QStringLiteral("mm.dd.yy") },
+            QStringLiteral("mm.dd.yy"), QStringLiteral("yyyy-mm-dd") },
         group);
     grid->addWidget(m_photoDate, 0, 0, 1, 2);
     grid->addWidget(m_currentDate, 1, 0, 1, 2);

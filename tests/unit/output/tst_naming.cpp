@@ -192,8 +192,9 @@ private Q_SLOTS:
     {
         JobSettings s = baseSettings();
         const NamingInput in = input(QStringLiteral("/p/a.jpg"));
-        const QStringList expected { "07-03-2026", "03-07-2026", "07.03.2026", "03.07.2026" };
-        for (int f = 0; f < 4; ++f) {
+        const QStringList expected { "07-03-2026", "03-07-2026", "07.03.2026", "03.07.2026",
+            "2026-03-07" };
+        for (int f = 0; f < expected.size(); ++f) {
             s.output.naming.dateFormat = static_cast<DateFormat>(f); // in the list's order
             QCOMPARE(dateTokenText(s.output, in).value(), expected[f]);
         }
