@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(text(window, "lblTotalFilter"), QStringLiteral("Total Filters: 1"));
         QCOMPARE(text(window, "lblOutputFormat"),
             QStringLiteral("Output Format: JPG - Joint Photographic Expert Group"));
-        QVERIFY(text(window, "lbImage").startsWith(QStringLiteral("Processing Image: ")));
+        QCOMPARE(text(window, "lbImage"), QStringLiteral("Processing finished."));
+        QVERIFY(!window.findChild<QPlainTextEdit*>(QStringLiteral("txtFailures"))->isVisible());
         QCOMPARE(actions.count(), 1); // the sound; it is silent when not installed
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
         auto* button = window.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
@@ -245,6 +247,13 @@ private Q_SLOTS:
         QCOMPARE(text(window, "lblStatus"),
             QStringLiteral("Status: Completed: 1 saved, 1 skipped, 1 failed."));
         QCOMPARE(text(window, "lblTotalProcess"), QStringLiteral("3 / 3"));
+        // the failed photo is listed with its reason once the run ends
+        auto* failures = window.findChild<QPlainTextEdit*>(QStringLiteral("txtFailures"));
+        QVERIFY(failures->isVisible());
+        const QStringList lines = failures->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("m3.png: ")) && lines[1].size() > 8,
+            qPrintable(lines[1]));
     }
 
     // Outputs that are their own source photos: asked about with their own
@@ -419,6 +428,8 @@ private Q_SLOTS:
         QVERIFY(!window.photoModel()->entry(1).statusReason.isEmpty());
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/ok.jpg")));
         QCOMPARE(window.currentStep(), 4);
+        QCOMPARE(window.statusLabel()->text(),
+            QStringLiteral("Completed: 1 saved, 0 skipped, 1 failed."));
     }
 
     // A new run starts with an empty Status column (a row it does not reach

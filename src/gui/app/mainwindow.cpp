@@ -595,6 +595,8 @@ void MainWindow::processPhotos()
     Q_EMIT processWindowOpened(&window);
     window.exec();
     m_photoPage->refreshRewrittenPhoto(written);
+    // the status line tells how the run ended instead of "Process Now"
+    m_statusLabel->setText(runOutcomeText(window.summary()));
 }
 
 void MainWindow::setPreviewPhoto(const QString& path, int position)

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +46,9 @@ public:
     void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         post([w = m_window, row, status, reason] {
+            if (status == PageStatus::Failed && row >= 0 && row < w->m_job.photos.size())
+                w->m_failures << fileNameOf(w->m_job.photos[row].path) + QStringLiteral(": ")
+                        + reason;
             Q_EMIT w->rowStatusChanged(row, statusCellText(status), reason);
         });
     }
@@ -147,6 +151,11 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(1, 1);
     layout->addLayout(bottom);
+    m_failureList = new QPlainTextEdit(this);
+    m_failureList->setObjectName(QStringLiteral("txtFailures"));
+    m_failureList->setReadOnly(true);
+    m_failureList->hide();
+    layout->addWidget(m_failureList);
     connect(m_cancel, &QPushButton::clicked, this, &ProcessWindow::pressCancel);
 
     m_timer = new QTimer(this);
@@ -248,6 +257,16 @@ void ProcessWindow::onFinished(const RunSummary& summary)
     m_progress->setValue(done);
     m_percentage->setText(progressPercentText(done, total));
     m_totalProcess->setText(progressCountText(done, total));
+    // no photo is being processed any more; the status line has the outcome
+    m_image->setText(summary.cancelled ? QStringLiteral("Processing stopped.")
+                                       : QStringLiteral("Processing finished."));
+    if (!m_failures.isEmpty()) {
+        m_failureList->setPlainText(QStringLiteral("Failed photos:\n") + m_failures.join(u'\n'));
+        // a few lines high; a longer list scrolls
+        m_failureList->setMaximumHeight(m_failureList->fontMetrics().lineSpacing() * 7);
+        m_failureList->show();
+        resize(width(), sizeHint().height());
+    }
     Q_EMIT runFinished(summary.cancelled);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
@@ -93,6 +94,9 @@ private:
     QLabel* m_percentage = nullptr;
     QLabel* m_totalProcess = nullptr;
     QPushButton* m_cancel = nullptr;
+    // the photos that failed, with their reasons, shown once the run ends
+    QStringList m_failures;
+    QPlainTextEdit* m_failureList = nullptr;
 };
 
 } // namespace kelbrin::gui
