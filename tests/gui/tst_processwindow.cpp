@@ -50,6 +50,25 @@ class TestProcessWindow : public QObject {
         return job;
     }
 
+    // Thirty photos with slow filters: a run long enough to be interrupted.
+    Job slowJob(const QString& out)
+    {
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names << QStringLiteral("p%1.png").arg(i);
+        Job job = jobOf(names, out);
+        job.chain << FilterEntry { "Swirl", "80", true } << FilterEntry { "Blur", "3", true };
+        return job;
+    }
+
+    static gui::ProcessWindow::Options oneWorker()
+    {
+        gui::ProcessWindow::Options options;
+        options.startDelayMs = 10;
+        options.workerCount = 1;
+        return options;
+    }
+
     gui::ProcessWindow::Options quickOptions()
     {
         gui::ProcessWindow::Options options;
@@ -146,14 +165,8 @@ private Q_SLOTS:
     void escapeAsksToCancel()
     {
         const QString out = m_dir.filePath(QStringLiteral("escape"));
-        QStringList names;
-        for (int i = 0; i < 30; ++i)
-            names << QStringLiteral("p%1.png").arg(i);
-        Job job = jobOf(names, out);
-        job.chain << FilterEntry { "Swirl", "80", true } << FilterEntry { "Blur", "3", true };
-        gui::ProcessWindow::Options options;
-        options.startDelayMs = 10;
-        options.workerCount = 1;
+        const Job job = slowJob(out);
+        const gui::ProcessWindow::Options options = oneWorker();
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
         answers.answerButton(QMessageBox::No);
@@ -177,14 +190,8 @@ private Q_SLOTS:
     void cancelEndsTheRun()
     {
         const QString out = m_dir.filePath(QStringLiteral("cancel"));
-        QStringList names;
-        for (int i = 0; i < 30; ++i)
-            names << QStringLiteral("p%1.png").arg(i);
-        Job job = jobOf(names, out);
-        job.chain << FilterEntry { "Swirl", "80", true } << FilterEntry { "Blur", "3", true };
-        gui::ProcessWindow::Options options;
-        options.startDelayMs = 10;
-        options.workerCount = 1;
+        const Job job = slowJob(out);
+        const gui::ProcessWindow::Options options = oneWorker();
         gui::ProcessWindow window(job, options);
         QSignalSpy rows(&window, &gui::ProcessWindow::rowStatusChanged);
         QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
