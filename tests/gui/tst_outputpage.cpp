@@ -776,8 +776,7 @@ private Q_SLOTS:
         const QByteArray text = test::readFile(path);
         QVERIFY(text.indexOf("[Extras]") > text.indexOf("chkPDFSingle="));
         QVERIFY(text.contains("sld" + name.toLatin1() + "Quality=37\r\n"));
-        answers.answerButton(QMessageBox::Yes);
-        w.projectCommands()->newProject();
+        w.projectCommands()->newProject(); // saved: nothing to ask
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
         QVERIFY(child<QSlider>(&w, control("sld", "Quality").constData())->value() != 37);
         answers.answerFile(path);
@@ -828,8 +827,7 @@ private Q_SLOTS:
         answers.answerSaveFile(path);
         QVERIFY(w.projectCommands()->saveProjectAs());
         QVERIFY(test::readFile(path).contains("cboFitMode=4\r\nchkShrinkOnly=1\r\n"));
-        answers.answerButton(QMessageBox::Yes);
-        w.projectCommands()->newProject();
+        w.projectCommands()->newProject(); // saved: nothing to ask
         QCOMPARE(fit->currentIndex(), 0);
         answers.answerFile(path);
         w.projectCommands()->openProject();
@@ -958,8 +956,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("roundtrip.kbpj"));
         answers.answerSaveFile(path);
         QVERIFY(w.projectCommands()->saveProjectAs());
-        answers.answerButton(QMessageBox::Yes);
-        w.projectCommands()->newProject();
+        w.projectCommands()->newProject(); // saved: nothing to ask
         QCOMPARE(child<QComboBox>(&w, "cboPhotoFormat")->currentIndex(), 4);
         QVERIFY(child<QGroupBox>(&w, "gbJPG")->isVisibleTo(w.outputPageBox()));
         // New shows the defaults again, in the token windows too

@@ -55,21 +55,25 @@ class TestProjectCommands : public QObject {
     }
 
 private Q_SLOTS:
-    void newAnsweredNoChangesNothing()
+    // New offers to save a modified project: Cancel changes nothing, No
+    // drops the changes; an unmodified project is replaced without a question.
+    void newOffersToSaveChanges()
     {
         ScriptedDialogs answers;
-        answers.answerButton(QMessageBox::No);
+        answers.answerButton(QMessageBox::Cancel);
         gui::ScopedDialogs seam(&answers);
         gui::MainWindow w(options());
         fill(w);
         w.projectCommands()->newProject();
-        QCOMPARE(answers.questions().first().text,
-            QStringLiteral("All current settings will be discarded. Continue?"));
+        QCOMPARE(
+            answers.questions().first().text, QStringLiteral("Save changes to Untitled.kbpj?"));
+        QCOMPARE(answers.questions().first().buttons,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(w.photoModel()->rowCount(), 1);
         QCOMPARE(w.chain().size(), 2);
         QVERIFY(w.isModified());
 
-        answers.answerButton(QMessageBox::Yes);
+        answers.answerButton(QMessageBox::No);
         w.projectCommands()->newProject();
         QCOMPARE(w.photoModel()->rowCount(), 0);
         QVERIFY(w.chain().isEmpty());
@@ -77,6 +81,12 @@ private Q_SLOTS:
             JobSettings::newProjectDefaults(gui::MainWindow::defaultOutputFolder()));
         QVERIFY(!w.isModified());
         QCOMPARE(w.windowTitle(), QStringLiteral("[*]Kelbrin Pro"));
+
+        fill(w);
+        w.setModified(false);
+        w.projectCommands()->newProject(); // nothing to lose: no question
+        QCOMPARE(answers.questions().size(), 2);
+        QCOMPARE(w.photoModel()->rowCount(), 0);
         QVERIFY(answers.failures().isEmpty());
     }
 
@@ -104,8 +114,7 @@ private Q_SLOTS:
         QVERIFY(w.projectCommands()->saveProject());
         QCOMPARE(w.windowTitle(), QString::fromUtf8("trip.kbpj[*] — Kelbrin Pro"));
 
-        answers.answerButton(QMessageBox::Yes);
-        w.projectCommands()->newProject();
+        w.projectCommands()->newProject(); // saved: nothing to ask
         answers.answerFile(path);
         w.projectCommands()->openProject();
         QCOMPARE(w.currentJob(), before);

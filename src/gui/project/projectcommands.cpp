@@ -42,11 +42,25 @@ ProjectCommands::ProjectCommands(MainWindow& window)
 {
 }
 
+bool ProjectCommands::changesKeptOrDropped()
+{
+    if (!m_window.isModified())
+        return true;
+    const QString& projectPath = m_window.projectPath();
+    const bool named = projectPath != QLatin1String(kUntitledProject);
+    const QString name = named ? fileNameOf(projectPath) : projectPath;
+    const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(
+        &m_window, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
+    if (answer == QMessageBox::Cancel)
+        return false;
+    // Yes, then a save that is cancelled or fails: the command stops, so the
+    // changes the user asked to keep are not discarded
+    return answer != QMessageBox::Yes || saveProject();
+}
+
 void ProjectCommands::newProject()
 {
-    if (dialogs().askYesNo(
-            &m_window, title(), QStringLiteral("All current settings will be discarded. Continue?"))
-        != QMessageBox::Yes)
+    if (!changesKeptOrDropped())
         return;
     m_window.showPhotoPage();
     m_window.photoPage()->removeAll();
@@ -99,19 +113,8 @@ bool ProjectCommands::saveProjectAs()
 
 void ProjectCommands::openProject()
 {
-    if (m_window.isModified()) {
-        const QString& projectPath = m_window.projectPath();
-        const bool named = projectPath != QLatin1String(kUntitledProject);
-        const QString name = named ? fileNameOf(projectPath) : projectPath;
-        const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(
-            &m_window, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
-        if (answer == QMessageBox::Cancel)
-            return;
-        // Yes, then a save that is cancelled or fails: the opening stops, so
-        // the changes the user asked to keep are not discarded
-        if (answer == QMessageBox::Yes && !saveProject())
-            return;
-    }
+    if (!changesKeptOrDropped())
+        return;
     const QString chosen = dialogs().openFileName(
         &m_window, QStringLiteral("Open Project"), lastFolder(FolderKind::Projects), { kFilter });
     if (chosen.isEmpty())

@@ -16,7 +16,8 @@ public:
     ProjectCommands(const ProjectCommands&) = delete;
     ProjectCommands& operator=(const ProjectCommands&) = delete;
 
-    // Asks, then empties the job and sets the New defaults.
+    // Offers to save a modified project, then empties the job and sets the
+    // New defaults.
     virtual void newProject();
     // Offers to save a modified project, then opens the chosen file.
     virtual void openProject();
@@ -36,6 +37,10 @@ protected:
     MainWindow& window() const { return m_window; }
 
 private:
+    // A modified project: "Save changes to ...?" Yes saves, No drops them,
+    // Cancel (or a save that did not happen) stops the command: false.
+    bool changesKeptOrDropped();
+
     MainWindow& m_window;
 };
 
