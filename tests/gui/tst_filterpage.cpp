@@ -179,10 +179,10 @@ private Q_SLOTS:
         for (const char* group :
             { "mnuAnnotate", "mnuFilter_Adjust_Color", "mnuFilter_Transform", "mnuFilter_Effects" })
             QCOMPARE(f.child<QMenu>(group)->menuAction()->isEnabled(), photos > 0);
-        // Closed without a choice: the job counts as changed all the same.
+        // Closed without a choice: nothing changed.
         QVERIFY(!f.window.isModified());
         menu->hide();
-        QVERIFY(f.window.isModified());
+        QVERIFY(!f.window.isModified());
         QVERIFY(f.window.chain().isEmpty());
     }
 
@@ -270,12 +270,12 @@ private Q_SLOTS:
         QCOMPARE(f.list()->item(1)->text(), QStringLiteral("Soften"));
         QVERIFY(f.window.isModified());
 
-        // Cancelled: the value stays, the job still counts as changed.
+        // Cancelled: the value stays and nothing changed.
         f.window.setModified(false);
         f.list()->setCurrentRow(0);
         f.child<QPushButton>("cmdEditFilter")->click();
         QCOMPARE(f.window.chain()[0], (FilterEntry { "Blur", "1", true }));
-        QVERIFY(f.window.isModified());
+        QVERIFY(!f.window.isModified());
         QVERIFY(f.waitForPreview());
     }
 

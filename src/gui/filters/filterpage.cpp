@@ -183,8 +183,6 @@ void FilterPage::buildFilterMenu()
         const FilterKind kind = info.kind;
         connect(item, &QAction::triggered, this, [this, kind] { addFilter(kind); });
     }
-    // Opening the menu counts as a change, whether or not a filter is chosen.
-    connect(m_filterMenu, &QMenu::aboutToHide, this, [this] { m_window->setModified(true); });
 }
 
 void FilterPage::buildZoomMenu()
@@ -369,6 +367,7 @@ void FilterPage::addFilter(FilterKind kind)
     isSkip = true;
     addFilterList(QString::fromLatin1(info.displayName), *value);
     isSkip = false;
+    m_window->setModified(true);
     updateChainPreview();
 }
 
@@ -381,14 +380,15 @@ void FilterPage::editSelectedFilter()
     const FilterEntry entry = chain[row];
     if (const FilterKindInfo* info = findFilterByName(entry.displayName)) {
         const std::optional<QString> value = openFilterEditor(info->kind, true, entry.value);
-        if (value) {
+        // a cancelled editor, or OK on the same settings, changes nothing
+        if (value && *value != entry.value) {
             isSkip = true;
             updateFilterList(QStringLiteral("Edit ") + entry.displayName, *value);
             isSkip = false;
+            m_window->setModified(true);
             updateChainPreview();
         }
     }
-    m_window->setModified(true);
 }
 
 void FilterPage::removeSelectedFilterCommand()

@@ -54,7 +54,7 @@ public:
 
     // --- the commands of the page ---------------------------------------------------
     // cmdAddFilter: the filter menu at `globalPos`, its groups enabled only
-    // when there is a photo to preview; the job is modified once it closes.
+    // when there is a photo to preview; choosing a filter modifies the job.
     void showFilterMenu(const QPoint& globalPos);
     // A filter menu item: the editor for a new entry of `kind`; on OK the
     // entry is appended and the preview updated.
