@@ -293,6 +293,12 @@ QString encodeSetting(const JobSettings& settings, const SettingSpec& spec)
         spec.member);
 }
 
+int settingNumber(const JobSettings& settings, const SettingSpec& spec)
+{
+    const NumberField* field = std::get_if<NumberField>(&spec.member);
+    return field ? field->get(settings) : 0;
+}
+
 bool applySetting(JobSettings& settings, const SettingSpec& spec, const QString& text)
 {
     if (text.isEmpty())

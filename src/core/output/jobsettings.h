@@ -95,6 +95,8 @@ const SettingSpec* findSetting(const char* key);
 
 // The value as the project file writes it.
 QString encodeSetting(const JobSettings& settings, const SettingSpec& spec);
+// A list's index or a slider's value (0 for a setting of another kind).
+int settingNumber(const JobSettings& settings, const SettingSpec& spec);
 
 // Sets one value the way a user's change of the control would, so that the
 // control's own reactions follow (a resize preset fills the size boxes, a

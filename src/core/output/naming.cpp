@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace kelbrin {
 
 namespace {
@@ -121,25 +123,12 @@ namespace {
 
 QString dateText(const OutputSpec& output, const QDateTime& when)
 {
-    const char* pattern = "dd-MM-yyyy";
-    switch (output.naming.dateFormat) {
-    case DateFormat::DayMonthYearDashes:
-        pattern = "dd-MM-yyyy";
-        break;
-    case DateFormat::MonthDayYearDashes:
-        pattern = "MM-dd-yyyy";
-        break;
-    case DateFormat::DayMonthYearDots:
-        pattern = "dd.MM.yyyy";
-        break;
-    case DateFormat::MonthDayYearDots:
-        pattern = "MM.dd.yyyy";
-        break;
-    case DateFormat::YearMonthDayDashes:
-        pattern = "yyyy-MM-dd";
-        break;
-    }
-    return when.date().toString(QLatin1String(pattern));
+    // in the order of DateFormat, which the settings table holds to the list
+    static const char* const kPatterns[]
+        = { "dd-MM-yyyy", "MM-dd-yyyy", "dd.MM.yyyy", "MM.dd.yyyy", "yyyy-MM-dd" };
+    static_assert(std::size(kPatterns) == std::size_t(DateFormat::YearMonthDayDashes) + 1);
+    return when.date().toString(
+        QLatin1String(kPatterns[static_cast<std::size_t>(output.naming.dateFormat)]));
 }
 
 QString timeText(const QDateTime& when)

@@ -37,7 +37,7 @@ void JobBinding::applyChecked(const char* key, bool on, bool mark) const
 int JobBinding::number(const char* key) const
 {
     const SettingSpec* spec = findSetting(key);
-    return spec ? encodeSetting(settings(), *spec).toInt() : 0;
+    return spec ? settingNumber(settings(), *spec) : 0;
 }
 
 void JobBinding::markModified() const

@@ -228,11 +228,11 @@ private Q_SLOTS:
     // first bytes are the format's signature.
     void eachFormatIndexWritesItsFormat_data()
     {
-        QTest::addColumn<int>("index");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<int>("at");
         QTest::addColumn<QByteArray>("signature");
         const auto add = [](const char* name, OutputFormat format, int at, QByteArray signature) {
-            QTest::newRow(name) << int(format) << at << signature;
+            QTest::newRow(name) << format << at << signature;
         };
         using F = OutputFormat;
         add("bmp", F::Bmp, 0, "BM");
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
     void eachFormatIndexWritesItsFormat()
     {
-        QFETCH(int, index);
+        QFETCH(OutputFormat, format);
         QFETCH(int, at);
         QFETCH(QByteArray, signature);
         const QString source = m_dir.filePath(QStringLiteral("signature.png"));
@@ -265,7 +265,7 @@ private Q_SLOTS:
             QVERIFY(test::writeWithVips(test::makePicture(64, 48), source));
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
         s.output.size.choice = ResizeChoice::OriginalSize;
-        s.output.format = static_cast<OutputFormat>(index);
+        s.output.format = format;
         const QString out
             = m_dir.filePath(QStringLiteral("signature") + outputExtension(s.output.format));
 
