@@ -76,7 +76,13 @@ void FilterPage::buildControls()
     m_list = new QListWidget(m_settingsBox);
     m_list->setObjectName(QStringLiteral("lstFilter"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    settings->addWidget(m_list, 1);
+    // the reorder buttons stand beside the list, so that the row below keeps
+    // its room at every scale
+    auto* listRow = new QHBoxLayout;
+    auto* order = new QVBoxLayout;
+    listRow->addWidget(m_list, 1);
+    listRow->addLayout(order);
+    settings->addLayout(listRow, 1);
     auto* buttons = new QHBoxLayout;
     m_add = makeButton(
         m_settingsBox, "cmdAddFilter", tr("Add"), QStringLiteral("Add Filter"), artIcon(Art::Add));
@@ -92,8 +98,9 @@ void FilterPage::buildControls()
     buttons->addWidget(m_edit);
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
-    buttons->addWidget(m_up);
-    buttons->addWidget(m_down);
+    order->addWidget(m_up);
+    order->addWidget(m_down);
+    order->addStretch(1);
     // an entry is dragged to its new place
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
