@@ -341,8 +341,10 @@ private:
 // more is written there and whenOutputLost is called, once.
 class ConsoleObserver : public RunObserver {
 public:
-    ConsoleObserver(bool quiet, QMutex& outputMutex)
+    // With several outputs each line names the file it is about.
+    ConsoleObserver(bool quiet, QMutex& outputMutex, bool namesOutputs)
         : m_quiet(quiet)
+        , m_namesOutputs(namesOutputs)
         , m_bar(!quiet && isatty(STDOUT_FILENO))
         , m_mutex(outputMutex)
         , m_start(std::chrono::steady_clock::now())
@@ -354,6 +356,8 @@ public:
         QString line = r.source;
         if (r.page > 0)
             line += QStringLiteral(" (page %1)").arg(r.page);
+        if (m_namesOutputs && !r.outputPath.isEmpty())
+            line += QStringLiteral(" -> ") + r.outputPath;
         line += QStringLiteral(": ") + statusCellText(r.status);
         if (!r.reason.isEmpty())
             line += QStringLiteral(": ") + r.reason;
@@ -437,6 +441,7 @@ private:
     }
 
     bool m_quiet;
+    bool m_namesOutputs;
     bool m_bar;
     QMutex& m_mutex;
     bool m_outputLost = false;
@@ -530,6 +535,8 @@ public:
         line.insert(QStringLiteral("source"), r.source);
         line.insert(QStringLiteral("page"), r.page);
         line.insert(QStringLiteral("output"), r.outputPath);
+        // which output of the job, from 1 ("output" is the file)
+        line.insert(QStringLiteral("outputIndex"), r.output + 1);
         line.insert(QStringLiteral("status"), statusReportWord(r.status));
         line.insert(QStringLiteral("reason"), r.reason);
         int width = 0;
@@ -760,7 +767,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 
     QMutex outputMutex;
     TerminalResolver resolver(options.overwrite, outputMutex);
-    ConsoleObserver console(options.quiet, outputMutex);
+    ConsoleObserver console(options.quiet, outputMutex, job.settings.outputCount() > 1);
     console.whenOutputLost([&signals] { signals.cancelRun(); });
     const imaging::BatchSetup batch;
     RunServices services;
@@ -804,7 +811,7 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         reporter.emplace(console, report, fingerprint);
         services.observer = &*reporter;
     }
-    if (const Outcome folder = prepareOutputFolder(job.settings.output.folder); !folder) {
+    if (const Outcome folder = prepareOutputFolders(job.settings); !folder) {
         std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
         return 1;
     }

@@ -929,6 +929,65 @@ private Q_SLOTS:
         dialog->close();
     }
 
+    // The outputs row: each output keeps its own controls' values, the
+    // filter page's rename and resize boxes say whose they show, and the
+    // outputs come back from the project.
+    void severalOutputsThroughTheControls()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        auto* outputs = child<QComboBox>(&w, "cboOutput");
+        auto* format = child<QComboBox>(&w, "cboPhotoFormat");
+        QCOMPARE(outputs->count(), 1);
+        QVERIFY(!child<QPushButton>(&w, "cmdRemoveOutput")->isEnabled());
+        QVERIFY(!child<QGroupBox>(&w, "gbResize")->title().contains(QStringLiteral("Output")));
+
+        child<QPushButton>(&w, "cmdDuplicateOutput")->click();
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(outputs->currentIndex(), 1);
+        QVERIFY(w.isModified());
+        format->setCurrentIndex(6); // PNG
+        child<QComboBox>(&w, "cboResize")->setCurrentIndex(8); // 320 x 240
+        answers.answerText(QStringLiteral("Thumbs"));
+        child<QPushButton>(&w, "cmdRenameOutput")->click();
+        QCOMPARE(outputs->currentText(), QStringLiteral("Thumbs"));
+        QVERIFY(child<QGroupBox>(&w, "gbResize")->title().endsWith(QStringLiteral("Thumbs")));
+
+        outputs->setCurrentIndex(0);
+        QCOMPARE(format->currentIndex(), 4);
+        QCOMPARE(child<QComboBox>(&w, "cboResize")->currentIndex(), 0);
+        QCOMPARE(outputs->itemText(0), QStringLiteral("Output 1"));
+        outputs->setCurrentIndex(1);
+        QCOMPARE(format->currentIndex(), 6);
+        const JobSettings before = w.currentJob().settings;
+        QCOMPARE(before.outputCount(), 2);
+        QCOMPARE(before.moreOutputs[0].format, OutputFormat::Png);
+        QCOMPARE(before.moreOutputs[0].name, QStringLiteral("Thumbs"));
+        QCOMPARE(before.output.format, OutputFormat::Jpg);
+
+        const QString path = m_dir.filePath(QStringLiteral("outputs.kbpj"));
+        answers.answerSaveFile(path);
+        QVERIFY(w.projectCommands()->saveProjectAs());
+        w.projectCommands()->newProject();
+        QCOMPARE(outputs->count(), 1);
+        answers.answerFile(path);
+        w.projectCommands()->openProject();
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(outputs->currentIndex(), 0);
+        QCOMPARE(outputs->itemText(1), QStringLiteral("Thumbs"));
+        JobSettings after = w.currentJob().settings;
+        after.remembered = before.remembered;
+        QCOMPARE(after, before);
+
+        outputs->setCurrentIndex(1);
+        child<QPushButton>(&w, "cmdRemoveOutput")->click();
+        QCOMPARE(outputs->count(), 1);
+        QCOMPARE(format->currentIndex(), 4);
+        QCOMPARE(w.currentJob().settings.outputCount(), 1);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
     void aProjectRestoresTheControls()
     {
         ScriptedDialogs answers;

@@ -1,5 +1,6 @@
 // Runs the built executable's batch mode on projects written by the project
 // writer, with photos made at test time.
+#include "core/imaging/render.h"
 #include "core/output/naming.h"
 #include "core/output/outputformat.h"
 #include "core/project/projectfile.h"
@@ -12,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -534,6 +536,86 @@ private Q_SLOTS:
         const RunResult bad = runKelbrin({ "--process", project, "--resume", notReport });
         QCOMPARE(bad.exitCode, 2);
         QVERIFY2(bad.err.contains(QStringLiteral("not a report (line 1)")), qPrintable(bad.err));
+    }
+
+    // A job of three outputs: one pass writes each output's files at its own
+    // size, one line per photo (page) and output; the plan, the report, a
+    // resumed run and shards see every output.
+    void severalOutputsInOnePass()
+    {
+        const QString out = path(QStringLiteral("outputs"));
+        Job job = jobFor({ path("src/photo.jpg"), path("src/doc.tif"), path("src/gone.jpg") },
+            out + QStringLiteral("/full"));
+        job.settings.askBeforeReplacing = false;
+        OutputSpec web = job.settings.output;
+        web.name = QStringLiteral("Web");
+        web.format = OutputFormat::Webp;
+        web.size.choice = ResizeChoice::CustomSize;
+        web.size.width = QStringLiteral("100");
+        web.size.fit = FitMode::LongEdge;
+        web.folder.path = out + QStringLiteral("/web");
+        OutputSpec thumbs = web;
+        thumbs.name = QStringLiteral("Thumbnails");
+        thumbs.format = OutputFormat::Png;
+        thumbs.size.width = thumbs.size.height = QStringLiteral("32");
+        thumbs.size.fit = FitMode::FillAndCrop;
+        thumbs.folder.path = out + QStringLiteral("/thumbs");
+        job.settings.moreOutputs << web << thumbs;
+        const QString project = this->project(job, QStringLiteral("outputs.kbpj"));
+
+        const RunResult plan = runKelbrin({ "--process", project, "--plan" });
+        QCOMPARE(plan.out.count(QStringLiteral(" -> ")), 12); // (1 photo + 3 pages) x 3
+        QVERIFY(
+            plan.out.contains(path("src/doc.tif") + " (page 3) -> " + out + "/thumbs/doc-3.png"));
+
+        const QString report = path(QStringLiteral("outputs.jsonl"));
+        QFile::remove(report);
+        const RunResult run = runKelbrin({ "--process", project, "--report", report });
+        QCOMPARE(run.exitCode, 1); // the photo that is gone
+        QVERIFY2(
+            run.out.contains(path("src/photo.jpg") + " -> " + out + "/web/photo.webp: 100 %\n"),
+            qPrintable(run.out));
+        QVERIFY(run.out.contains(QStringLiteral("Completed: 12 saved, 0 skipped, 3 failed.")));
+        const QMap<QString, QSize> sizes { { "full/photo.jpg", { 200, 150 } },
+            { "full/doc-2.jpg", { 120, 90 } }, { "web/photo.webp", { 100, 75 } },
+            { "web/doc-3.webp", { 100, 75 } }, { "thumbs/photo.png", { 32, 32 } },
+            { "thumbs/doc-1.png", { 32, 32 } } };
+        for (auto it = sizes.begin(); it != sizes.end(); ++it) {
+            const auto facts = imaging::inspectPhoto(out + QLatin1Char('/') + it.key());
+            QVERIFY2(facts, qPrintable(it.key()));
+            QCOMPARE(facts->size, it.value());
+        }
+        QCOMPARE(QDir(out + QStringLiteral("/web")).entryList(QDir::Files).size(), 4);
+        QMap<int, int> perOutput;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            if (!line.isEmpty())
+                ++perOutput[QJsonDocument::fromJson(line).object().value("outputIndex").toInt()];
+        }
+        QCOMPARE(perOutput, (QMap<int, int> { { 1, 5 }, { 2, 5 }, { 3, 5 } }));
+
+        // resumed: only the one file that is missing is made again
+        QVERIFY(QFile::remove(out + QStringLiteral("/web/doc-2.webp")));
+        const RunResult resumed = runKelbrin({ "--process", project, "--resume", report });
+        QCOMPARE(resumed.out.count(QStringLiteral(": 100 %: saved by an earlier run")), 11);
+        QVERIFY2(resumed.out.contains(
+                     path("src/doc.tif") + " (page 2) -> " + out + "/web/doc-2.webp: 100 %\n"),
+            qPrintable(resumed.out));
+
+        // two shards write what the whole run wrote
+        const auto files = [&] {
+            QStringList all;
+            QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                all << it.next().mid(out.size());
+            all.sort();
+            return all;
+        };
+        const QStringList whole = files();
+        QCOMPARE(whole.size(), 12);
+        QDir(out).removeRecursively();
+        for (const char* shard : { "1/2", "0/2" })
+            runKelbrin({ "--process", project, "--quiet", "--shard", shard });
+        QCOMPARE(files(), whole);
     }
 
     // A report or resume file that is not a regular file is refused before

@@ -18,7 +18,17 @@ namespace kelbrin::test {
 
 class ScriptedDialogs : public gui::Dialogs {
 public:
-    enum class Kind { Message, OpenFiles, OpenFile, SaveFile, Folder, Colour, Overwrite, Sources };
+    enum class Kind {
+        Message,
+        OpenFiles,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Colour,
+        Overwrite,
+        Sources,
+        Text,
+    };
 
     struct Question {
         Kind kind;
@@ -34,6 +44,7 @@ public:
     void answerFile(const QString& file) { push(Kind::OpenFile, file); }
     void answerSaveFile(const QString& file) { push(Kind::SaveFile, file); }
     void answerFolder(const QString& folder) { push(Kind::Folder, folder); }
+    void answerText(const QString& text) { push(Kind::Text, text); }
     void answerColour(const QColor& colour) { push(Kind::Colour, colour); }
     void answerOverwrite(OverwriteAnswer answer) { push(Kind::Overwrite, int(answer)); }
     void answerSources(SourceReplacement answer) { push(Kind::Sources, int(answer)); }
@@ -76,6 +87,15 @@ public:
     {
         m_questions.append({ Kind::Folder, title, startFolder, {}, {} });
         return take(Kind::Folder, title).toString();
+    }
+    std::optional<QString> text(
+        QWidget*, const QString& title, const QString& label, const QString& value) override
+    {
+        m_questions.append({ Kind::Text, title, label + QLatin1Char('\n') + value, {}, {} });
+        const QVariant answer = take(Kind::Text, title);
+        if (!answer.isValid())
+            return std::nullopt;
+        return answer.toString();
     }
     OverwriteAnswer overwrite(QWidget*, const QString& message) override
     {

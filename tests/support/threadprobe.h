@@ -29,7 +29,7 @@ private:
             , m_inner(std::move(inner))
         {
         }
-        void begin(const OutputSpec& s, const QList<FilterEntry>& chain) override
+        void begin(const QList<OutputSpec>& s, const QList<FilterEntry>& chain) override
         {
             m_inner->begin(s, chain);
         }

@@ -7,6 +7,7 @@
 #include "engine/convert.h"
 #include "engine/effects/geometry.h"
 #include "engine/engine.h"
+#include "engine/image.h"
 #include "engine/load.h"
 #include "engine/metadata.h"
 #include "engine/multipage.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -181,10 +183,12 @@ template<class T = void, class Failed> Result<T> failed(const Failed& engineFail
 
 class EngineWorker : public PageWorker {
 public:
-    void begin(const OutputSpec& output, const QList<FilterEntry>& chain) override
+    void begin(const QList<OutputSpec>& outputs, const QList<FilterEntry>& chain) override
     {
-        m_output = output;
-        m_reducedDecode = mayDecodeReduced(output, chain);
+        m_outputs = outputs;
+        m_reducedDecode = !outputs.isEmpty()
+            && std::all_of(outputs.begin(), outputs.end(),
+                [&](const OutputSpec& output) { return mayDecodeReduced(output, chain); });
         m_chain = chain;
     }
 
@@ -192,23 +196,31 @@ public:
     {
         imaging::OpenOptions options;
         options.page = page > 0 ? page - 1 : 0;
-        // the pixels stream from the file through the chain into the saver
-        // where the chain lets them; a damaged file then fails at the save,
-        // reported as well
-        options.stream = true;
+        // One output: the pixels stream from the file through the chain into
+        // the saver where the chain lets them; a damaged file then fails at
+        // the save, reported as well. Several outputs read the filtered page
+        // once each, so it is decoded whole and kept.
+        options.stream = m_outputs.size() == 1;
         options.streamedChain = m_chain;
         m_dataErrors = std::make_shared<std::atomic<bool>>(false);
         options.dataErrors = m_dataErrors;
-        options.savedAs = outputFormatInfo(m_output.format).rows;
+        if (!m_outputs.isEmpty())
+            options.savedAs = outputFormatInfo(m_outputs.front().format).rows;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
             options.sizeNeeded = [this](QSize photo) {
-                // the output size follows from the full size, whatever the decode
+                // the output sizes follow from the full size, whatever the
+                // decode; the decode serves the largest of them
                 m_fullWidth = photo.width();
                 m_fullHeight = photo.height();
-                const SaveSizing size = outputSize(m_output.size, photo.width(), photo.height());
-                return size.crops() ? QSize(size.scaledWidth, size.scaledHeight)
-                                    : QSize(size.width, size.height);
+                QSize needed(0, 0);
+                for (const OutputSpec& output : std::as_const(m_outputs)) {
+                    const SaveSizing size = outputSize(output.size, photo.width(), photo.height());
+                    needed = needed.expandedTo(size.crops()
+                            ? QSize(size.scaledWidth, size.scaledHeight)
+                            : QSize(size.width, size.height));
+                }
+                return needed;
             };
         const Result<imaging::Photo> opened = imaging::openPhoto(source, options);
         if (!opened)
@@ -231,6 +243,9 @@ public:
         if (!filtered)
             return Outcome::failure(filtered.reason(), filtered.kind());
         m_current = *filtered;
+        // several outputs are saved from one computation of the chain
+        if (m_outputs.size() > 1 && !cancel)
+            m_current = imaging::Photo(engine::computedNow(m_current.engineImage()));
         return {};
     }
 
@@ -279,15 +294,16 @@ public:
 
         if (r.singleDocument) {
             // the document is written page by page: memory holds one page
-            if (!m_document) {
+            std::unique_ptr<engine::DocumentWriter>& document = m_documents[r.output];
+            if (!document) {
                 const engine::SaverInfo* saver = saverOf(s);
                 if (!saver || !saver->document)
                     return Result<QSize>::failure(
                         QStringLiteral("the output format holds no document of several pages"));
-                m_document = std::make_unique<engine::DocumentWriter>(*saver->document,
+                document = std::make_unique<engine::DocumentWriter>(*saver->document,
                     fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)), r.pageCount);
             }
-            if (const engine::Status added = m_document->add(image); !added)
+            if (const engine::Status added = document->add(image); !added)
                 return failed<QSize>(added);
             return QSize();
         }
@@ -310,10 +326,11 @@ public:
 
     Outcome finishDocument(const OutputSpec& s, const SaveRequest& r) override
     {
-        if (!m_document)
+        const auto it = m_documents.find(r.output);
+        if (it == m_documents.end() || !it->second)
             return {};
-        const engine::Status saved = m_document->finish();
-        m_document.reset();
+        const engine::Status saved = it->second->finish();
+        m_documents.erase(it);
         if (!saved)
             return failed(saved);
         if (s.keepMetadata)
@@ -332,7 +349,7 @@ public:
     {
         m_current = imaging::Photo();
         m_dataErrors.reset();
-        m_document.reset();
+        m_documents.clear();
     }
 
 private:
@@ -361,14 +378,15 @@ private:
         return info;
     }
 
-    OutputSpec m_output;
+    QList<OutputSpec> m_outputs;
     QList<FilterEntry> m_chain;
     bool m_reducedDecode = false;
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
     imaging::Photo m_current;
     std::shared_ptr<std::atomic<bool>> m_dataErrors; // the current page's decoder found some
-    std::unique_ptr<engine::DocumentWriter> m_document; // the single document being written
+    // the single documents being written, by output
+    std::map<int, std::unique_ptr<engine::DocumentWriter>> m_documents;
 };
 
 } // namespace

@@ -21,11 +21,17 @@ class PageWorker {
 public:
     virtual ~PageWorker() = default;
 
-    // Called once before the worker's first photo, with the job it works on.
-    virtual void begin(const OutputSpec& output, const QList<FilterEntry>& chain)
+    // Called once before the worker's first photo, with the job it works on:
+    // its outputs (one or more, each saved from the same filtered page) and
+    // its chain.
+    virtual void begin(const QList<OutputSpec>& outputs, const QList<FilterEntry>& chain)
     {
-        (void)output;
+        (void)outputs;
         (void)chain;
+    }
+    void begin(const OutputSpec& output, const QList<FilterEntry>& chain)
+    {
+        begin(QList<OutputSpec> { output }, chain);
     }
 
     // Makes page `page` of the source (0: a single-page photo) the current
@@ -48,12 +54,14 @@ public:
         int page = 0; // 0 for a single-page photo
         int pageCount = 1;
         bool singleDocument = false; // add to the document of this source
+        int output = 0; // which of the job's outputs: each has its own document
         // true once the output is no longer wanted (Cancel behind the photo in
         // hand): the saving may stop half-way, its file is thrown away
         std::function<bool()> stop;
     };
     // Resizes, sets the resolution, converts and saves the current image, or
-    // adds it to the single document under construction. Returns the pixel
+    // adds it to the single document under construction. The current image
+    // stays as it was: the next output of the job is saved from it too. Returns the pixel
     // size written, or an empty size where the saver settles the size itself
     // (the file's header then tells it).
     virtual Result<QSize> save(const OutputSpec& output, const SaveRequest& request) = 0;

@@ -259,6 +259,22 @@ std::span<const SettingSpec> jobSettingsTable()
     return kTable;
 }
 
+bool isOutputSetting(const SettingSpec& spec)
+{
+    if (!spec.section)
+        return false;
+    for (const char* runKey : { "chkOpenFolder", "chkOverwrite", "chkNotify" }) {
+        if (isKey(spec, runKey))
+            return false;
+    }
+    return true;
+}
+
+QString outputCaption(const OutputSpec& output, int index)
+{
+    return output.name.isEmpty() ? QStringLiteral("Output %1").arg(index + 1) : output.name;
+}
+
 const SettingSpec* findSetting(const char* key)
 {
     for (const SettingSpec& spec : kTable) {

@@ -6,6 +6,7 @@
 // reader, the New command and the window's controls all go through it.
 #include "core/output/outputspec.h"
 
+#include <QList>
 #include <QString>
 
 #include <span>
@@ -14,7 +15,10 @@
 namespace kelbrin {
 
 struct JobSettings {
-    OutputSpec output;
+    OutputSpec output; // the first output, the one every job has
+    // further outputs of the same photos, each saved from the same decoded
+    // and filtered pixels
+    QList<OutputSpec> moreOutputs;
     bool openFolderAfterRun = false;
     bool askBeforeReplacing = false; // otherwise an existing file is replaced
     bool notifyWhenDone = false; // a sound at the end of a run
@@ -34,6 +38,20 @@ struct JobSettings {
     static JobSettings newProjectDefaults(const QString& defaultOutputFolder);
     // The values at start-up: those of a new project, but the notify sound on.
     static JobSettings startupDefaults(const QString& defaultOutputFolder);
+
+    int outputCount() const { return 1 + static_cast<int>(moreOutputs.size()); }
+    const OutputSpec& outputAt(int index) const
+    {
+        return index == 0 ? output : moreOutputs.at(index - 1);
+    }
+    OutputSpec& outputAt(int index) { return index == 0 ? output : moreOutputs[index - 1]; }
+    // every output, the first first
+    QList<OutputSpec> outputs() const
+    {
+        QList<OutputSpec> all { output };
+        all.append(moreOutputs);
+        return all;
+    }
 
     // Enabled states that follow from the values.
     bool resizeInputsEnabled() const { return output.size.resizes(); }
@@ -91,6 +109,12 @@ struct SettingSpec {
 
 // Every setting, in the order the project writer produces them.
 std::span<const SettingSpec> jobSettingsTable();
+// Whether the setting is one of an output's (the others are the run's own
+// choices and values not stored): the settings a further output's section
+// holds.
+bool isOutputSetting(const SettingSpec& spec);
+// What an output is called: its name, or "Output N" (from 1).
+QString outputCaption(const OutputSpec& output, int index);
 const SettingSpec* findSetting(const char* key);
 
 // The value as the project file writes it.

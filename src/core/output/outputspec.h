@@ -197,6 +197,8 @@ struct OutputFolder {
 };
 
 struct OutputSpec {
+    // what the user calls the output ("Web", "Thumbnails"); empty: "Output N"
+    QString name;
     OutputFormat format = OutputFormat::Jpg;
     FormatOptions options;
     OutputSize size;

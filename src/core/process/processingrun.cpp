@@ -46,6 +46,7 @@ constexpr PageStatus kFail = PageStatus::Failed;
 // One page as decided: skipped, or saved to its output path.
 struct PageTask {
     int page = 0;
+    int output = 0; // which of the job's outputs
     bool skip = false;
     QString skipReason; // "output is the source photo" for a kept source
     bool abortHere = false; // the answer Abort was given for this page
@@ -59,7 +60,8 @@ struct PhotoTask {
     int row = 0;
     QString source;
     int pageCount = 1;
-    bool singleDocument = false;
+    // by output: its pages go into one document
+    std::vector<bool> singleDocument;
     QString failure; // decided to fail before opening (its name cannot be built)
     bool aborted = false; // the answer Abort was given for one of its pages
     std::vector<PageTask> pages;
@@ -68,6 +70,7 @@ struct PhotoTask {
 // One page as a worker left it, waiting to be published.
 struct PageDone {
     int page = 0;
+    int output = 0;
     PageStatus status = PageStatus::Saved;
     QString reason;
     QString outputPath;
@@ -76,12 +79,17 @@ struct PageDone {
     FailureKind kind = FailureKind::BadInput; // of a failure
 };
 
+// A single document of a photo, written page by page to a temporary file.
+struct DocumentDone {
+    QString staged;
+    QString path;
+};
+
 // One photo as a worker left it.
 struct PhotoDone {
     PhotoTask task;
     std::vector<PageDone> pages;
-    QString documentStaged; // a single document's temporary file
-    QString documentPath;
+    std::vector<DocumentDone> documents; // the single documents written
     bool abandoned = false; // stopped by Cancel before it was finished
     double seconds = 0; // with its worker
 };
@@ -316,7 +324,7 @@ struct ProcessingRun::State {
         return count;
     }
 
-    OutputPath outputOf(const PhotoTask& task, int page)
+    OutputPath outputOf(const PhotoTask& task, int page, int output)
     {
         NamingInput in;
         in.sourcePath = task.source;
@@ -325,9 +333,10 @@ struct ProcessingRun::State {
         in.photoCounter = task.row + 1;
         in.now = runNow;
         in.photoDetails = services.photoDetails;
-        OutputPath out = outputPathFor(job.settings.output, in, task.singleDocument);
+        const OutputSpec& spec = job.settings.outputAt(output);
+        OutputPath out = outputPathFor(spec, in, task.singleDocument[output]);
         if (out.ok())
-            out.path = applyCaseOption(job.settings.output, out.path);
+            out.path = applyCaseOption(spec, out.path);
         return out;
     }
 
@@ -338,14 +347,20 @@ struct ProcessingRun::State {
         // read-only access: the workers share the job (no copy-on-write detach)
         task.source = withoutLeadingBlanks(std::as_const(job.photos).at(row).path);
         task.pageCount = pageCountOf(row, task.source);
-        task.singleDocument = task.pageCount >= 2 && isSingleDocumentFormat(job.settings.output);
+        for (int output = 0; output < job.settings.outputCount(); ++output)
+            task.singleDocument.push_back(
+                task.pageCount >= 2 && isSingleDocumentFormat(job.settings.outputAt(output)));
         return task;
     }
 
     void startClock() { runNow = services.now ? services.now() : QDateTime::currentDateTime(); }
     std::vector<PlannedOutput> planAll();
     void planRun();
-    QString sameNameReason(int row, int keeper) const;
+    QString sameNameReason(int row, int keeper, int keeperOutput) const;
+    QString outputCaptionOf(int output) const
+    {
+        return outputCaption(job.settings.outputAt(output), output);
+    }
     void askAboutSources();
     void decide();
     void work();
@@ -406,6 +421,16 @@ Outcome prepareOutputFolder(const OutputFolder& output)
     return {};
 }
 
+Outcome prepareOutputFolders(const JobSettings& settings)
+{
+    for (int output = 0; output < settings.outputCount(); ++output) {
+        if (const Outcome prepared = prepareOutputFolder(settings.outputAt(output).folder);
+            !prepared)
+            return prepared;
+    }
+    return {};
+}
+
 bool isCountedMultiPageSource(const QString& path)
 {
     const QString upper = path.toUpper();
@@ -434,8 +459,11 @@ void ProcessingRun::State::askAboutSources()
     }
 }
 
-QString ProcessingRun::State::sameNameReason(int row, int keeper) const
+QString ProcessingRun::State::sameNameReason(int row, int keeper, int keeperOutput) const
 {
+    if (keeper == row)
+        return QStringLiteral("%1 of this photo has the same name")
+            .arg(outputCaptionOf(keeperOutput));
     if (services.ownsRow && !services.ownsRow(keeper))
         return sharedNameReason();
     const QString source = withoutLeadingBlanks(std::as_const(job.photos).at(keeper).path);
@@ -452,16 +480,17 @@ void ProcessingRun::State::decide()
     // settle it: only the photo whose file a one-at-a-time run leaves (the
     // last one, or the first when existing files are kept) writes it. A shard
     // decides this over the whole list, so that shards agree.
-    QHash<QString, int> keeper; // output -> the photo whose file the whole run leaves
+    // output -> the photo (and its output) whose file the whole run leaves
+    QHash<QString, QPair<int, int>> keeper;
     if (services.ownsRow || !settings.askBeforeReplacing || services.answersKnown) {
         for (const PlannedOutput& line : planned) {
             if (!line.collides)
                 continue;
             const auto it = keeper.find(line.output);
             if (it == keeper.end())
-                keeper.insert(line.output, line.row);
+                keeper.insert(line.output, { line.row, line.outputIndex });
             else if (!services.keepsExisting)
-                *it = line.row; // a later photo replaces the file
+                *it = { line.row, line.outputIndex }; // a later photo replaces the file
         }
     }
     QHash<QString, int> writtenBy; // output -> the photo of this run that writes it
@@ -474,23 +503,45 @@ void ProcessingRun::State::decide()
             ? firstLine[static_cast<std::size_t>(i) + 1]
             : planned.size();
 
-        std::optional<OverwriteAnswer> photoAnswer;
+        // by output: the answer given for the photo's first page, which its
+        // single document's later pages follow
+        std::vector<std::optional<OverwriteAnswer>> photoAnswer(
+            static_cast<std::size_t>(settings.outputCount()));
         bool abortSeen = false;
         for (std::size_t l = firstLine[static_cast<std::size_t>(i)]; l < lineEnd; ++l) {
             const PlannedOutput& line = planned[l];
             PageTask p;
             p.page = line.page;
+            p.output = line.outputIndex;
+            const bool inDocument = task.singleDocument[static_cast<std::size_t>(p.output)];
             if (!line.problem.isEmpty()) {
                 task.failure = line.problem;
                 task.pages.clear();
                 break;
             }
+            // after Abort only the remaining pages of a single document begun
+            // before it are handled, as skipped
+            if (abortSeen && !(inDocument && p.page > 1))
+                continue;
             p.outputPath = line.output;
             if (const auto kept = keeper.constFind(p.outputPath);
-                kept != keeper.constEnd() && *kept != i) {
-                // another photo of the list leaves its file under this name
+                kept != keeper.constEnd() && (kept->first != i || kept->second != p.output)) {
+                // another photo of the list (or another output of this one)
+                // leaves its file under this name
                 p.skip = true;
-                p.skipReason = sameNameReason(i, *kept);
+                p.skipReason = sameNameReason(i, kept->first, kept->second);
+                task.pages.push_back(p);
+                continue;
+            }
+            // another output of this photo writes this name already
+            if (const auto same = std::find_if(task.pages.begin(), task.pages.end(),
+                    [&](const PageTask& other) {
+                        return !other.skip && other.output != p.output
+                            && other.outputPath == p.outputPath;
+                    });
+                same != task.pages.end()) {
+                p.skip = true;
+                p.skipReason = sameNameReason(i, i, same->output);
                 task.pages.push_back(p);
                 continue;
             }
@@ -506,10 +557,14 @@ void ProcessingRun::State::decide()
                 cleanedFolders.insert(folder);
                 imaging::removeLeftoverTemporaries(folder, runStart);
             }
-            if (task.singleDocument && p.page > 1) {
-                p.skip = skipsLaterPages(photoAnswer);
-                if (p.skip && !task.pages.empty())
-                    p.skipReason = task.pages.front().skipReason;
+            std::optional<OverwriteAnswer>& answer
+                = photoAnswer[static_cast<std::size_t>(p.output)];
+            if (inDocument && p.page > 1) {
+                p.skip = skipsLaterPages(answer);
+                const auto first = std::find_if(task.pages.begin(), task.pages.end(),
+                    [&](const PageTask& other) { return other.output == p.output; });
+                if (p.skip && first != task.pages.end())
+                    p.skipReason = first->skipReason;
             } else {
                 {
                     // an output still to be published by an earlier photo
@@ -541,12 +596,12 @@ void ProcessingRun::State::decide()
                     // the answer given before the run decides
                     p.skip = sources != SourceReplacement::Replace;
                     if (p.skip)
-                        photoAnswer = OverwriteAnswer::Skip;
+                        answer = OverwriteAnswer::Skip;
                 } else {
                     const OverwriteDecision decision = overwrite.decide(settings.askBeforeReplacing,
                         exists, p.outputPath, *services.resolver, isSource, question);
                     if (decision.given)
-                        photoAnswer = decision.given;
+                        answer = decision.given;
                     p.skip = decision.skip;
                     p.abortHere = decision.abort;
                     abortSeen = abortSeen || decision.abort;
@@ -560,10 +615,6 @@ void ProcessingRun::State::decide()
                 p.replacesRow = line.listPhoto;
             }
             task.pages.push_back(p);
-            // after Abort the remaining pages of a single document are still
-            // handled (as skipped); outside it the photo ends here
-            if (abortSeen && !task.singleDocument)
-                break;
         }
         if (cancel)
             break;
@@ -608,52 +659,83 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     const auto note = [&](const PageTask& p, PageStatus status, const QString& reason,
                           const QString& staged = {}, QSize size = {},
                           FailureKind kind = FailureKind::BadInput) {
-        done.pages.push_back({ p.page, status, reason, p.outputPath, staged, size, kind });
+        done.pages.push_back(
+            { p.page, p.output, status, reason, p.outputPath, staged, size, kind });
     };
 
     if (!task.failure.isEmpty()) {
         status(kOpenFailed);
-        done.pages.push_back({ 0, kFail, task.failure, {}, {} });
+        for (int output = 0; output < job.settings.outputCount(); ++output)
+            done.pages.push_back({ 0, output, kFail, task.failure, {}, {} });
         done.task = std::move(task);
         return done;
     }
 
-    PageWorker::SaveRequest document;
-    bool documentStarted = false;
+    // the single documents of the photo, by output
+    struct Document {
+        PageWorker::SaveRequest request;
+        bool started = false;
+        QString file; // its temporary file
+    };
+    std::map<int, Document> documents;
+    const bool anyDocument = std::find(task.singleDocument.begin(), task.singleDocument.end(), true)
+        != task.singleDocument.end();
     bool documentCut = false; // Cancel came between the pages of a single document
-    QString documentFile; // the temporary file of a single document
-    for (std::size_t k = 0; k < task.pages.size(); ++k) {
+    // The pages in order, each with its outputs: a page is opened and
+    // filtered once, then saved for every output that wants it.
+    for (std::size_t k = 0; k < task.pages.size();) {
+        std::size_t end = k;
+        while (end < task.pages.size() && task.pages[end].page == task.pages[k].page)
+            ++end;
         if (abandoned(task.row)) {
             done.abandoned = true;
             break;
         }
-        if (task.singleDocument && cancel) {
+        if (anyDocument && cancel) {
             documentCut = true;
             break;
         }
-        const PageTask& p = task.pages[k];
-        PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
-            task.singleDocument, [this, row = task.row] { return abandoned(row); } };
-        if (p.doneEarlier) {
-            note(p, kDone, QStringLiteral("saved by an earlier run"));
-        } else if (p.skip) {
-            note(p, kSkip, p.skipReason);
-            status(kSkipped);
-        } else if (const Outcome opened = worker.open(task.source, p.page, task.pageCount);
-                   !opened) {
-            note(p, kFail, opened.reason(), {}, {}, opened.kind());
-            status(kOpenFailed);
-        } else {
-            Outcome result;
-            if (!job.chain.isEmpty())
-                result = worker.applyChain(job.chain, task.source, cancel,
-                    [&](const FilterEntry& e) { status(kApplying + e.displayName); });
-            if (abandoned(task.row)) {
-                done.abandoned = true;
-                break;
+        Outcome opened;
+        bool chainApplied = false;
+        Outcome filtered;
+        bool abortHere = false;
+        for (std::size_t t = k; t < end; ++t) {
+            const PageTask& p = task.pages[t];
+            abortHere = abortHere || p.abortHere;
+            const std::size_t output = static_cast<std::size_t>(p.output);
+            const bool inDocument = task.singleDocument[output];
+            PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
+                inDocument, p.output, [this, row = task.row] { return abandoned(row); } };
+            if (p.doneEarlier) {
+                note(p, kDone, QStringLiteral("saved by an earlier run"));
+                continue;
             }
+            if (p.skip) {
+                note(p, kSkip, p.skipReason);
+                status(kSkipped);
+                continue;
+            }
+            if (!chainApplied) {
+                chainApplied = true;
+                opened = worker.open(task.source, p.page, task.pageCount);
+                if (!opened) {
+                    status(kOpenFailed);
+                } else if (!job.chain.isEmpty()) {
+                    filtered = worker.applyChain(job.chain, task.source, cancel,
+                        [&](const FilterEntry& e) { status(kApplying + e.displayName); });
+                }
+                if (abandoned(task.row)) {
+                    done.abandoned = true;
+                    break;
+                }
+            }
+            if (!opened) {
+                note(p, kFail, opened.reason(), {}, {}, opened.kind());
+                continue;
+            }
+            Outcome result = filtered;
             QString staged;
-            if (result && !task.singleDocument) {
+            if (result && !inDocument) {
                 const Result<QString> made = imaging::stageBeside(p.outputPath);
                 if (made)
                     request.writePath = staged = *made;
@@ -661,19 +743,21 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                     result = Outcome::failure(made.reason(), made.kind());
             } else if (result) {
                 // a single document is written page by page into one file
-                if (documentFile.isEmpty()) {
+                Document& document = documents[p.output];
+                if (document.file.isEmpty()) {
                     const Result<QString> made = imaging::stageBeside(p.outputPath);
                     if (made)
-                        documentFile = *made;
+                        document.file = *made;
                     else
                         result = Outcome::failure(made.reason(), made.kind());
                 }
-                request.writePath = documentFile;
+                request.writePath = document.file;
             }
             QSize written;
             if (result) {
                 status(kSaving);
-                if (const Result<QSize> saved = worker.save(job.settings.output, request))
+                if (const Result<QSize> saved
+                    = worker.save(job.settings.outputAt(p.output), request))
                     written = *saved;
                 else
                     result = saveFailure(
@@ -683,45 +767,60 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 const QString warning = worker.readWarning();
                 note(p, kDone, warning.isEmpty() ? QString() : QStringLiteral("saved; ") + warning,
                     staged, written);
-                if (task.singleDocument) {
-                    document = request;
-                    documentStarted = true;
+                if (inDocument) {
+                    Document& document = documents[p.output];
+                    document.request = request;
+                    document.started = true;
                 }
             } else {
                 removeStaged(staged);
                 note(p, kFail, namingOutput(result.reason(), staged, p.outputPath), {}, {},
                     result.kind());
             }
+            if (abandoned(task.row)) {
+                done.abandoned = true;
+                break;
+            }
         }
+        if (done.abandoned)
+            break;
         // Abort ends the photo after this page (a single document still
         // handles its remaining pages, as skipped; Cancel stops it at its next
         // page); earlier photos are not disturbed, as they were decided before
         // the question
-        if ((cancel || p.abortHere) && !task.singleDocument)
+        if ((cancel || abortHere) && !anyDocument)
             break;
+        k = end;
     }
     if (documentCut) {
         // a document without all its pages is not written; its pages were not saved
         for (PageDone& page : done.pages) {
-            if (page.status == kDone) {
+            if (page.status == kDone
+                && task.singleDocument[static_cast<std::size_t>(page.output)]) {
                 page.status = kFail;
                 page.reason = QStringLiteral("cancelled before the document was complete");
             }
         }
-    } else if (task.singleDocument && documentStarted && !done.abandoned) {
-        const Outcome written = worker.finishDocument(job.settings.output, document);
-        if (written) {
-            done.documentStaged = document.writePath;
-            done.documentPath = document.outputPath;
-        } else {
-            const Outcome failed = saveFailure(written, document.writePath);
+    } else if (!done.abandoned) {
+        for (auto& [output, document] : documents) {
+            if (!document.started)
+                continue;
+            const Outcome written
+                = worker.finishDocument(job.settings.outputAt(output), document.request);
+            if (written) {
+                done.documents.push_back(
+                    { document.request.writePath, document.request.outputPath });
+                continue;
+            }
+            const Outcome failed = saveFailure(written, document.request.writePath);
             const FailureKind kind = failed.kind();
-            removeStaged(document.writePath);
+            removeStaged(document.request.writePath);
+            document.file.clear();
             // the pages added to it were not saved after all
-            const QString reason
-                = namingOutput(failed.reason(), document.writePath, document.outputPath);
+            const QString reason = namingOutput(
+                failed.reason(), document.request.writePath, document.request.outputPath);
             for (PageDone& page : done.pages) {
-                if (page.status == kDone) {
+                if (page.status == kDone && page.output == output) {
                     page.status = kFail;
                     page.reason = reason;
                     page.kind = kind;
@@ -730,8 +829,13 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
         }
     }
     worker.release();
-    if (done.documentStaged.isEmpty())
-        removeStaged(documentFile);
+    // the temporary files of documents not written
+    for (auto& [output, document] : documents) {
+        const bool kept = std::any_of(done.documents.begin(), done.documents.end(),
+            [&](const DocumentDone& d) { return d.staged == document.file; });
+        if (!kept)
+            removeStaged(document.file);
+    }
     done.task = std::move(task);
     return done;
 }
@@ -739,10 +843,10 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
 void ProcessingRun::State::publish(PhotoDone& done)
 {
     const PhotoTask& task = done.task;
-    if (!done.documentStaged.isEmpty()) {
-        if (const Outcome placed = putInPlace(done.documentStaged, done.documentPath); !placed) {
+    for (const DocumentDone& document : done.documents) {
+        if (const Outcome placed = putInPlace(document.staged, document.path); !placed) {
             for (PageDone& page : done.pages) {
-                if (page.status == kDone) {
+                if (page.status == kDone && page.outputPath == document.path) {
                     page.status = kFail;
                     page.reason = placed.reason();
                     page.kind = placed.kind();
@@ -771,7 +875,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
         }
         if (RunObserver* o = services.observer) {
             o->rowStatus(task.row, page.status, page.reason);
-            o->pageDone({ task.row, task.source, page.page, page.status, page.reason,
+            o->pageDone({ task.row, task.source, page.page, page.output, page.status, page.reason,
                 page.outputPath, done.seconds, page.size });
         }
     }
@@ -781,9 +885,10 @@ void ProcessingRun::State::discard(PhotoDone& done)
 {
     for (const PageDone& page : done.pages)
         removeStaged(page.staged);
-    removeStaged(done.documentStaged);
+    for (const DocumentDone& document : done.documents)
+        removeStaged(document.staged);
     done.pages.clear();
-    done.documentStaged.clear();
+    done.documents.clear();
 }
 
 // Takes a finished photo from a worker and publishes every photo that is now
@@ -831,7 +936,7 @@ void ProcessingRun::State::handOver(PhotoDone done)
 void ProcessingRun::State::work()
 {
     std::unique_ptr<PageWorker> worker = services.workers();
-    worker->begin(job.settings.output, job.chain);
+    worker->begin(job.settings.outputs(), job.chain);
     for (;;) {
         PhotoTask task;
         {
@@ -890,30 +995,45 @@ bool namedLikeATemporaryFile(const QString& outputPath)
     return QFileInfo(outputPath).fileName().startsWith(QLatin1String(".kbtmp-"));
 }
 
-// Gives the later photos of names that several photos of the list share a
-// number of their own ("IMG_0001_2.jpg"), one that no other output of the
-// list has. The pages of one document keep sharing theirs.
-void numberSharedNames(std::vector<ProcessingRun::PlannedOutput>& lines)
+// Who writes a line's file: the photo and the output of the job. The pages of
+// one document share it.
+using Writer = QPair<int, int>;
+Writer writerOf(const ProcessingRun::PlannedOutput& line)
+{
+    return { line.row, line.outputIndex };
+}
+
+// Gives the later photos of names that several photos of the list (or
+// several outputs of one photo) share a number of their own
+// ("IMG_0001_2.jpg"), one that no other output of the list has. The pages of
+// one document keep sharing theirs.
+void numberSharedNames(
+    std::vector<ProcessingRun::PlannedOutput>& lines, const QList<OutputSpec>& outputs)
 {
     QSet<QString> taken;
     for (const ProcessingRun::PlannedOutput& line : lines)
         taken.insert(line.output);
-    QHash<QString, int> owner; // name -> the photo that has it
-    QHash<QPair<int, QString>, QString> given; // (photo, name before) -> name after
+    QHash<QString, Writer> owner; // name -> who has it
+    QHash<QPair<Writer, QString>, QString> given; // (who, name before) -> name after
     for (ProcessingRun::PlannedOutput& line : lines) {
         if (line.output.isEmpty())
             continue;
-        const auto key = qMakePair(line.row, line.output);
+        // each output numbers by its own choice
+        if (outputs.at(line.outputIndex).naming.sameName != SameNamePolicy::AddNumber) {
+            owner.insert(line.output, writerOf(line));
+            continue;
+        }
+        const auto key = qMakePair(writerOf(line), line.output);
         if (const auto again = given.constFind(key); again != given.constEnd()) {
             line.output = *again;
             continue;
         }
         const auto it = owner.constFind(line.output);
         if (it == owner.constEnd()) {
-            owner.insert(line.output, line.row);
+            owner.insert(line.output, writerOf(line));
             continue;
         }
-        if (*it == line.row)
+        if (*it == writerOf(line))
             continue;
         QString numbered;
         for (int n = 2;; ++n) {
@@ -922,7 +1042,7 @@ void numberSharedNames(std::vector<ProcessingRun::PlannedOutput>& lines)
                 break;
         }
         taken.insert(numbered);
-        owner.insert(numbered, line.row);
+        owner.insert(numbered, writerOf(line));
         given.insert(key, numbered);
         line.output = numbered;
     }
@@ -951,26 +1071,29 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
             lines.push_back(line);
             continue;
         }
-        for (int page = multi ? 1 : 0; page <= (multi ? task.pageCount : 0); ++page) {
+        bool failed = false;
+        for (int page = multi ? 1 : 0; page <= (multi ? task.pageCount : 0) && !failed; ++page) {
             line.page = page;
-            const OutputPath out = outputOf(task, page);
-            line.output = out.path;
-            line.problem = out.error;
-            if (out.ok() && namedLikeATemporaryFile(out.path)) {
-                line.output.clear();
-                line.problem = QStringLiteral("the output name %1 begins with \".kbtmp-\", which "
-                                              "is kept for the run's temporary files")
-                                   .arg(QFileInfo(out.path).fileName());
+            for (int output = 0; output < job.settings.outputCount() && !failed; ++output) {
+                line.outputIndex = output;
+                const OutputPath out = outputOf(task, page, output);
+                line.output = out.path;
+                line.problem = out.error;
+                if (out.ok() && namedLikeATemporaryFile(out.path)) {
+                    line.output.clear();
+                    line.problem
+                        = QStringLiteral("the output name %1 begins with \".kbtmp-\", which "
+                                         "is kept for the run's temporary files")
+                              .arg(QFileInfo(out.path).fileName());
+                }
+                lines.push_back(line);
+                failed = !line.problem.isEmpty();
             }
-            lines.push_back(line);
-            if (!line.problem.isEmpty())
-                break;
         }
     }
-    if (job.settings.output.naming.sameName == SameNamePolicy::AddNumber)
-        numberSharedNames(lines);
+    numberSharedNames(lines, job.settings.outputs());
 
-    QHash<QString, int> rowOf; // output -> the first photo that gets it
+    QHash<QString, Writer> writerOfName; // output -> who first gets it
     QSet<QString> collided;
     for (PlannedOutput& line : lines) {
         if (line.output.isEmpty())
@@ -980,10 +1103,10 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
         line.listPhoto = line.exists ? listRow.value(info.canonicalFilePath(), -1) : -1;
         line.replacesSource = line.listPhoto >= 0;
         // the pages of one document share their name by design
-        const auto first = rowOf.constFind(line.output);
-        if (first == rowOf.constEnd())
-            rowOf.insert(line.output, line.row);
-        else if (*first != line.row)
+        const auto first = writerOfName.constFind(line.output);
+        if (first == writerOfName.constEnd())
+            writerOfName.insert(line.output, writerOf(line));
+        else if (*first != writerOf(line))
             collided.insert(line.output);
     }
     for (PlannedOutput& line : lines)

@@ -58,6 +58,7 @@ struct PageResult {
     int row = 0;
     QString source;
     int page = 0;
+    int output = 0; // which of the job's outputs, from 0
     PageStatus status = PageStatus::Saved;
     QString reason; // why it failed or was skipped, when known
     QString outputPath; // the file written, or the one kept by a skip
@@ -168,9 +169,10 @@ public:
         int row = 0; // the photo's place in the list, from 0
         QString source;
         int page = 0; // 0 for a single-page photo
+        int outputIndex = 0; // which of the job's outputs, from 0
         QString output; // empty when the name cannot be built
         QString problem; // why it cannot be built
-        bool collides = false; // another photo or page of the job gets the same name
+        bool collides = false; // another photo, page or output of the job gets the same name
         bool replacesSource = false; // the output is a photo of the list itself
         int listPhoto = -1; // that photo's row (its own row for its own source)
         bool exists = false; // a file of that name is there already
@@ -188,6 +190,8 @@ int countTickedFilters(const QList<FilterEntry>& chain);
 // Creates the output folder (with its parents) when it does not exist.
 // Says why when it cannot be created.
 Outcome prepareOutputFolder(const OutputFolder& output);
+// The same for the folder of every output of the job.
+Outcome prepareOutputFolders(const JobSettings& settings);
 
 // Whether a source's pages are counted: TIFF, GIF, PDF and WebP (animated:
 // its frames) by the path's ending.

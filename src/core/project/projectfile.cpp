@@ -14,6 +14,14 @@ namespace {
 const QString kPhotoSection = QStringLiteral("AddPhoto");
 const QString kFilterSection = QStringLiteral("Filters");
 const QString kExtrasSection = QStringLiteral("Extras");
+// what the user calls an output, beside its settings
+const QString kOutputNameKey = QStringLiteral("txtOutputName");
+
+// The section of a further output: "Output2", "Output3" ...
+QString outputSection(int index)
+{
+    return QStringLiteral("Output%1").arg(index + 1);
+}
 
 QString photoKey(int i)
 {
@@ -70,6 +78,18 @@ public:
                 add(QLatin1String(section), QLatin1String(spec.key), encodeSetting(settings, spec));
         }
     }
+    // A further output: every key of the first output's, in its own section.
+    void addOutput(const JobSettings& settings, int index)
+    {
+        JobSettings one = settings;
+        one.output = settings.outputAt(index);
+        const QString section = outputSection(index);
+        add(section, kOutputNameKey, one.output.name);
+        for (const SettingSpec& spec : jobSettingsTable()) {
+            if (isOutputSetting(spec))
+                add(section, QLatin1String(spec.key), encodeSetting(one, spec));
+        }
+    }
     const IniDocument& doc() const { return m_doc; }
     const Outcome& written() const { return m_written; }
 
@@ -77,6 +97,36 @@ private:
     IniDocument m_doc;
     Outcome m_written;
 };
+
+// Visits every stored setting in the order a project is read (the Format
+// section in an order of its own), telling the progress after each section.
+// Stops, returning false, where the visitor does.
+bool forEachInReadingOrder(
+    const std::function<bool(const SettingSpec&)>& visit, const std::function<void(int)>& progress)
+{
+    struct Step {
+        const char* section;
+        int progressAfter;
+    };
+    const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
+        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 }, { "Extras", -1 } };
+    for (const Step& step : steps) {
+        if (std::strcmp(step.section, "Format") == 0) {
+            for (const char* key : kFormatReadOrder) {
+                if (!visit(*findSetting(key)))
+                    return false;
+            }
+        } else {
+            for (const SettingSpec& spec : jobSettingsTable()) {
+                if (spec.section && std::strcmp(spec.section, step.section) == 0 && !visit(spec))
+                    return false;
+            }
+        }
+        if (step.progressAfter >= 0 && progress)
+            progress(step.progressAfter);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -99,6 +149,12 @@ Result<QByteArray> projectFileText(const Job& job)
 
     for (const char* section : { "Rename", "Resize", "Output", "Format", "Extras" })
         w.addSettings(job.settings, section);
+    // a name given to the first output; a job of one unnamed output is
+    // written as it always was
+    if (!job.settings.output.name.isEmpty())
+        w.add(kExtrasSection, kOutputNameKey, job.settings.output.name);
+    for (int index = 1; index < job.settings.outputCount(); ++index)
+        w.addOutput(job.settings, index);
 
     if (!w.written())
         return Result<QByteArray>::failure(w.written().reason(), w.written().kind());
@@ -162,41 +218,51 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
     }
     progress(30);
 
-    // Sections of settings in reading order, with the progress after each.
-    struct Step {
-        const char* section;
-        int progressAfter;
-    };
-    const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
-        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 }, { "Extras", -1 } };
     JobSettings& settings = job.settings;
-    const auto readOne = [&](const SettingSpec& spec) {
-        const QString section = QLatin1String(spec.section);
-        const QString key = QLatin1String(spec.key);
-        QString value = file.keyValue(section, key);
-        // a project written before a value of the Extras section existed
-        // keeps the behaviour it had: the value's meaning of its absence
-        if (value.isEmpty() && section == kExtrasSection)
-            value = QLatin1String(spec.absentText ? spec.absentText : spec.resetText);
-        if (applySetting(settings, spec, value))
-            return true;
-        result.stoppedAt = section + QLatin1Char('/') + key;
-        return false;
-    };
-    for (const Step& step : steps) {
-        if (std::strcmp(step.section, "Format") == 0) {
-            for (const char* key : kFormatReadOrder) {
-                if (!readOne(*findSetting(key)))
-                    return result;
-            }
-        } else {
-            for (const SettingSpec& spec : jobSettingsTable()) {
-                if (spec.section && std::strcmp(spec.section, step.section) == 0 && !readOne(spec))
-                    return result;
-            }
-        }
-        if (step.progressAfter >= 0)
-            progress(step.progressAfter);
+    settings.moreOutputs.clear();
+    // the first output's and the run's settings
+    const bool read = forEachInReadingOrder(
+        [&](const SettingSpec& spec) {
+            const QString section = QLatin1String(spec.section);
+            const QString key = QLatin1String(spec.key);
+            QString value = file.keyValue(section, key);
+            // a project written before a value of the Extras section existed
+            // keeps the behaviour it had: the value's meaning of its absence
+            if (value.isEmpty() && section == kExtrasSection)
+                value = QLatin1String(spec.absentText ? spec.absentText : spec.resetText);
+            if (applySetting(settings, spec, value))
+                return true;
+            result.stoppedAt = section + QLatin1Char('/') + key;
+            return false;
+        },
+        progress);
+    if (!read)
+        return result;
+    settings.output.name = file.keyValue(kExtrasSection, kOutputNameKey);
+
+    // Further outputs, each in a section of its own. A key the section lacks
+    // keeps the first output's value.
+    for (int index = 1;; ++index) {
+        const QString section = outputSection(index);
+        if (file.keyValue(section, QStringLiteral("cboPhotoFormat")).isEmpty())
+            break;
+        JobSettings one = settings;
+        const bool outputRead = forEachInReadingOrder(
+            [&](const SettingSpec& spec) {
+                if (!isOutputSetting(spec))
+                    return true;
+                const QString key = QLatin1String(spec.key);
+                const QString value = file.keyValue(section, key);
+                if (value.isEmpty() || applySetting(one, spec, value))
+                    return true;
+                result.stoppedAt = section + QLatin1Char('/') + key;
+                return false;
+            },
+            {});
+        if (!outputRead)
+            return result;
+        one.output.name = file.keyValue(section, kOutputNameKey);
+        settings.moreOutputs.append(one.output);
     }
     result.complete = true;
     return result;

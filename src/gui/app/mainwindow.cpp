@@ -558,10 +558,78 @@ Job MainWindow::currentJob() const
     Job job;
     job.photos = photoModel()->entries();
     job.chain = m_chain;
-    job.settings = m_settings;
-    job.settings.output.folder.path
+    job.settings = wholeJobSettings();
+    job.settings.outputAt(m_shownOutput).folder.path
         = QDir::fromNativeSeparators(ui->txtOutputFolder->text().trimmed());
     return job;
+}
+
+JobSettings MainWindow::wholeJobSettings() const
+{
+    JobSettings whole = m_settings;
+    QList<OutputSpec> all = m_outputs;
+    if (all.isEmpty())
+        all << m_settings.output;
+    all[m_shownOutput] = m_settings.output;
+    whole.output = all.takeFirst();
+    whole.moreOutputs = all;
+    return whole;
+}
+
+void MainWindow::setWholeJobSettings(const JobSettings& settings)
+{
+    m_outputs = settings.outputs();
+    m_shownOutput = 0;
+    m_settings = settings;
+    m_settings.moreOutputs.clear();
+    refreshJobControls();
+    Q_EMIT outputsChanged();
+}
+
+void MainWindow::showOutput(int index)
+{
+    QList<OutputSpec> all = outputs();
+    if (index < 0 || index >= all.size() || index == m_shownOutput)
+        return;
+    m_outputs = all;
+    m_shownOutput = index;
+    m_settings.output = m_outputs.at(index);
+    refreshJobControls();
+    Q_EMIT outputsChanged();
+}
+
+void MainWindow::addOutput(const OutputSpec& output)
+{
+    m_outputs = outputs();
+    m_outputs << output;
+    m_shownOutput = static_cast<int>(m_outputs.size()) - 1;
+    m_settings.output = output;
+    refreshJobControls();
+    setModified(true);
+    Q_EMIT outputsChanged();
+}
+
+void MainWindow::removeShownOutput()
+{
+    QList<OutputSpec> all = outputs();
+    if (all.size() < 2)
+        return;
+    all.removeAt(m_shownOutput);
+    m_outputs = all;
+    m_shownOutput = std::min(m_shownOutput, static_cast<int>(all.size()) - 1);
+    m_settings.output = m_outputs.at(m_shownOutput);
+    refreshJobControls();
+    setModified(true);
+    Q_EMIT outputsChanged();
+}
+
+void MainWindow::renameShownOutput(const QString& name)
+{
+    if (m_settings.output.name == name)
+        return;
+    m_settings.output.name = name;
+    setModified(true);
+    Q_EMIT outputsChanged();
 }
 
 void MainWindow::processPhotos()
@@ -577,7 +645,7 @@ void MainWindow::processPhotos()
     const Job job = currentJob();
     // the output folder is made, with its parents, before the run; when it
     // cannot be made the run does not start
-    if (const Outcome folder = prepareOutputFolder(job.settings.output.folder); !folder) {
+    if (const Outcome folder = prepareOutputFolders(job.settings); !folder) {
         dialogs().warning(this, QString::fromLatin1(kProductName), folder.reason());
         return;
     }
@@ -620,8 +688,7 @@ void MainWindow::refreshChainList()
 
 void MainWindow::setInitialJobState()
 {
-    m_settings = JobSettings::startupDefaults(defaultOutputFolder());
-    refreshJobControls();
+    setWholeJobSettings(JobSettings::startupDefaults(defaultOutputFolder()));
     setProjectPath(QString::fromLatin1(kUntitledProject));
     setModified(false);
 }

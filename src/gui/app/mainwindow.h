@@ -112,9 +112,23 @@ public:
     // The photo list (the photo page's rows).
     PhotoListModel* photoModel() const;
     // The option values of the output pages and token windows, and the filter
-    // chain; the pages show and edit them.
+    // chain; the pages show and edit them. `output` is the output shown
+    // (shownOutput()); the others wait in outputs().
     JobSettings& jobSettings() { return m_settings; }
     const JobSettings& jobSettings() const { return m_settings; }
+    // The settings with every output in its place, as a project holds them.
+    JobSettings wholeJobSettings() const;
+    // Replaces the settings whole (New, Open), showing the first output.
+    void setWholeJobSettings(const JobSettings& settings);
+    // The job's outputs, one or more, and the one the output controls show.
+    QList<OutputSpec> outputs() const { return wholeJobSettings().outputs(); }
+    int shownOutput() const { return m_shownOutput; }
+    void showOutput(int index);
+    // Adds an output after the others and shows it.
+    void addOutput(const OutputSpec& output);
+    // Removes the shown output (not the last one left) and shows its neighbour.
+    void removeShownOutput();
+    void renameShownOutput(const QString& name);
     QList<FilterEntry>& chain() { return m_chain; }
     // A snapshot of the whole job, for a run or a save.
     Job currentJob() const;
@@ -141,6 +155,8 @@ public:
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    // Outputs were added, removed, renamed, or another is shown.
+    void outputsChanged();
     // The chain preview's photo changed (path, 1-based position).
     void previewPhotoChanged(const QString& path, int position);
     // The processing window is about to run (tests drive it through this).
@@ -164,6 +180,9 @@ private:
 
     std::unique_ptr<::Ui::MainWindow> ui;
     JobSettings m_settings;
+    // every output of the job; the shown one's live values are m_settings.output
+    QList<OutputSpec> m_outputs;
+    int m_shownOutput = 0;
     QList<FilterEntry> m_chain;
     QString m_chainPreviewPath;
     int m_chainPreviewPosition = 0;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
@@ -116,6 +118,17 @@ QString QtDialogs::saveFileName(
 QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+std::optional<QString> QtDialogs::text(
+    QWidget* parent, const QString& title, const QString& label, const QString& value)
+{
+    bool ok = false;
+    const QString typed
+        = QInputDialog::getText(parent, title, label, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 std::optional<QColor> QtDialogs::colour(

@@ -43,6 +43,10 @@ public:
         = 0;
     // A folder chooser; empty when cancelled.
     virtual QString folder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    // A line of text, starting as `value`; nothing when cancelled.
+    virtual std::optional<QString> text(
+        QWidget* parent, const QString& title, const QString& label, const QString& value)
+        = 0;
     // A colour picker; nothing when cancelled.
     virtual std::optional<QColor> colour(
         QWidget* parent, const QString& title, const QColor& initial)
@@ -76,6 +80,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& fileName,
         const QStringList& nameFilters) override;
     QString folder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    std::optional<QString> text(
+        QWidget* parent, const QString& title, const QString& label, const QString& value) override;
     std::optional<QColor> colour(
         QWidget* parent, const QString& title, const QColor& initial) override;
 };

@@ -5,6 +5,11 @@
 // is bound to the job's settings. A child of the main window; refresh() shows
 // the job's settings again after they were replaced whole.
 #include <QObject>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
 
 namespace kelbrin::gui {
 
@@ -34,6 +39,17 @@ public:
     TimeWindow* timeWindow() const { return m_time; }
 
 private:
+    // The row of the job's outputs at the top of the output page.
+    QWidget* makeOutputRow(QWidget* parent);
+    // The output list and the titles that tell which output the controls show.
+    void showOutputs();
+    void renameOutput();
+
+    MainWindow* m_window = nullptr;
+    QComboBox* m_outputList = nullptr;
+    QPushButton* m_removeOutput = nullptr;
+    QString m_renameTitle;
+    QString m_resizeTitle;
     FormatBox* m_format = nullptr;
     FolderBox* m_folder = nullptr;
     RunOptionsBox* m_options = nullptr;

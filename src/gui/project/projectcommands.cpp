@@ -65,10 +65,9 @@ void ProjectCommands::newProject()
     m_window.showPhotoPage();
     m_window.photoPage()->removeAll();
     m_window.chain().clear();
-    JobSettings& settings = m_window.jobSettings();
-    settings = JobSettings::newProjectDefaults(m_window.defaultOutputFolder());
+    const JobSettings settings = JobSettings::newProjectDefaults(m_window.defaultOutputFolder());
+    m_window.setWholeJobSettings(settings);
     m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(settings.output.folder.path));
-    m_window.refreshJobControls();
     m_window.refreshChainList();
     m_window.setProjectPath(QString::fromLatin1(kUntitledProject));
     m_window.setModified(false);
@@ -162,7 +161,7 @@ bool ProjectCommands::readProjectFile(const QString& path)
     m_window.chain().clear();
 
     Job job;
-    job.settings = m_window.jobSettings();
+    job.settings = m_window.wholeJobSettings();
     OpenProgress progress(&m_window);
     const ProjectReadResult result
         = progress.read(path, job, [this](const QString& boxTitle, const QString& text) {
@@ -172,9 +171,8 @@ bool ProjectCommands::readProjectFile(const QString& path)
 
     photos->model()->append(job.photos);
     m_window.chain() = job.chain;
-    m_window.jobSettings() = job.settings;
+    m_window.setWholeJobSettings(job.settings);
     m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(job.settings.output.folder.path));
-    m_window.refreshJobControls();
     m_window.refreshChainList();
     photos->updateTotal();
     m_window.filterPage()->updatePhotoPreviewCombo();

@@ -209,6 +209,76 @@ private Q_SLOTS:
             0.0);
     }
 
+    // Several outputs are saved from one opening: each output gets the
+    // pixels a worker of that output alone writes (with a chain; without
+    // one, the decode serves the largest output and the sizes are checked).
+    void severalOutputsFromOneOpening_data()
+    {
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("sharpened") << true;
+        QTest::newRow("resized only") << false;
+    }
+    void severalOutputsFromOneOpening()
+    {
+        QFETCH(bool, filtered);
+        // a camera-sized JPEG (above the sizes where a reduced decode starts)
+        const QString file = m_dir.filePath(QStringLiteral("outputs-source.jpg"));
+        QVERIFY(engine::findSaver("jpeg")->save(photoLike(3000, 2000), file.toStdString(), {}));
+        const QList<FilterEntry> chain = filtered
+            ? QList<FilterEntry> { { QStringLiteral("Sharpen"), QStringLiteral("2"), true } }
+            : QList<FilterEntry> {};
+        QList<OutputSpec> outputs;
+        JobSettings s = JobSettings::startupDefaults(m_dir.path());
+        s.output.format = OutputFormat::Png;
+        s.output.size.choice = ResizeChoice::CustomSize;
+        s.output.size.width = QStringLiteral("1600");
+        s.output.size.fit = FitMode::LongEdge;
+        outputs << s.output;
+        s.output.size.width = QStringLiteral("320");
+        s.output.size.height = QStringLiteral("320");
+        s.output.size.fit = FitMode::FillAndCrop;
+        outputs << s.output;
+        s.output.size.choice = ResizeChoice::OriginalSize;
+        outputs << s.output;
+        const QList<QSize> sizes { { 1600, 1067 }, { 320, 320 }, { 3000, 2000 } };
+
+        const auto saveAll = [&](const QList<OutputSpec>& specs, const QString& prefix) {
+            const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
+            worker->begin(specs, chain);
+            QStringList written;
+            if (!worker->open(file, 0, 1))
+                return written;
+            const std::atomic<bool> cancel { false };
+            if (!worker->applyChain(chain, file, cancel, [](const FilterEntry&) {}))
+                return written;
+            for (int i = 0; i < specs.size(); ++i) {
+                const QString out = m_dir.filePath(prefix + QString::number(i) + ".png");
+                PageWorker::SaveRequest request { file, out, {}, 0, 1, false, i, {} };
+                if (worker->save(specs[i], request))
+                    written << out;
+            }
+            return written;
+        };
+        const QStringList together = saveAll(outputs, QStringLiteral("together-"));
+        QCOMPARE(together.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const auto saved = engine::load(together[i].toStdString());
+            QVERIFY(saved.ok());
+            QCOMPARE(QSize(saved->width(), saved->height()), sizes[i]);
+            if (!filtered)
+                continue;
+            const QStringList alone = saveAll({ outputs[i] }, QStringLiteral("alone-"));
+            QCOMPARE(alone.size(), 1);
+            const auto expected = engine::load(alone[0].toStdString());
+            QVERIFY(expected.ok());
+            QCOMPARE(
+                (vipsOf(*saved).cast(VIPS_FORMAT_INT) - vipsOf(*expected).cast(VIPS_FORMAT_INT))
+                    .abs()
+                    .max(),
+                0.0);
+        }
+    }
+
     // Each output format names a saver of the engine's table, once; a format
     // that holds a document of several pages names one that writes such a
     // document.

@@ -24,7 +24,7 @@ public:
     std::function<void(const QString& source)> onOpen;
     std::function<void(const QString& source)> onSaved;
     QString failingSource; // "Failing" entries fail on this photo only
-    QStringList documentPages;
+    QMap<int, QStringList> documentPages; // by output
 
     Outcome open(const QString& source, int page, int) override
     {
@@ -61,7 +61,7 @@ public:
         if (r.source.contains(QLatin1String("unsavable")))
             return Result<QSize>::failure(QStringLiteral("disk full"));
         if (r.singleDocument) {
-            documentPages << m_current;
+            documentPages[r.output] << m_current;
             return QSize();
         }
         if (!test::writeFile(r.writePath, m_current.toUtf8()))
@@ -72,8 +72,8 @@ public:
     }
     Outcome finishDocument(const OutputSpec&, const SaveRequest& r) override
     {
-        const bool ok = test::writeFile(r.writePath, documentPages.join(QLatin1Char(',')).toUtf8());
-        documentPages.clear();
+        const bool ok = test::writeFile(
+            r.writePath, documentPages.take(r.output).join(QLatin1Char(',')).toUtf8());
         if (!ok)
             return Outcome::failure(QStringLiteral("cannot write"));
         return {};
@@ -523,6 +523,75 @@ private Q_SLOTS:
         QCOMPARE(
             skipped.lines, (QStringList { "doc.tif#1 skip", "doc.tif#2 skip", "doc.tif#3 skip" }));
         QCOMPARE(test::readFile(out() + QStringLiteral("/doc.tif")), QByteArray("old"));
+    }
+
+    // Each photo (page) is opened and filtered once and saved for every
+    // output, each with its own format, folder and single-document choice.
+    void severalOutputsShareOneOpening()
+    {
+        m_pages[QStringLiteral("doc.tif")] = 2;
+        Job job = jobOf({ "a.jpg", "doc.tif", "broken.png" });
+        job.chain << FilterEntry { "Blur", "1", true };
+        OutputSpec pdf = job.settings.output;
+        pdf.format = OutputFormat::Pdf;
+        pdf.options.pdf.oneDocument = true;
+        pdf.folder.path = out() + QStringLiteral("/docs");
+        OutputSpec png = job.settings.output;
+        png.format = OutputFormat::Png;
+        png.folder.path = out() + QStringLiteral("/small");
+        job.settings.moreOutputs << pdf << png;
+        QDir().mkpath(pdf.folder.path);
+        QDir().mkpath(png.folder.path);
+        QStringList opened;
+        m_onOpen = [&](const QString& source) {
+            QMutexLocker lock(&m_logMutex);
+            opened << QFileInfo(source).fileName();
+        };
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        opened.sort();
+        QCOMPARE(opened, (QStringList { "a.jpg", "broken.png", "doc.tif", "doc.tif" }));
+        QCOMPARE(m_log.count(QStringLiteral("a.jpg#0:Blur")), 1);
+        QCOMPARE(outputs(), (QStringList { "a.jpg", "doc-1.jpg", "doc-2.jpg" }));
+        QCOMPARE(
+            QDir(pdf.folder.path).entryList(QDir::Files), (QStringList { "a.pdf", "doc.pdf" }));
+        QCOMPARE(test::readFile(pdf.folder.path + QStringLiteral("/doc.pdf")),
+            QByteArray("doc.tif#1,doc.tif#2"));
+        QCOMPARE(QDir(png.folder.path).entryList(QDir::Files),
+            (QStringList { "a.png", "doc-1.png", "doc-2.png" }));
+        // counted per output file: 3 outputs of a.jpg, 2 pages x 3 of doc.tif,
+        // the broken photo failed once per output
+        QCOMPARE(summary.saved, 9);
+        QCOMPARE(summary.failed, 3);
+        QCOMPARE(rec.lines.size(), 12);
+    }
+
+    // Two outputs of one photo that come to the same file: numbered apart,
+    // or the later one skipped, never one written over the other.
+    void outputsOfOnePhotoWithOneName_data()
+    {
+        QTest::addColumn<SameNamePolicy>("policy");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("numbered") << SameNamePolicy::AddNumber << QStringList { "a.jpg", "a_2.jpg" }
+                                  << 2;
+        QTest::newRow("kept apart") << SameNamePolicy::Replace << QStringList { "a.jpg" } << 1;
+    }
+    void outputsOfOnePhotoWithOneName()
+    {
+        QFETCH(SameNamePolicy, policy);
+        Job job = jobOf({ "a.jpg" });
+        job.settings.output.naming.sameName = policy;
+        OutputSpec twin = job.settings.output;
+        twin.options.jpeg.quality = 40;
+        job.settings.moreOutputs << twin;
+        Recorder rec;
+        const RunSummary summary = run(job, rec);
+        QTEST(outputs(), "files");
+        QTEST(summary.saved, "saved");
+        QCOMPARE(summary.saved + summary.skipped, 2);
+        if (summary.skipped == 1)
+            QCOMPARE(rec.rows[0], QStringLiteral("skip: Output 1 of this photo has the same name"));
     }
 
     void failuresAreReported()

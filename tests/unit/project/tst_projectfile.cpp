@@ -236,6 +236,64 @@ private Q_SLOTS:
         QCOMPARE(counterTokenText(back.settings.output, 7), QStringLiteral("7"));
     }
 
+    // Further outputs go after the first one's sections, each in a section of
+    // its own with the first output's keys; a job of one output is written as
+    // it always was (goldenText).
+    void severalOutputsRoundTrip()
+    {
+        Job job = freshJob();
+        job.photos << PhotoEntry::fromPath(photo(QStringLiteral("one.jpg")));
+        job.settings.output.name = QStringLiteral("Archive");
+        OutputSpec web = everySettingChanged().output;
+        web.name = QStringLiteral("Web");
+        OutputSpec thumbs = job.settings.output;
+        thumbs.name.clear();
+        thumbs.format = OutputFormat::Png;
+        thumbs.size.choice = ResizeChoice::CustomSize;
+        thumbs.size.width = QStringLiteral("320");
+        thumbs.folder.path = QStringLiteral("/srv/thumbs");
+        job.settings.moreOutputs << web << thumbs;
+
+        const QByteArray text = *projectFileText(job);
+        const qsizetype extras = text.indexOf("[Extras]");
+        QVERIFY(extras > 0);
+        QVERIFY(text.indexOf("[Output2]\r\ntxtOutputName=Web\r\nrb1Digit=False") > extras);
+        QVERIFY(text.indexOf("[Output3]\r\ntxtOutputName=\r\n") > text.indexOf("[Output2]"));
+        QVERIFY(text.contains("txtOutputName=Archive"));
+        // the run's own choices stay with the job
+        QCOMPARE(text.count("chkOverwrite="), 1);
+
+        const QString path = m_dir.filePath(QStringLiteral("outputs.kbpj"));
+        QVERIFY(writeProject(path, job));
+        Job back = freshJob();
+        const ProjectReadResult result = readProject(path, back);
+        QVERIFY2(result.complete, qPrintable(result.stoppedAt));
+        QCOMPARE(back.settings.outputCount(), 3);
+        QCOMPARE(back.settings.output, job.settings.output);
+        QCOMPARE(back.settings.moreOutputs.at(0), web);
+        QCOMPARE(back.settings.moreOutputs.at(1), thumbs);
+        QCOMPARE(outputCaption(back.settings.outputAt(2), 2), QStringLiteral("Output 3"));
+        QCOMPARE(*projectFileText(back), text);
+
+        // a further output's section that lacks keys takes the first
+        // output's values; a bad value stops the reading there
+        QByteArray shortened = *projectFileText(freshJob());
+        shortened += "[Output2]\r\ncboPhotoFormat=11\r\ntxtOutputFolder=/srv/b\r\n";
+        QVERIFY(test::writeFile(path, shortened));
+        Job partial = freshJob();
+        QVERIFY(readProject(path, partial).complete);
+        QCOMPARE(partial.settings.outputCount(), 2);
+        QCOMPARE(partial.settings.moreOutputs[0].folder.path, QStringLiteral("/srv/b"));
+        QCOMPARE(partial.settings.moreOutputs[0].options, partial.settings.output.options);
+        QVERIFY(partial.settings.moreOutputs[0].format != partial.settings.output.format);
+        shortened += "sldJPGQuality=900\r\n";
+        QVERIFY(test::writeFile(path, shortened));
+        Job bad = freshJob();
+        const ProjectReadResult stopped = readProject(path, bad);
+        QVERIFY(!stopped.complete);
+        QCOMPARE(stopped.stoppedAt, QStringLiteral("Output2/sldJPGQuality"));
+    }
+
     void missingPhotosAreLeftOut()
     {
         Job job = freshJob();
