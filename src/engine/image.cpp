@@ -1,5 +1,9 @@
 #include "engine/vipsimage.h"
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace kelbrin::engine {
 
 Image::Image(vips::VImage image)
@@ -23,6 +27,52 @@ Image computedNow(const Image& image)
         vips_error_clear();
         return image;
     }
+}
+
+struct PixelStore::Block {
+    std::vector<unsigned char> bytes;
+};
+
+PixelStore::PixelStore() = default;
+PixelStore::~PixelStore() = default;
+
+namespace {
+
+// What keeps a block alive for as long as the image made on it.
+void releaseBlock(void* holder)
+{
+    delete static_cast<std::shared_ptr<PixelStore::Block>*>(holder);
+}
+
+} // namespace
+
+Image computedInto(const Image& image, PixelStore& store)
+{
+    if (image.isNull())
+        return image;
+    VipsImage* in = vipsOf(image).get_image();
+    const auto lineBytes = static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(in));
+    const auto height = static_cast<std::size_t>(in->Ysize);
+    // the spare block, unless an image still uses it
+    std::shared_ptr<PixelStore::Block> block = store.m_spare;
+    if (!block || block.use_count() > 2)
+        block = std::make_shared<PixelStore::Block>();
+    store.m_spare = block;
+    if (block->bytes.size() < lineBytes * height)
+        block->bytes.resize(lineBytes * height);
+
+    // the pixels are computed by the engine's threads straight into the block
+    VipsImage* out = vips_image_new_from_memory(
+        block->bytes.data(), lineBytes * height, in->Xsize, in->Ysize, in->Bands, in->BandFmt);
+    if (!out || vips_image_write(in, out) != 0) {
+        if (out)
+            g_object_unref(out);
+        vips_error_clear();
+        return image;
+    }
+    g_object_set_data_full(G_OBJECT(out), "kelbrin-pixels",
+        new std::shared_ptr<PixelStore::Block>(block), releaseBlock);
+    return Image(vips::VImage(out));
 }
 
 namespace {

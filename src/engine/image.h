@@ -66,6 +66,29 @@ private:
 // that reads it next reports the error.
 Image computedNow(const Image& image);
 
+// Memory for computed images that one thread of work makes one after another
+// (the pages of a run). An image computed into the store keeps its memory
+// while it lives; the next image reuses that memory once the earlier one is
+// gone, so a long run of large photos does not ask the system for fresh
+// pages (and fault them in) for each photo.
+class PixelStore {
+public:
+    PixelStore();
+    ~PixelStore();
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+
+    struct Block; // opaque outside the engine's sources
+
+private:
+    friend Image computedInto(const Image& image, PixelStore& store);
+    std::shared_ptr<Block> m_spare;
+};
+
+// computedNow() into the store's memory. An image computed earlier into the
+// same store and still alive keeps its pixels: the store then takes new memory.
+Image computedInto(const Image& image, PixelStore& store);
+
 // The same image, whose computation fails ("stopped") as soon as `stop` says
 // so: asked before each piece of it is computed, from the computing threads.
 // For work that is no longer wanted, which would otherwise run to its end.

@@ -196,15 +196,15 @@ public:
     {
         imaging::OpenOptions options;
         options.page = page > 0 ? page - 1 : 0;
-        // One output: the pixels stream from the file through the chain into
-        // the saver where the chain lets them; a damaged file then fails at
-        // the save, reported as well. Several outputs read the filtered page
-        // once each, so it is decoded whole and kept.
-        options.stream = m_outputs.size() == 1;
+        // The pixels stream from the file through the chain into the saver
+        // where the chain lets them; a damaged file then fails at the save,
+        // reported as well. Several outputs read the filtered page once
+        // each: it streams into memory instead (applyChain), top to bottom.
+        options.stream = true;
         options.streamedChain = m_chain;
         m_dataErrors = std::make_shared<std::atomic<bool>>(false);
         options.dataErrors = m_dataErrors;
-        if (!m_outputs.isEmpty())
+        if (m_outputs.size() == 1)
             options.savedAs = outputFormatInfo(m_outputs.front().format).rows;
         m_fullWidth = m_fullHeight = 0;
         if (m_reducedDecode)
@@ -226,6 +226,12 @@ public:
         if (!opened)
             return Outcome::failure(opened.reason(), opened.kind());
         m_current = *opened;
+        m_computed = false;
+        // without a filter to apply the page is kept as it is opened
+        if (m_outputs.size() > 1
+            && std::none_of(
+                m_chain.begin(), m_chain.end(), [](const FilterEntry& e) { return e.ticked; }))
+            keepComputed();
         return {};
     }
 
@@ -243,9 +249,8 @@ public:
         if (!filtered)
             return Outcome::failure(filtered.reason(), filtered.kind());
         m_current = *filtered;
-        // several outputs are saved from one computation of the chain
-        if (m_outputs.size() > 1 && !cancel)
-            m_current = imaging::Photo(engine::computedNow(m_current.engineImage()));
+        if (m_outputs.size() > 1)
+            keepComputed();
         return {};
     }
 
@@ -353,6 +358,16 @@ public:
     }
 
 private:
+    // Computes the current page into memory once, so that each output reads
+    // it there: a streamed page can be read only once.
+    void keepComputed()
+    {
+        if (m_computed)
+            return;
+        m_current = imaging::Photo(engine::computedInto(m_current.engineImage(), m_store));
+        m_computed = true;
+    }
+
     // The file to write: the run's temporary file, or the output itself when
     // the caller gives none.
     static const QString& fileOf(const SaveRequest& r)
@@ -384,6 +399,8 @@ private:
     int m_fullWidth = 0; // the photo's size when it was decoded reduced
     int m_fullHeight = 0;
     imaging::Photo m_current;
+    bool m_computed = false; // the current page is in memory
+    engine::PixelStore m_store; // the memory the pages are kept in
     std::shared_ptr<std::atomic<bool>> m_dataErrors; // the current page's decoder found some
     // the single documents being written, by output
     std::map<int, std::unique_ptr<engine::DocumentWriter>> m_documents;

@@ -30,6 +30,7 @@ public:
 
     // The trimmed value, or nothing when the section or key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const { return findSection(section) >= 0; }
 
     // Writes a value. Refused (false, nothing changed) when a name is empty,
     // or when a name or the value holds a line break, or when the names could

@@ -30,6 +30,7 @@ public:
     IniFileView(const QString& path, mdINI::MissingFileHandler missing);
     bool exists() const { return m_exists; }
     QString keyValue(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const { return m_doc.hasSection(section); }
 
 private:
     QString m_path;

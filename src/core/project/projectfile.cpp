@@ -244,7 +244,7 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
     // keeps the first output's value.
     for (int index = 1;; ++index) {
         const QString section = outputSection(index);
-        if (file.keyValue(section, QStringLiteral("cboPhotoFormat")).isEmpty())
+        if (!file.hasSection(section))
             break;
         JobSettings one = settings;
         const bool outputRead = forEachInReadingOrder(

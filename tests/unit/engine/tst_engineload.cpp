@@ -375,8 +375,8 @@ private Q_SLOTS:
         QVERIFY(!loaded.reason().empty());
         QVERIFY2(QString::fromStdString(loaded.reason()).contains(name), loaded.reason().c_str());
         if (!expected.isEmpty())
-            QVERIFY2(
-                QString::fromStdString(loaded.reason()).contains(expected), loaded.reason().c_str());
+            QVERIFY2(QString::fromStdString(loaded.reason()).contains(expected),
+                loaded.reason().c_str());
         // The header probe fails too, or at least does not claim pages.
         const auto info = engine::inspect(file.toStdString());
         if (info.ok())
@@ -740,6 +740,30 @@ private Q_SLOTS:
         page.page = 2;
         const auto third = engine::load(tif.toStdString(), page);
         QVERIFY(!third.ok());
+    }
+
+    // Pages computed one after another into one store: an earlier page still
+    // in use keeps its pixels, and a page computed there equals the page
+    // computed lazily (header and metadata included).
+    void pagesComputedIntoOneStore()
+    {
+        engine::PixelStore store;
+        const vips::VImage a = vipsOf(test::makePicture(300, 200));
+        const vips::VImage b = a.invert().cast(VIPS_FORMAT_UCHAR);
+        vips::VImage withProfile = b.copy(vips::VImage::option()->set("xres", 11.8));
+        withProfile.set("exif-ifd0-Artist", "Someone");
+        const engine::Image first = engine::computedInto(engine::Image(a), store);
+        engine::Image second = engine::computedInto(engine::Image(withProfile), store);
+        QCOMPARE((vipsOf(first) - a).abs().max(), 0.0);
+        QCOMPARE((vipsOf(second) - b).abs().max(), 0.0);
+        QCOMPARE(vipsOf(second).xres(), 11.8);
+        QCOMPARE(QString::fromUtf8(vipsOf(second).get_string("exif-ifd0-Artist")),
+            QStringLiteral("Someone"));
+        second = engine::Image();
+        // the second page's memory is free again: the third takes it
+        const engine::Image third = engine::computedInto(engine::Image(b), store);
+        QCOMPARE((vipsOf(third) - b).abs().max(), 0.0);
+        QCOMPARE((vipsOf(first) - a).abs().max(), 0.0);
     }
 };
 
