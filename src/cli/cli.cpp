@@ -6,6 +6,7 @@
 #include "core/imaging/render.h"
 #include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
+#include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
@@ -758,6 +759,15 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     if (job.photos.isEmpty()) {
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
+    }
+    if (options.shards > 0) {
+        const QList<OutputSpec> outputs = job.settings.outputs();
+        if (std::any_of(outputs.begin(), outputs.end(),
+                [](const OutputSpec& output) { return isListDocument(output); })) {
+            std::cerr << "kelbrin: the project makes one document of all its photos, which "
+                         "shards cannot share: run it without --shard\n";
+            return 2;
+        }
     }
     if (options.shards > 0 && job.settings.askBeforeReplacing && !options.overwriteGiven) {
         std::cerr << "kelbrin: the project prompts before replacing files, which a shard cannot "

@@ -988,6 +988,26 @@ private Q_SLOTS:
         QVERIFY(answers.failures().isEmpty());
     }
 
+    // "All photos in one document" is offered for the formats that hold
+    // several pages, and GIF's frame interval follows it.
+    void oneDocumentChoiceShowsForDocumentFormats()
+    {
+        gui::MainWindow w(options());
+        w.showOutputPage();
+        auto* format = child<QComboBox>(&w, "cboPhotoFormat");
+        auto* whole = child<QCheckBox>(&w, "chkOneDocument");
+        for (const auto& [index, shown] : { std::pair { 4, false }, std::pair { 5, true },
+                 std::pair { 8, true }, std::pair { 1, true }, std::pair { 14, false } }) {
+            format->setCurrentIndex(index);
+            QCOMPARE(whole->isVisibleTo(w.outputPageBox()), shown);
+        }
+        format->setCurrentIndex(1); // GIF
+        QVERIFY(!child<QComboBox>(&w, "cboGIFFrameInterval")->isEnabled());
+        whole->click();
+        QVERIFY(w.currentJob().settings.output.listDocument);
+        QVERIFY(child<QComboBox>(&w, "cboGIFFrameInterval")->isEnabled());
+    }
+
     void aProjectRestoresTheControls()
     {
         ScriptedDialogs answers;

@@ -618,6 +618,46 @@ private Q_SLOTS:
         QCOMPARE(files(), whole);
     }
 
+    // "All photos in one document": one PDF and one TIFF of a mixed list,
+    // each page its photo's own size, in list order; shards refuse it.
+    void oneDocumentOfTheWholeList()
+    {
+        const QString out = path(QStringLiteral("whole-list"));
+        Job job
+            = jobFor({ path("src/photo.jpg"), path("src/doc.tif"), path("src/small.png") }, out);
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.format = OutputFormat::Tif;
+        job.settings.output.listDocument = true;
+        OutputSpec pdf = job.settings.output;
+        pdf.format = OutputFormat::Pdf;
+        job.settings.moreOutputs << pdf;
+        const QString project = this->project(job, QStringLiteral("whole-list.kbpj"));
+        const RunResult run = runKelbrin({ "--process", project });
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList { "photo.pdf", "photo.tif" }));
+        const QList<QSize> sizes { { 200, 150 }, { 120, 90 }, { 120, 90 }, { 120, 90 },
+            { 64, 48 } };
+        for (const char* name : { "photo.tif", "photo.pdf" }) {
+            const std::string file = (out + QLatin1Char('/') + QLatin1String(name)).toStdString();
+            const auto info = engine::inspect(file);
+            QVERIFY(info.ok());
+            QCOMPARE(info->pages, 5);
+            if (QLatin1String(name) != QLatin1String("photo.tif"))
+                continue;
+            for (int i = 0; i < 5; ++i) {
+                engine::LoadOptions page;
+                page.page = i;
+                const auto loaded = engine::load(file, page);
+                QVERIFY(loaded.ok());
+                QCOMPARE(QSize(loaded->width(), loaded->height()), sizes[i]);
+            }
+        }
+        // the second page of the TIFF is the first page of the source document
+        const RunResult shard = runKelbrin({ "--process", project, "--shard", "0/2" });
+        QCOMPARE(shard.exitCode, 2);
+        QVERIFY(shard.err.contains(QStringLiteral("one document of all its photos")));
+    }
+
     // A report or resume file that is not a regular file is refused before
     // the run (a FIFO is not even opened: that would wait for a writer), and
     // so is a resume file too large to be a report.

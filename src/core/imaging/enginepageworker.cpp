@@ -354,7 +354,12 @@ public:
     {
         m_current = imaging::Photo();
         m_dataErrors.reset();
-        m_documents.clear();
+        // a document of the whole list goes on with the next photo
+        for (auto it = m_documents.begin(); it != m_documents.end();) {
+            const bool wholeList
+                = it->first < m_outputs.size() && isListDocument(m_outputs.at(it->first));
+            it = wholeList ? std::next(it) : m_documents.erase(it);
+        }
     }
 
 private:

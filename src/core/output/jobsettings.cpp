@@ -129,6 +129,7 @@ const SettingSpec kTable[] = {
     {"Extras", "chkShrinkOnly", E::Check, flag(FIELD(output.size.shrinkOnly)), "0"},
     {"Extras", "chkNameToLastDot", E::Check, flag(FIELD(output.naming.nameToLastDot)), "1", 0, 0, "0"},
     {"Extras", "cboSameName", E::Index, number(FIELD(output.naming.sameName)), "0", 0, 1, "1"},
+    {"Extras", "chkOneDocument", E::Check, flag(FIELD(output.listDocument)), "0", 0, 0, "0", true},
 };
 // clang-format on
 

@@ -59,7 +59,10 @@ struct JobSettings {
     {
         return output.options.tiff.compression == TiffCompression::Jpeg;
     }
-    bool gifFrameIntervalEnabled() const { return output.options.gif.oneDocument; }
+    bool gifFrameIntervalEnabled() const
+    {
+        return output.options.gif.oneDocument || output.listDocument;
+    }
     bool digitCountEnabled() const { return output.naming.counter.digits == CounterDigits::Custom; }
     bool browseEnabled() const { return !output.folder.besideSource; }
     bool customNameEnabled() const { return output.naming.mode == RenameMode::CustomName; }
@@ -105,6 +108,9 @@ struct SettingSpec {
     // what a project written before the value existed means by its absence;
     // null: the New command's value
     const char* absentText = nullptr;
+    // written only when it differs from absentText, so that projects that do
+    // not use it keep their bytes (in the first output's sections)
+    bool writtenWhenUsed = false;
 };
 
 // Every setting, in the order the project writer produces them.

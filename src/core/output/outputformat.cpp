@@ -57,6 +57,16 @@ bool isSingleDocumentFormat(const OutputSpec& output)
     return info.singleDocument && info.singleDocument(output.options);
 }
 
+bool holdsDocuments(OutputFormat format)
+{
+    return outputFormatInfo(format).singleDocument != nullptr;
+}
+
+bool isListDocument(const OutputSpec& output)
+{
+    return output.listDocument && holdsDocuments(output.format);
+}
+
 static_assert(std::size(kFormats) == static_cast<std::size_t>(OutputFormat::Jxl) + 1);
 
 } // namespace kelbrin

@@ -59,4 +59,10 @@ QString outputExtension(OutputFormat format);
 // as one document (GIF, PDF and TIFF have the option).
 bool isSingleDocumentFormat(const OutputSpec& output);
 
+// Whether the format holds documents of several pages at all.
+bool holdsDocuments(OutputFormat format);
+// Whether the output makes one document of the whole list: asked for, and
+// the format holds documents.
+bool isListDocument(const OutputSpec& output);
+
 } // namespace kelbrin

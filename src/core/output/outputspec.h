@@ -205,6 +205,9 @@ struct OutputSpec {
     NameScheme naming;
     OutputFolder folder;
     bool keepMetadata = false;
+    // every photo of the list (every page of each) in one document, for a
+    // format that holds several pages (isListDocument)
+    bool listDocument = false;
     friend bool operator==(const OutputSpec&, const OutputSpec&) = default;
 };
 

@@ -53,6 +53,7 @@ struct PageTask {
     bool doneEarlier = false; // saved by an earlier run: skipped, reported saved
     QString outputPath; // final path (case option applied)
     int replacesRow = -1; // the photo of the list whose file the output replaces
+    bool inListDocument = false; // a page of the document of the whole list
 };
 
 // One photo as decided, ready for a worker.
@@ -77,6 +78,13 @@ struct PageDone {
     QString staged; // the temporary file holding the output, when one was written
     QSize size; // as the worker wrote it; empty when not told
     FailureKind kind = FailureKind::BadInput; // of a failure
+};
+
+// A single document being written page by page to a temporary file.
+struct DocumentState {
+    PageWorker::SaveRequest request; // of its last page added
+    bool started = false; // a page was added
+    QString file; // its temporary file
 };
 
 // A single document of a photo, written page by page to a temporary file.
@@ -242,6 +250,7 @@ struct ProcessingRun::State {
     std::map<int, int> awaitingReplacement; // photo -> earlier outputs still to replace its file
     std::set<int> started; // photos a worker has taken up and not handed over
     std::map<int, PhotoDone> waiting; // finished photos waiting for earlier ones
+    std::map<int, PageStatus> rowWorst; // the worst status each photo has told
     int nextRow = 0; // the earliest photo not yet published
     bool publishing = false; // a thread is publishing
     RunSummary summary;
@@ -255,6 +264,34 @@ struct ProcessingRun::State {
     // what a one-at-a-time run would do when the prompt is off and outputs
     // are their own sources, as answered before the run
     std::optional<SourceReplacement> sources;
+
+    // by output: its document holds every photo of the list (isListDocument)
+    std::vector<bool> listOutputs;
+    // A document of the whole list: its pages are added as the photos come,
+    // in list order (the run then has one worker), and it is written after
+    // the last photo; its pages are told then, saved or not.
+    struct ListDocument {
+        // the worker's side
+        DocumentState document;
+        int pages = 0; // the pages the plan gives it
+        std::vector<PageResult> held; // its pages as published, told once it is written
+        // the decider's side
+        bool asked = false; // its first page was decided
+        std::optional<OverwriteAnswer> answer; // given at its first page
+        QString skipReason;
+    };
+    std::map<int, ListDocument> listDocuments;
+    bool hasListDocument() const { return !listDocuments.empty(); }
+    void setUpListDocuments()
+    {
+        listOutputs.clear();
+        listDocuments.clear();
+        for (int output = 0; output < job.settings.outputCount(); ++output) {
+            listOutputs.push_back(isListDocument(job.settings.outputAt(output)));
+            if (listOutputs.back())
+                listDocuments[output];
+        }
+    }
 
     static constexpr std::size_t kQueueLimit = 2;
 
@@ -293,7 +330,7 @@ struct ProcessingRun::State {
     void holdPaths(const PhotoTask& task)
     {
         for (const PageTask& p : task.pages) {
-            if (p.skip)
+            if (p.skip || p.inListDocument)
                 continue;
             ++inFlight[p.outputPath];
             if (p.replacesRow > task.row)
@@ -303,7 +340,7 @@ struct ProcessingRun::State {
     void releasePaths(const PhotoTask& task)
     {
         for (const PageTask& p : task.pages) {
-            if (p.skip)
+            if (p.skip || p.inListDocument)
                 continue;
             auto it = inFlight.find(p.outputPath);
             if (it != inFlight.end() && --it.value() <= 0)
@@ -331,6 +368,12 @@ struct ProcessingRun::State {
         in.page = page;
         in.photoIndex = task.row + 1;
         in.photoCounter = task.row + 1;
+        if (listOutputs[static_cast<std::size_t>(output)]) {
+            // the document of the whole list is named as its first photo
+            in.sourcePath = withoutLeadingBlanks(std::as_const(job.photos).at(0).path);
+            in.page = 0;
+            in.photoIndex = in.photoCounter = 1;
+        }
         in.now = runNow;
         in.photoDetails = services.photoDetails;
         const OutputSpec& spec = job.settings.outputAt(output);
@@ -348,8 +391,8 @@ struct ProcessingRun::State {
         task.source = withoutLeadingBlanks(std::as_const(job.photos).at(row).path);
         task.pageCount = pageCountOf(row, task.source);
         for (int output = 0; output < job.settings.outputCount(); ++output)
-            task.singleDocument.push_back(
-                task.pageCount >= 2 && isSingleDocumentFormat(job.settings.outputAt(output)));
+            task.singleDocument.push_back(listOutputs[static_cast<std::size_t>(output)]
+                || (task.pageCount >= 2 && isSingleDocumentFormat(job.settings.outputAt(output))));
         return task;
     }
 
@@ -368,6 +411,8 @@ struct ProcessingRun::State {
     PhotoDone processPhotoPages(PageWorker& worker, PhotoTask task);
     void handOver(PhotoDone done);
     void publish(PhotoDone& done);
+    void finishListDocuments(PageWorker& worker);
+    void tell(const PageResult& result);
     void discard(PhotoDone& done);
 };
 
@@ -461,6 +506,9 @@ void ProcessingRun::State::askAboutSources()
 
 QString ProcessingRun::State::sameNameReason(int row, int keeper, int keeperOutput) const
 {
+    if (keeper < 0)
+        return QStringLiteral("the document of the whole list (%1) has the same name")
+            .arg(outputCaptionOf(keeperOutput));
     if (keeper == row)
         return QStringLiteral("%1 of this photo has the same name")
             .arg(outputCaptionOf(keeperOutput));
@@ -480,17 +528,19 @@ void ProcessingRun::State::decide()
     // settle it: only the photo whose file a one-at-a-time run leaves (the
     // last one, or the first when existing files are kept) writes it. A shard
     // decides this over the whole list, so that shards agree.
-    // output -> the photo (and its output) whose file the whole run leaves
+    // output -> the photo (and its output) whose file the whole run leaves;
+    // a document of the whole list is written by no photo of its own (-1)
     QHash<QString, QPair<int, int>> keeper;
     if (services.ownsRow || !settings.askBeforeReplacing || services.answersKnown) {
         for (const PlannedOutput& line : planned) {
             if (!line.collides)
                 continue;
             const auto it = keeper.find(line.output);
+            const QPair<int, int> writer { line.listDocument ? -1 : line.row, line.outputIndex };
             if (it == keeper.end())
-                keeper.insert(line.output, { line.row, line.outputIndex });
+                keeper.insert(line.output, writer);
             else if (!services.keepsExisting)
-                *it = { line.row, line.outputIndex }; // a later photo replaces the file
+                *it = writer; // a later photo replaces the file
         }
     }
     QHash<QString, int> writtenBy; // output -> the photo of this run that writes it
@@ -513,7 +563,11 @@ void ProcessingRun::State::decide()
             PageTask p;
             p.page = line.page;
             p.output = line.outputIndex;
+            p.inListDocument = line.listDocument;
             const bool inDocument = task.singleDocument[static_cast<std::size_t>(p.output)];
+            ListDocument* list = p.inListDocument ? &listDocuments.at(p.output) : nullptr;
+            // a page of a document whose first page was decided already
+            const bool laterPage = list ? list->asked : inDocument && p.page > 1;
             if (!line.problem.isEmpty()) {
                 task.failure = line.problem;
                 task.pages.clear();
@@ -521,11 +575,11 @@ void ProcessingRun::State::decide()
             }
             // after Abort only the remaining pages of a single document begun
             // before it are handled, as skipped
-            if (abortSeen && !(inDocument && p.page > 1))
+            if (abortSeen && !laterPage)
                 continue;
             p.outputPath = line.output;
             if (const auto kept = keeper.constFind(p.outputPath);
-                kept != keeper.constEnd() && (kept->first != i || kept->second != p.output)) {
+                kept != keeper.constEnd() && *kept != qMakePair(list ? -1 : i, p.output)) {
                 // another photo of the list (or another output of this one)
                 // leaves its file under this name
                 p.skip = true;
@@ -545,7 +599,9 @@ void ProcessingRun::State::decide()
                 task.pages.push_back(p);
                 continue;
             }
-            if (services.doneEarlier && services.doneEarlier(task.source, p.page, p.outputPath)) {
+            // (a document of the whole list is written again whole)
+            if (!list && services.doneEarlier
+                && services.doneEarlier(task.source, p.page, p.outputPath)) {
                 p.skip = p.doneEarlier = true;
                 task.pages.push_back(p);
                 continue;
@@ -558,12 +614,14 @@ void ProcessingRun::State::decide()
                 imaging::removeLeftoverTemporaries(folder, runStart);
             }
             std::optional<OverwriteAnswer>& answer
-                = photoAnswer[static_cast<std::size_t>(p.output)];
-            if (inDocument && p.page > 1) {
+                = list ? list->answer : photoAnswer[static_cast<std::size_t>(p.output)];
+            if (laterPage) {
                 p.skip = skipsLaterPages(answer);
                 const auto first = std::find_if(task.pages.begin(), task.pages.end(),
                     [&](const PageTask& other) { return other.output == p.output; });
-                if (p.skip && first != task.pages.end())
+                if (p.skip && list)
+                    p.skipReason = list->skipReason;
+                else if (p.skip && first != task.pages.end())
                     p.skipReason = first->skipReason;
             } else {
                 {
@@ -609,6 +667,10 @@ void ProcessingRun::State::decide()
                 if (isSource && p.skip)
                     p.skipReason
                         = listPhoto == i ? keptSourceReason() : keptListPhotoReason(listPhoto + 1);
+                if (list) {
+                    list->asked = true;
+                    list->skipReason = p.skipReason;
+                }
             }
             if (!p.skip) {
                 writtenBy.insert(p.outputPath, i);
@@ -672,12 +734,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     }
 
     // the single documents of the photo, by output
-    struct Document {
-        PageWorker::SaveRequest request;
-        bool started = false;
-        QString file; // its temporary file
-    };
-    std::map<int, Document> documents;
+    std::map<int, DocumentState> documents;
     const bool anyDocument = std::find(task.singleDocument.begin(), task.singleDocument.end(), true)
         != task.singleDocument.end();
     bool documentCut = false; // Cancel came between the pages of a single document
@@ -704,8 +761,10 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             abortHere = abortHere || p.abortHere;
             const std::size_t output = static_cast<std::size_t>(p.output);
             const bool inDocument = task.singleDocument[output];
-            PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page, task.pageCount,
-                inDocument, p.output, [this, row = task.row] { return abandoned(row); } };
+            ListDocument* list = p.inListDocument ? &listDocuments.at(p.output) : nullptr;
+            PageWorker::SaveRequest request { task.source, p.outputPath, {}, p.page,
+                list ? list->pages : task.pageCount, inDocument, p.output,
+                [this, row = task.row] { return abandoned(row); } };
             if (p.doneEarlier) {
                 note(p, kDone, QStringLiteral("saved by an earlier run"));
                 continue;
@@ -743,7 +802,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                     result = Outcome::failure(made.reason(), made.kind());
             } else if (result) {
                 // a single document is written page by page into one file
-                Document& document = documents[p.output];
+                DocumentState& document = list ? list->document : documents[p.output];
                 if (document.file.isEmpty()) {
                     const Result<QString> made = imaging::stageBeside(p.outputPath);
                     if (made)
@@ -768,7 +827,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 note(p, kDone, warning.isEmpty() ? QString() : QStringLiteral("saved; ") + warning,
                     staged, written);
                 if (inDocument) {
-                    Document& document = documents[p.output];
+                    DocumentState& document = list ? list->document : documents[p.output];
                     document.request = request;
                     document.started = true;
                 }
@@ -862,22 +921,81 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 page.kind = placed.kind();
             }
         }
-        {
-            std::lock_guard lock(mutex);
-            if (page.status == kDone)
-                ++summary.saved;
-            else if (page.status == kSkip)
-                ++summary.skipped;
-            else
-                ++summary.failed;
-            if (page.status == kFail && page.kind == FailureKind::MayPass)
-                ++summary.failedToWrite;
+        const PageResult result { task.row, task.source, page.page, page.output, page.status,
+            page.reason, page.outputPath, done.seconds, page.size, page.kind };
+        // a page of the document of the whole list is told once the document
+        // is written
+        if (page.status == kDone && listOutputs[static_cast<std::size_t>(page.output)]) {
+            listDocuments.at(page.output).held.push_back(result);
+            continue;
         }
-        if (RunObserver* o = services.observer) {
-            o->rowStatus(task.row, page.status, page.reason);
-            o->pageDone({ task.row, task.source, page.page, page.output, page.status, page.reason,
-                page.outputPath, done.seconds, page.size });
+        tell(result);
+    }
+}
+
+// Counts a page and tells the observer. The photo's status cell shows the
+// worst of its pages and outputs, each told as it comes: a failure is not
+// hidden by a later page saved.
+void ProcessingRun::State::tell(const PageResult& result)
+{
+    bool worse = false;
+    {
+        std::lock_guard lock(mutex);
+        if (result.status == kDone)
+            ++summary.saved;
+        else if (result.status == kSkip)
+            ++summary.skipped;
+        else
+            ++summary.failed;
+        if (result.status == kFail && result.kind == FailureKind::MayPass)
+            ++summary.failedToWrite;
+        const auto severity = [](PageStatus s) { return s == kFail ? 2 : s == kSkip ? 1 : 0; };
+        auto [it, first] = rowWorst.try_emplace(result.row, result.status);
+        worse = first || severity(result.status) > severity(it->second)
+            || (severity(result.status) == severity(it->second) && !result.reason.isEmpty());
+        if (worse)
+            it->second = result.status;
+    }
+    if (RunObserver* o = services.observer) {
+        if (worse)
+            o->rowStatus(result.row, result.status, result.reason);
+        o->pageDone(result);
+    }
+}
+
+void ProcessingRun::State::finishListDocuments(PageWorker& worker)
+{
+    for (auto& [output, list] : listDocuments) {
+        DocumentState& document = list.document;
+        if (list.held.empty()) { // no page was added: nothing to write
+            removeStaged(document.file);
+            continue;
         }
+        Outcome written;
+        if (cancel) {
+            written
+                = Outcome::failure(QStringLiteral("cancelled before the document was complete"));
+        } else if (const Outcome finished
+                   = worker.finishDocument(job.settings.outputAt(output), document.request);
+                   !finished) {
+            const Outcome failed = saveFailure(finished, document.file);
+            written = Outcome::failure(
+                namingOutput(failed.reason(), document.file, document.request.outputPath),
+                failed.kind());
+        } else {
+            written = putInPlace(document.file, document.request.outputPath);
+        }
+        if (!written)
+            removeStaged(document.file);
+        for (PageResult& page : list.held) {
+            if (!written) {
+                page.status = kFail;
+                page.reason = written.reason();
+                page.kind = written.kind();
+            }
+            tell(page);
+        }
+        list.held.clear();
     }
 }
 
@@ -943,7 +1061,7 @@ void ProcessingRun::State::work()
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return !queue.empty() || decidingDone || cancel; });
             if (queue.empty() && (decidingDone || cancel))
-                return;
+                break;
             task = std::move(queue.front());
             queue.pop_front();
             changed.notify_all();
@@ -960,6 +1078,9 @@ void ProcessingRun::State::work()
         }
         handOver(processPhoto(*worker, std::move(task)));
     }
+    // the run has one worker when it writes a document of the whole list
+    if (hasListDocument())
+        finishListDocuments(*worker);
 }
 
 std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
@@ -969,6 +1090,7 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::plan(
     s.job = job;
     s.services = services;
     s.pageCounts.assign(static_cast<std::size_t>(job.photos.size()), 0);
+    s.setUpListDocuments();
     s.startClock();
     return s.planAll();
 }
@@ -1000,7 +1122,7 @@ bool namedLikeATemporaryFile(const QString& outputPath)
 using Writer = QPair<int, int>;
 Writer writerOf(const ProcessingRun::PlannedOutput& line)
 {
-    return { line.row, line.outputIndex };
+    return { line.listDocument ? -1 : line.row, line.outputIndex };
 }
 
 // Gives the later photos of names that several photos of the list (or
@@ -1076,6 +1198,7 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
             line.page = page;
             for (int output = 0; output < job.settings.outputCount() && !failed; ++output) {
                 line.outputIndex = output;
+                line.listDocument = listOutputs[static_cast<std::size_t>(output)];
                 const OutputPath out = outputOf(task, page, output);
                 line.output = out.path;
                 line.problem = out.error;
@@ -1117,6 +1240,11 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
 void ProcessingRun::State::planRun()
 {
     planned = planAll();
+    for (const PlannedOutput& line : planned) {
+        if (line.listDocument && line.problem.isEmpty()
+            && (!services.ownsRow || services.ownsRow(line.row)))
+            ++listDocuments.at(line.outputIndex).pages;
+    }
     firstLine.assign(static_cast<std::size_t>(job.photos.size()), planned.size());
     for (std::size_t l = planned.size(); l-- > 0;)
         firstLine[static_cast<std::size_t>(planned[l].row)] = l;
@@ -1136,9 +1264,13 @@ RunSummary ProcessingRun::PhotoProcessingNow()
     if (s.services.observer)
         s.services.observer->progress(0, s.ownedTotal());
 
+    s.setUpListDocuments();
     s.planRun();
     s.askAboutSources();
-    const int workerCount = std::max(1, std::min(s.services.workerCount, std::max(1, total)));
+    // a document of the whole list takes its pages in list order, from one worker
+    const int workerCount = s.hasListDocument()
+        ? 1
+        : std::max(1, std::min(s.services.workerCount, std::max(1, total)));
     std::vector<std::thread> pool;
     pool.reserve(workerCount);
     for (int w = 0; w < workerCount; ++w)

@@ -64,6 +64,7 @@ struct PageResult {
     QString outputPath; // the file written, or the one kept by a skip
     double seconds = 0; // the photo's time with its worker, opening to saving
     QSize size; // the pixel size written, when the worker told it
+    FailureKind kind = FailureKind::BadInput; // of a failure
 };
 
 struct RunSummary {
@@ -170,6 +171,7 @@ public:
         QString source;
         int page = 0; // 0 for a single-page photo
         int outputIndex = 0; // which of the job's outputs, from 0
+        bool listDocument = false; // a page of the document of the whole list
         QString output; // empty when the name cannot be built
         QString problem; // why it cannot be built
         bool collides = false; // another photo, page or output of the job gets the same name

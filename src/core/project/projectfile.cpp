@@ -74,8 +74,12 @@ public:
     void addSettings(const JobSettings& settings, const char* section)
     {
         for (const SettingSpec& spec : jobSettingsTable()) {
-            if (spec.section && std::strcmp(spec.section, section) == 0)
-                add(QLatin1String(section), QLatin1String(spec.key), encodeSetting(settings, spec));
+            if (!spec.section || std::strcmp(spec.section, section) != 0)
+                continue;
+            const QString value = encodeSetting(settings, spec);
+            if (spec.writtenWhenUsed && value == QLatin1String(spec.absentText))
+                continue;
+            add(QLatin1String(section), QLatin1String(spec.key), value);
         }
     }
     // A further output: every key of the first output's, in its own section.

@@ -1,6 +1,7 @@
 #include "gui/output/formatbox.h"
 
 #include "core/output/naming.h"
+#include "core/output/outputformat.h"
 #include "gui/output/formatcaptions.h"
 #include "gui/output/widgetmaking.h"
 
@@ -89,6 +90,12 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
 
     m_panels = new QStackedWidget(this);
     layout->addWidget(m_panels);
+    // for every format that holds several pages
+    m_listDocument = make::check("chkOneDocument", "All photos in one document", this);
+    m_listDocument->setToolTip(QStringLiteral(
+        "Every page of every photo of the list in one file, in list order, named after the "
+        "first photo"));
+    layout->addWidget(m_listDocument);
     m_none = new QWidget(m_panels);
     m_panels->addWidget(m_none);
 
@@ -255,6 +262,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     onToggle(m_tiffSingle, "chkTIFFSingle", true);
     onToggle(m_gifSingle, "chkGIFSingle", true);
     onToggle(m_pdfSingle, "chkPDFSingle", true);
+    onToggle(m_listDocument, "chkOneDocument", true);
     onToggle(m_webpPanel.lossless, "chkWEBPLossless", true);
     onToggle(m_jxlPanel.lossless, "chkJXLLossless", true);
 
@@ -318,6 +326,8 @@ void FormatBox::refresh()
     const JobSettings& s = m_binding.settings();
     m_format->setCurrentIndex(m_binding.number("cboPhotoFormat"));
     m_panels->setCurrentWidget(panelFor(s.output.format));
+    m_listDocument->setVisible(holdsDocuments(s.output.format));
+    m_listDocument->setChecked(s.output.listDocument);
 
     m_jpgQuality->setValue(s.output.options.jpeg.quality);
     m_jpgValue->setText(s.output.options.jpeg.qualityText);

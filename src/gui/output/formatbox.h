@@ -73,6 +73,7 @@ private:
     QSlider* m_pdfQuality = nullptr;
     QLabel* m_pdfValue = nullptr;
     QCheckBox* m_pdfSingle = nullptr;
+    QCheckBox* m_listDocument = nullptr; // chkOneDocument
     QRadioButton* m_png24 = nullptr;
     QRadioButton* m_png32 = nullptr;
 

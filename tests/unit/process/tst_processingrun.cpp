@@ -594,6 +594,47 @@ private Q_SLOTS:
             QCOMPARE(rec.rows[0], QStringLiteral("skip: Output 1 of this photo has the same name"));
     }
 
+    // One document of the whole list: every page of every photo in list
+    // order, asked about once, told after the last photo; the other
+    // outputs as usual.
+    void oneDocumentOfTheWholeList()
+    {
+        m_pages[QStringLiteral("doc.tif")] = 2;
+        Job job = jobOf({ "a.jpg", "doc.tif", "broken.png", "c.png" });
+        job.settings.output.format = OutputFormat::Pdf;
+        job.settings.output.listDocument = true;
+        OutputSpec jpeg = job.settings.output;
+        jpeg.format = OutputFormat::Jpg;
+        jpeg.listDocument = false;
+        job.settings.moreOutputs << jpeg;
+        test::writeFile(out() + QStringLiteral("/a.pdf"), "old");
+        Recorder rec;
+        rec.answers << OverwriteAnswer::Yes;
+        const RunSummary summary = run(job, rec);
+        QCOMPARE(rec.questions, QStringList { QStringLiteral("a.pdf") });
+        QCOMPARE(test::readFile(out() + QStringLiteral("/a.pdf")),
+            QByteArray("a.jpg#0,doc.tif#1,doc.tif#2,c.png#0"));
+        QCOMPARE(outputs(), (QStringList { "a.jpg", "a.pdf", "c.jpg", "doc-1.jpg", "doc-2.jpg" }));
+        QCOMPARE(summary.saved, 8);
+        QCOMPARE(summary.failed, 2);
+        // the document's pages are told once it is written, after the photos
+        QCOMPARE(rec.lines.mid(rec.lines.size() - 4),
+            (QStringList {
+                "a.jpg#0 100 %", "doc.tif#1 100 %", "doc.tif#2 100 %", "c.png#0 100 %" }));
+        QCOMPARE(rec.rows[2], QStringLiteral("fail: not an image"));
+
+        // skipped at its first page: every page is skipped, the file kept
+        test::writeFile(out() + QStringLiteral("/a.pdf"), "old");
+        Recorder skipped;
+        skipped.answers << OverwriteAnswer::Skip << OverwriteAnswer::Yes << OverwriteAnswer::Yes
+                        << OverwriteAnswer::Yes << OverwriteAnswer::Yes;
+        const RunSummary kept = run(job, skipped);
+        QCOMPARE(test::readFile(out() + QStringLiteral("/a.pdf")), QByteArray("old"));
+        QCOMPARE(kept.skipped, 5); // every page of the document, the broken photo's too
+        QCOMPARE(kept.saved, 4);
+        QCOMPARE(kept.failed, 1);
+    }
+
     void failuresAreReported()
     {
         // a save that fails is "fail" with its reason; a single document whose

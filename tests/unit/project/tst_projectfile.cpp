@@ -68,6 +68,7 @@ JobSettings everySettingChanged()
     s.output.size.shrinkOnly = true;
     s.output.naming.nameToLastDot = false;
     s.output.naming.sameName = SameNamePolicy::Replace;
+    s.output.listDocument = true;
     return s;
 }
 
