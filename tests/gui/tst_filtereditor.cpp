@@ -872,6 +872,11 @@ private Q_SLOTS:
             "/a/b.png;100;LeftTop");
         row("position in lower case", FilterKind::WatermarkImage, "/a/b.png;40;lefttop",
             "/a/b.png;40;");
+        row("image in percent of the photo's width", FilterKind::WatermarkImage,
+            "/a/b.png;100;RightBottom;25", "/a/b.png;100;RightBottom;25");
+        row("text in percent of the photo's width", FilterKind::WatermarkText,
+            "hi;Ignored;10;False;False;0;1;LeftBottom;1;2;15",
+            "hi;%F;10;False;False;0;1;LeftBottom;1;2;15");
         row("date true in any case", FilterKind::Date,
             "1;2;Ignored;99;true;TRUE;255;1;RightCenter;1;4",
             "1;2;%F;12;True;True;255;1;RightCenter;1;4");
@@ -899,6 +904,11 @@ private Q_SLOTS:
         Editor e;
         e.openEdit(FilterKind(kind), stored, photo("small.png"));
         QCOMPARE(e.window.valueString(), shown);
+        // sized by the photo's width: the other way of sizing is greyed
+        if (stored.endsWith(QLatin1String(";15")))
+            QVERIFY(!e.list("cboCommentFontSize")->isEnabled());
+        if (stored.endsWith(QLatin1String(";25")))
+            QVERIFY(!e.edit("txtWatermarkScale")->isEnabled());
         QVERIFY(e.waitForPreview());
     }
 

@@ -122,6 +122,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
         save(&window, QStringLiteral("output-page.png"));
+
+        // a job of three outputs, the second one shown
+        window.renameShownOutput(QStringLiteral("Web: 2048 px JPEG"));
+        kelbrin::OutputSpec social = window.outputs().at(0);
+        social.name = QStringLiteral("Social: 1080 px WebP");
+        social.format = kelbrin::OutputFormat::Webp;
+        social.folder.path = QDir::homePath() + QStringLiteral("/Pictures/Social");
+        kelbrin::OutputSpec thumbs = window.outputs().at(0);
+        thumbs.name = QStringLiteral("Thumbnails: 320 px");
+        window.addOutput(social);
+        window.addOutput(thumbs);
+        window.showOutput(1);
+        QVERIFY(kelbrin::test::waitForLayout(&window, window.size()));
+        save(&window, QStringLiteral("output-list.png"));
     }
 
     void filterPage()

@@ -146,9 +146,21 @@ QString buildDateText(int sourceIndex, int formatIndex, const FilterContext& con
 
 void drawTextStamp(ImagingTarget& target, const FilterValue& value)
 {
-    drawPlacedText(target, value.text(1), value.text(2), fontSize(value, 3),
-        fontStyle(value.text(4), value.text(5)), value.colour(6), value.number(7) == 1,
-        value.text(8));
+    const QString text = value.text(1);
+    const QString font = value.text(2);
+    const int style = fontStyle(value.text(4), value.text(5));
+    int size = fontSize(value, 3);
+    if (const int percent = value.clamped(11); percent > 0 && !text.isEmpty()) {
+        // the size at which the text is that share of the photo's width,
+        // measured at a large size for a fine answer
+        constexpr int kReference = 200;
+        const double wide = target.measureTextWidth(text, font, kReference, style);
+        if (wide > 0)
+            size = std::clamp(
+                nearest(kReference * target.imageWidth() * percent / 100.0 / wide), 1, 999);
+    }
+    drawPlacedText(
+        target, text, font, size, style, value.colour(6), value.number(7) == 1, value.text(8));
 }
 
 void drawDateStamp(ImagingTarget& target, const FilterValue& value, const FilterContext& context)
@@ -169,9 +181,19 @@ void drawWatermarkImage(ImagingTarget& target, ImagingTarget& scratch, const Fil
         scratch.closeImage();
         return;
     }
-    const int s = value.clamped(2);
-    const int w = nearest(scratch.imageWidth() / 100.0 * s);
-    const int h = nearest(scratch.imageHeight() / 100.0 * s);
+    int w = 0;
+    int h = 0;
+    if (const int percent = value.clamped(4); percent > 0) {
+        // that share of the photo's width, the mark's own proportions kept
+        w = nearest(target.imageWidth() * percent / 100.0);
+        h = scratch.imageWidth() > 0
+            ? nearest(static_cast<double>(w) * scratch.imageHeight() / scratch.imageWidth())
+            : 0;
+    } else {
+        const int s = value.clamped(2);
+        w = nearest(scratch.imageWidth() / 100.0 * s);
+        h = nearest(scratch.imageHeight() / 100.0 * s);
+    }
     if (w > 0 && h > 0) {
         const QPoint at
             = placeImage(value.text(3), target.imageWidth(), target.imageHeight(), w, h);

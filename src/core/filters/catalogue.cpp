@@ -55,6 +55,8 @@ constexpr FieldSpec kWatermarkImage[] = {
     { "file", F::Text, 0, 0, "", false },
     { "scale", F::Number, 1, 100, "100", false },
     { "position", F::Position, 0, 0, "LeftTop", false },
+    // when given, the mark's width in percent of the photo's width (scale unused)
+    { "photo width percent", F::Number, 0, 100, "0", false, true },
 };
 constexpr FieldSpec kWatermarkText[] = {
     { "text", F::Text, 0, 0, "", false },
@@ -67,6 +69,8 @@ constexpr FieldSpec kWatermarkText[] = {
     { "position", F::Position, 0, 0, "LeftTop", false },
     { "font index", F::Number, 0, kIntMax, "0", true },
     { "size index", F::Number, 0, 16, "2", true },
+    // when given, the text's width in percent of the photo's width (font size unused)
+    { "photo width percent", F::Number, 0, 100, "0", false, true },
 };
 constexpr FieldSpec kDateStamp[] = {
     { "date source", F::Number, 0, 3, "3", false },
@@ -343,7 +347,7 @@ int LayoutSpec::requiredFields() const
 {
     int required = 0;
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-        if (!fields[i].editorOnly)
+        if (!fields[i].editorOnly && !fields[i].optional)
             required = i + 1;
     }
     return required;
@@ -385,8 +389,10 @@ const LayoutSpec& layoutSpec(ValueLayout layout)
 QString defaultValueString(FilterKind kind)
 {
     QStringList fields;
-    for (const FieldSpec& field : layoutSpec(filterInfo(kind).layout).fields)
-        fields << QString::fromLatin1(field.defaultText);
+    for (const FieldSpec& field : layoutSpec(filterInfo(kind).layout).fields) {
+        if (!field.optional)
+            fields << QString::fromLatin1(field.defaultText);
+    }
     return fields.join(QLatin1Char(';'));
 }
 

@@ -95,6 +95,9 @@ struct FieldSpec {
     int max;
     const char* defaultText; // the editor's default for a new filter
     bool editorOnly; // kept for the editor; the appliers never read it
+    // added after entries were first stored: it may be missing, which means
+    // its default, and it is written only when it is used
+    bool optional = false;
 };
 
 struct LayoutSpec {

@@ -7,6 +7,17 @@
 
 namespace kelbrin {
 
+namespace {
+
+bool isPositionWord(const QString& field)
+{
+    const auto words = positionWords();
+    return std::any_of(
+        words.begin(), words.end(), [&](const char* word) { return field == QLatin1String(word); });
+}
+
+} // namespace
+
 RgbComponents splitColour(qint64 colour)
 {
     if (colour < 0 || colour > 16777215)
@@ -23,9 +34,18 @@ std::optional<FilterValue> FilterValue::parse(ValueLayout layout, const QString&
 
     // A path or text field may itself hold ";" (a file name on a system that
     // allows it, a hand-edited text): the surplus fields belong to that field.
-    if (fields.size() > expected) {
-        const int surplus = static_cast<int>(fields.size()) - expected;
-        if (layout == ValueLayout::WatermarkImage || layout == ValueLayout::WatermarkText) {
+    // The position word tells where the fields after it begin, as the optional
+    // fields at the end may or may not be there.
+    if (layout == ValueLayout::WatermarkImage || layout == ValueLayout::WatermarkText) {
+        const int positionField = layout == ValueLayout::WatermarkImage ? 2 : 7;
+        int surplus = static_cast<int>(fields.size()) - expected;
+        for (int i = static_cast<int>(fields.size()) - 1; i > positionField; --i) {
+            if (isPositionWord(fields[i])) {
+                surplus = i - positionField;
+                break;
+            }
+        }
+        if (surplus > 0) {
             const QString joined = fields.mid(0, surplus + 1).join(QLatin1Char(';'));
             fields = QStringList { joined } + fields.mid(surplus + 1);
         }

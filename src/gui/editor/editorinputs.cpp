@@ -5,12 +5,17 @@
 #include "core/imaging/startup.h"
 #include "gui/dialogs/dialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <cmath>
 
@@ -192,6 +197,58 @@ void ColourButton::choose()
 }
 
 // --- font lists -----------------------------------------------------------------------
+
+PhotoWidthShare::PhotoWidthShare(
+    const char* checkName, const char* percentName, QWidget* replaced, QWidget* parent)
+    : QWidget(parent)
+    , m_use(new QCheckBox(QStringLiteral("Size:"), this))
+    , m_percent(new QSpinBox(this))
+    , m_replaced(replaced)
+{
+    m_use->setObjectName(QLatin1String(checkName));
+    m_use->setToolTip(QStringLiteral("Size the mark by the photo's width, so that it keeps its "
+                                     "proportion on photos of any size"));
+    m_percent->setObjectName(QLatin1String(percentName));
+    m_percent->setRange(1, 100);
+    m_percent->setValue(20);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_use);
+    row->addWidget(m_percent);
+    row->addWidget(new QLabel(QStringLiteral("% of the photo's width"), this));
+    row->addStretch(1);
+    connect(m_use, &QCheckBox::toggled, this, [this] {
+        follow();
+        Q_EMIT changed();
+    });
+    connect(m_percent, &QSpinBox::valueChanged, this, [this] {
+        if (m_use->isChecked())
+            Q_EMIT changed();
+    });
+    follow();
+}
+
+int PhotoWidthShare::percent() const
+{
+    return m_use->isChecked() ? m_percent->value() : 0;
+}
+
+void PhotoWidthShare::setPercent(int percent)
+{
+    const QSignalBlocker quietBox(m_use);
+    const QSignalBlocker quietValue(m_percent);
+    m_use->setChecked(percent > 0);
+    if (percent > 0)
+        m_percent->setValue(percent);
+    follow();
+}
+
+void PhotoWidthShare::follow()
+{
+    m_percent->setEnabled(m_use->isChecked());
+    if (m_replaced)
+        m_replaced->setEnabled(!m_use->isChecked());
+}
 
 void loadFontSizes(QComboBox* list)
 {

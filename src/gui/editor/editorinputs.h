@@ -9,7 +9,9 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
 namespace kelbrin::gui::editor {
 
@@ -61,6 +63,30 @@ private:
     void choose();
 
     qint64 m_colour = 0;
+};
+
+// "Size: N % of the photo's width": a check box that chooses it and the
+// percentage (1 .. 100), which is enabled while the box is ticked. A mark
+// sized so keeps its proportion on photos of any size. `replaced` is the
+// input of the other way of sizing, disabled while the box is ticked.
+class PhotoWidthShare : public QWidget {
+    Q_OBJECT
+public:
+    PhotoWidthShare(
+        const char* checkName, const char* percentName, QWidget* replaced, QWidget* parent);
+    // 0 when not chosen
+    int percent() const;
+    // 0 unticks the box (its percentage stays as it was)
+    void setPercent(int percent);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void follow();
+    QCheckBox* m_use = nullptr;
+    QSpinBox* m_percent = nullptr;
+    QWidget* m_replaced = nullptr;
 };
 
 // The 17 point sizes of the text panels ("8" ... "96"), index 2 ("10") selected.

@@ -218,7 +218,11 @@ CommentPanel::CommentPanel(QWidget* parent)
         { "cboCommentFont", "cboCommentFontSize", "cmdCommentFontBold", "cmdCommentFontItalic",
             "cmdCommentFontColor", "chkAntiAlias", "cmdComment" },
         this, grid);
+    m_photoWidth
+        = new PhotoWidthShare("chkCommentPhotoWidth", "spnCommentPhotoWidth", m_style.size, this);
+    grid->addWidget(m_photoWidth, grid->rowCount(), 1);
     connect(m_text, &QLineEdit::textChanged, this, &CommentPanel::textEdited);
+    connect(m_photoWidth, &PhotoWidthShare::changed, this, &SettingsPanel::changed);
     connectStyle(m_style, this);
 }
 
@@ -238,6 +242,9 @@ QString CommentPanel::valueString() const
     fields << styleFields(m_style);
     fields << QString::number(m_style.font->currentIndex())
            << QString::number(m_style.size->currentIndex());
+    // written only when chosen: an entry sized in points keeps its old form
+    if (m_photoWidth->percent() > 0)
+        fields << QString::number(m_photoWidth->percent());
     return fields.join(QLatin1Char(';'));
 }
 
@@ -245,12 +252,14 @@ void CommentPanel::loadFields(const QStringList& fields)
 {
     m_text->setText(fieldText(fields, 1));
     loadStyle(m_style, fields, 4, 9);
+    m_photoWidth->setPercent(fieldFloor(fields, 11).value_or(0));
 }
 
 void CommentPanel::reset()
 {
     m_text->clear();
     m_style.reset();
+    m_photoWidth->setPercent(0);
 }
 
 } // namespace kelbrin::gui::editor

@@ -50,6 +50,8 @@ private:
     TextStyle m_style;
 };
 
+class PhotoWidthShare;
+
 class CommentPanel : public SettingsPanel {
     Q_OBJECT
 public:
@@ -70,6 +72,7 @@ Q_SIGNALS:
 private:
     QLineEdit* m_text;
     TextStyle m_style;
+    PhotoWidthShare* m_photoWidth = nullptr; // "Size: N % of the photo's width"
 };
 
 } // namespace kelbrin::gui::editor

@@ -45,9 +45,13 @@ WatermarkImagePanel::WatermarkImagePanel(QWidget* parent)
     scaleRow->addWidget(new QLabel(QStringLiteral("%"), this));
     scaleRow->addStretch(1);
     grid->addLayout(scaleRow, 1, 1);
-    grid->addWidget(m_position, 0, 2, 3, 1, Qt::AlignTop);
+    m_photoWidth
+        = new PhotoWidthShare("chkWatermarkPhotoWidth", "spnWatermarkPhotoWidth", m_scale, this);
+    grid->addWidget(m_photoWidth, 2, 1);
+    grid->addWidget(m_position, 0, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
+    connect(m_photoWidth, &PhotoWidthShare::changed, this, &SettingsPanel::changed);
 
     // Typing a path recomputes nothing; OK stores whatever the box holds.
     connect(browse, &QPushButton::clicked, this, &WatermarkImagePanel::browse);
@@ -117,8 +121,11 @@ void WatermarkImagePanel::stepDown()
 
 QString WatermarkImagePanel::valueString() const
 {
-    return QStringList { m_file->text(), m_scale->edit()->text(), m_position->selectedPosition() }
-        .join(QLatin1Char(';'));
+    QStringList fields { m_file->text(), m_scale->edit()->text(), m_position->selectedPosition() };
+    // written only when chosen: an entry sized by its scale keeps its old form
+    if (m_photoWidth->percent() > 0)
+        fields << QString::number(m_photoWidth->percent());
+    return fields.join(QLatin1Char(';'));
 }
 
 void WatermarkImagePanel::loadFields(const QStringList& fields)
@@ -126,6 +133,7 @@ void WatermarkImagePanel::loadFields(const QStringList& fields)
     m_file->setText(fieldText(fields, 1));
     m_scale->edit()->setText(fieldText(fields, 2));
     m_position->setPosition(fieldText(fields, 3));
+    m_photoWidth->setPercent(fieldFloor(fields, 4).value_or(0));
 }
 
 void WatermarkImagePanel::reset()
@@ -133,6 +141,7 @@ void WatermarkImagePanel::reset()
     m_file->clear();
     m_scale->edit()->setText(QStringLiteral("100"));
     m_position->setPosition(QStringLiteral("LeftTop"));
+    m_photoWidth->setPercent(0);
 }
 
 } // namespace kelbrin::gui::editor

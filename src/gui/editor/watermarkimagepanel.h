@@ -12,6 +12,8 @@ class DigitSpin;
 
 namespace kelbrin::gui::editor {
 
+class PhotoWidthShare;
+
 class PositionGroup;
 
 class WatermarkImagePanel : public SettingsPanel {
@@ -40,6 +42,7 @@ private:
     QLineEdit* m_file;
     DigitSpin* m_scale;
     PositionGroup* m_position;
+    PhotoWidthShare* m_photoWidth = nullptr; // "Size: N % of the photo's width"
 };
 
 } // namespace kelbrin::gui::editor

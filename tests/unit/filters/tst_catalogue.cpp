@@ -122,6 +122,37 @@ private Q_SLOTS:
         QCOMPARE(image->text(1), QStringLiteral("/logos/a;b.png"));
         QCOMPARE(image->number(2), 50);
 
+        // a size in percent of the photo's width, after the fields it had
+        // before: older entries (with ";" in the file or text) keep reading
+        // as they did
+        const struct {
+            ValueLayout layout;
+            const char* value;
+            const char* first;
+            const char* position;
+            int percent;
+        } shares[] = {
+            { ValueLayout::WatermarkImage, "/l/x.png;100;RightBottom;20", "/l/x.png", "RightBottom",
+                20 },
+            { ValueLayout::WatermarkImage, "/l/a;b.png;100;LeftTop;30", "/l/a;b.png", "LeftTop",
+                30 },
+            { ValueLayout::WatermarkImage, "/l/a;b.png;50;RightTop", "/l/a;b.png", "RightTop", 0 },
+            { ValueLayout::WatermarkText, "a;b;Sans;12;True;False;0;1;CenterBottom;2;4", "a;b",
+                "CenterBottom", 0 },
+            { ValueLayout::WatermarkText, "hi;Sans;12;False;False;0;1;LeftBottom;0;2;25", "hi",
+                "LeftBottom", 25 },
+            { ValueLayout::WatermarkText, "x;LeftTop;Sans;12;False;False;0;1;RightTop;0;2;25",
+                "x;LeftTop", "RightTop", 25 },
+        };
+        for (const auto& share : shares) {
+            const auto parsed = FilterValue::parse(share.layout, QLatin1String(share.value));
+            QVERIFY2(parsed, share.value);
+            const bool image = share.layout == ValueLayout::WatermarkImage;
+            QCOMPARE(parsed->text(1), QString::fromUtf8(share.first));
+            QCOMPARE(parsed->text(image ? 3 : 8), QLatin1String(share.position));
+            QCOMPARE(parsed->clamped(image ? 4 : 11), share.percent);
+        }
+
         // counts beyond the editor's range are held to it when asked
         const auto many = FilterValue::parse(ValueLayout::RepeatCount, QStringLiteral("999999"));
         QCOMPARE(many->number(1), 999999);

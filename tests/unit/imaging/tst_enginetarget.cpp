@@ -128,6 +128,75 @@ private Q_SLOTS:
         }
     }
 
+    // A mark sized in percent of the photo's width has that share of its
+    // width on a small photo and on a camera-sized one, and on a preview's
+    // smaller copy of it.
+    void markInPercentOfThePhotoWidth_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("copyScale");
+        const QString text = QStringLiteral(
+            "Kelbrin 2026;DejaVu Sans;12;False;False;16777215;1;CenterCenter;0;2;30");
+        const QString image = QStringLiteral(";100;CenterCenter;30");
+        for (const int width : { 640, 6000 }) {
+            for (const double scale : { 1.0, 0.25 }) {
+                const QByteArray at
+                    = QByteArray::number(width) + " px, copy " + QByteArray::number(scale);
+                QTest::newRow("text " + at)
+                    << QStringLiteral("Watermark Text") << text << width << scale;
+                QTest::newRow("image " + at)
+                    << QStringLiteral("Watermark Image") << image << width << scale;
+            }
+        }
+    }
+    void markInPercentOfThePhotoWidth()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, value);
+        QFETCH(int, width);
+        QFETCH(double, copyScale);
+        if (filter == QLatin1String("Watermark Image")) {
+            // a white mark: every column of it shows
+            const QString white = m_dir.filePath(QStringLiteral("white.png"));
+            QVERIFY(test::writeWithVips(
+                engine::Image(
+                    (vips::VImage::black(40, 30, vips::VImage::option()->set("bands", 3)) + 255)
+                        .cast(VIPS_FORMAT_UCHAR)
+                        .copy(vips::VImage::option()->set(
+                            "interpretation", VIPS_INTERPRETATION_sRGB))),
+                white));
+            value.prepend(white);
+        }
+        const int height = width * 2 / 3;
+        const int copyWidth = static_cast<int>(width * copyScale);
+        const int copyHeight = static_cast<int>(height * copyScale);
+        const engine::Image black(
+            vips::VImage::black(copyWidth, copyHeight, vips::VImage::option()->set("bands", 3))
+                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+        EngineTarget target(black), scratch;
+        target.setScale(copyScale, copyScale);
+        QVERIFY(applyFilterChain(
+            { FilterEntry { filter, value, true } }, target, scratch, context(m_photo)));
+        // the columns that hold some of the mark
+        const vips::VImage ink = vipsOf(materialise(target.image())).bandmean() > 20.0;
+        vips::VImage rows;
+        const vips::VImage columns = ink.project(&rows);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < copyWidth; ++x) {
+            if (columns(x, 0)[0] > 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        QVERIFY(first >= 0);
+        const double share = (last - first + 1) / static_cast<double>(copyWidth);
+        QVERIFY2(std::abs(share - 0.30) < 0.02, qPrintable(QString::number(share)));
+    }
+
     void handEditedValuesNeverBreak_data()
     {
         QTest::addColumn<QString>("name");
