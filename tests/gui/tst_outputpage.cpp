@@ -3,6 +3,7 @@
 // preview and token menu, the token windows, the output folder with its write
 // test, the modified flag, and a project round trip through the controls.
 #include "core/output/jobsettings.h"
+#include "core/presets/presets.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/filters/filterpage.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -1006,6 +1008,64 @@ private Q_SLOTS:
         whole->click();
         QVERIFY(w.currentJob().settings.output.listDocument);
         QVERIFY(child<QComboBox>(&w, "cboGIFFrameInterval")->isEnabled());
+    }
+
+    // The presets of outputs and chains: a shipped one applied to the shown
+    // output (its folder kept), this output saved and listed, the chain's
+    // presets appended to the chain, a damaged file refused in words.
+    void presetsFromTheButtons()
+    {
+        // the test's own data folder (the tests run in Qt's test mode)
+        const QString presets = userPresetFolder();
+        QDir(presets).removeRecursively();
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        const auto menuOf = [&](const char* button) {
+            QMenu* menu = child<QPushButton>(&w, button)->menu();
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            return menu;
+        };
+        const auto action = [](QMenu* menu, const QString& text) {
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text)
+                    return a;
+            }
+            qFatal("no menu entry %s", qPrintable(text));
+            return static_cast<QAction*>(nullptr);
+        };
+
+        const QString folder = w.currentJob().settings.output.folder.path;
+        QMenu* outputs = menuOf("cmdOutputPresets");
+        QAction* web = action(outputs, QStringLiteral("Web: 2048 px JPEG 85"));
+        QVERIFY(web->toolTip().contains(QStringLiteral("sldJPGQuality = 85")));
+        web->trigger();
+        QCOMPARE(child<QSlider>(&w, "sldJPGQuality")->value(), 85);
+        QCOMPARE(child<QLineEdit>(&w, "txtCustomWidth")->text(), QStringLiteral("2048"));
+        QCOMPARE(w.currentJob().settings.output.folder.path, folder);
+        QVERIFY(w.isModified());
+
+        answers.answerText(QStringLiteral("My web"));
+        action(outputs, QStringLiteral("Save Output as Preset..."))->trigger();
+        QVERIFY(QFileInfo::exists(presets + QStringLiteral("/My web.kbpreset")));
+        outputs = menuOf("cmdOutputPresets");
+        action(outputs, QStringLiteral("My web"));
+
+        QMenu* chains = menuOf("cmdChainPresets");
+        action(chains, QStringLiteral("Soft sharpen"))->trigger();
+        QCOMPARE(w.chain().size(), 1);
+        QCOMPARE(w.chain().at(0).displayName, QStringLiteral("Sharpen"));
+
+        const QString damaged = m_dir.filePath(QStringLiteral("damaged.kbpreset"));
+        QVERIFY(kelbrin::test::writeFile(
+            damaged, "[Preset]\nname=x\nkind=chain\n[Filters]\n0lstFilter=Sharpen\n"));
+        answers.answerFile(damaged);
+        answers.answerButton(QMessageBox::Ok);
+        action(chains, QStringLiteral("Import Preset..."))->trigger();
+        QVERIFY(answers.questions().last().text.contains(
+            QStringLiteral("The preset damaged.kbpreset has a damaged filter entry")));
+        QVERIFY(answers.failures().isEmpty());
+        QDir(presets).removeRecursively();
     }
 
     void aProjectRestoresTheControls()

@@ -3,6 +3,7 @@
 #include "core/app/numbers.h"
 
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 namespace kelbrin {
@@ -241,6 +242,33 @@ JobSettings resetValues(const QString& defaultOutputFolder)
     return s;
 }
 
+
+// The Format section is read in an order of its own.
+const char* const kFormatReadOrder[] = {
+    "cboPhotoFormat",
+    "cboTIFFCompression",
+    "sldTIFFQuality",
+    "cboTIFFColorDepth",
+    "chkTIFFSingle",
+    "lblTIFFQualityRate",
+    "cboEXRCompression",
+    "rbGIFNoInterlace",
+    "rbGIFInterlace",
+    "chkGIFSingle",
+    "sldJPGQuality",
+    "lblJPGValue",
+    "rbJPG8bpp",
+    "rbJPG24bpp",
+    "sldJPEG2000CompressRate",
+    "lblJPEG2000Rate",
+    "sldPDFQuality",
+    "lblPDFQualityValue",
+    "chkPDFSingle",
+    "cboGIFFrameInterval",
+    "rbPNG24",
+    "rbPNG32",
+};
+
 } // namespace
 
 JobSettings JobSettings::newProjectDefaults(const QString& defaultOutputFolder)
@@ -354,6 +382,36 @@ bool applySetting(JobSettings& settings, const SettingSpec& spec, const QString&
         break;
     }
     react(settings, spec);
+    return true;
+}
+
+// Visits every stored setting in the order a project is read (the Format
+// section in an order of its own), telling the progress after each section.
+// Stops, returning false, where the visitor does.
+bool visitSettingsInReadingOrder(
+    const std::function<bool(const SettingSpec&)>& visit, const std::function<void(int)>& progress)
+{
+    struct Step {
+        const char* section;
+        int progressAfter;
+    };
+    const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
+        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 }, { "Extras", -1 } };
+    for (const Step& step : steps) {
+        if (std::strcmp(step.section, "Format") == 0) {
+            for (const char* key : kFormatReadOrder) {
+                if (!visit(*findSetting(key)))
+                    return false;
+            }
+        } else {
+            for (const SettingSpec& spec : jobSettingsTable()) {
+                if (spec.section && std::strcmp(spec.section, step.section) == 0 && !visit(spec))
+                    return false;
+            }
+        }
+        if (step.progressAfter >= 0 && progress)
+            progress(step.progressAfter);
+    }
     return true;
 }
 

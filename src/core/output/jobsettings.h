@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <variant>
 
@@ -115,6 +116,11 @@ struct SettingSpec {
 
 // Every setting, in the order the project writer produces them.
 std::span<const SettingSpec> jobSettingsTable();
+// Visits every stored setting in the order a project is read (the Format
+// section in an order of its own), telling the progress after each section.
+// Stops, returning false, where the visitor does.
+bool visitSettingsInReadingOrder(const std::function<bool(const SettingSpec&)>& visit,
+    const std::function<void(int)>& progress = {});
 // Whether the setting is one of an output's (the others are the run's own
 // choices and values not stored): the settings a further output's section
 // holds.

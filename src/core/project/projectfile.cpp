@@ -32,32 +32,6 @@ QString filterKey(int i)
     return QString::number(i) + QStringLiteral("lstFilter");
 }
 
-// The Format section is read in an order of its own.
-const char* const kFormatReadOrder[] = {
-    "cboPhotoFormat",
-    "cboTIFFCompression",
-    "sldTIFFQuality",
-    "cboTIFFColorDepth",
-    "chkTIFFSingle",
-    "lblTIFFQualityRate",
-    "cboEXRCompression",
-    "rbGIFNoInterlace",
-    "rbGIFInterlace",
-    "chkGIFSingle",
-    "sldJPGQuality",
-    "lblJPGValue",
-    "rbJPG8bpp",
-    "rbJPG24bpp",
-    "sldJPEG2000CompressRate",
-    "lblJPEG2000Rate",
-    "sldPDFQuality",
-    "lblPDFQualityValue",
-    "chkPDFSingle",
-    "cboGIFFrameInterval",
-    "rbPNG24",
-    "rbPNG32",
-};
-
 class Writer {
 public:
     bool add(const QString& section, const QString& key, const QString& value)
@@ -101,36 +75,6 @@ private:
     IniDocument m_doc;
     Outcome m_written;
 };
-
-// Visits every stored setting in the order a project is read (the Format
-// section in an order of its own), telling the progress after each section.
-// Stops, returning false, where the visitor does.
-bool forEachInReadingOrder(
-    const std::function<bool(const SettingSpec&)>& visit, const std::function<void(int)>& progress)
-{
-    struct Step {
-        const char* section;
-        int progressAfter;
-    };
-    const Step steps[] = { { "frmCounter", 40 }, { "frmDate", 50 }, { "frmTime", 60 },
-        { "Rename", 70 }, { "Resize", 80 }, { "Output", 90 }, { "Format", -1 }, { "Extras", -1 } };
-    for (const Step& step : steps) {
-        if (std::strcmp(step.section, "Format") == 0) {
-            for (const char* key : kFormatReadOrder) {
-                if (!visit(*findSetting(key)))
-                    return false;
-            }
-        } else {
-            for (const SettingSpec& spec : jobSettingsTable()) {
-                if (spec.section && std::strcmp(spec.section, step.section) == 0 && !visit(spec))
-                    return false;
-            }
-        }
-        if (step.progressAfter >= 0 && progress)
-            progress(step.progressAfter);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -225,7 +169,7 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
     JobSettings& settings = job.settings;
     settings.moreOutputs.clear();
     // the first output's and the run's settings
-    const bool read = forEachInReadingOrder(
+    const bool read = visitSettingsInReadingOrder(
         [&](const SettingSpec& spec) {
             const QString section = QLatin1String(spec.section);
             const QString key = QLatin1String(spec.key);
@@ -251,7 +195,7 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
         if (!file.hasSection(section))
             break;
         JobSettings one = settings;
-        const bool outputRead = forEachInReadingOrder(
+        const bool outputRead = visitSettingsInReadingOrder(
             [&](const SettingSpec& spec) {
                 if (!isOutputSetting(spec))
                     return true;

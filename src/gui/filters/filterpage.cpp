@@ -1,5 +1,7 @@
 #include "gui/filters/filterpage.h"
 
+#include "gui/presets/presetmenu.h"
+
 #include "core/filters/filterentry.h"
 #include "core/imaging/render.h"
 #include "gui/app/artwork.h"
@@ -94,9 +96,20 @@ void FilterPage::buildControls()
         QIcon::fromTheme(QStringLiteral("go-up")));
     m_down = makeButton(m_settingsBox, "cmdFilterDown", tr("Down"), tr("Move Down (Alt+Down)"),
         QIcon::fromTheme(QStringLiteral("go-down")));
+    auto* presets = makeButton(m_settingsBox, "cmdChainPresets", tr("Presets"),
+        tr("Add a saved chain; save this chain as a preset"), QIcon());
+    PresetMenu::Hooks hooks;
+    hooks.current = [this](const QString& name) { return chainPreset(name, m_window->chain()); };
+    hooks.apply = [this](const Preset& preset) {
+        QList<FilterEntry>& chain = m_window->chain();
+        chain.append(preset.chain);
+        chainReordered(static_cast<int>(chain.size()) - 1, false);
+    };
+    presets->setMenu(new PresetMenu(PresetKind::Chain, tr("Chain"), hooks, presets));
     buttons->addWidget(m_add);
     buttons->addWidget(m_edit);
     buttons->addWidget(m_remove);
+    buttons->addWidget(presets);
     buttons->addStretch(1);
     order->addWidget(m_up);
     order->addWidget(m_down);

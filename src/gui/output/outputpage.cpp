@@ -7,6 +7,7 @@
 #include "gui/output/renamebox.h"
 #include "gui/output/resizebox.h"
 #include "gui/output/tokenwindows.h"
+#include "gui/presets/presetmenu.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -96,9 +97,21 @@ QWidget* OutputPage::makeOutputRow(QWidget* parent)
         = button("cmdDuplicateOutput", tr("Duplicate"), tr("Add a copy of this output"));
     QPushButton* rename = button("cmdRenameOutput", tr("Rename..."), tr("Name this output"));
     m_removeOutput = button("cmdRemoveOutput", tr("Remove"), tr("Remove this output"));
+    QPushButton* presets = button("cmdOutputPresets", tr("Presets"),
+        tr("Use a saved output's settings here; save this output as a preset"));
+    PresetMenu::Hooks hooks;
+    hooks.current = [this](const QString& name) {
+        return outputPreset(name, m_window->jobSettings().output);
+    };
+    hooks.apply = [this](const Preset& preset) {
+        applyOutputPreset(preset, m_window->jobSettings().output);
+        m_window->refreshJobControls();
+        m_window->setModified(true);
+    };
+    presets->setMenu(new PresetMenu(PresetKind::Output, tr("Output"), hooks, presets));
     layout->addWidget(caption);
     layout->addWidget(m_outputList, 1);
-    for (QPushButton* b : { add, duplicate, rename, m_removeOutput })
+    for (QPushButton* b : { add, duplicate, rename, m_removeOutput, presets })
         layout->addWidget(b);
 
     connect(m_outputList, &QComboBox::currentIndexChanged, this,
