@@ -1,5 +1,7 @@
 #include "gui/process/processwindow.h"
 
+#include "core/output/outputformat.h"
+
 #include "core/imaging/batch.h"
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
@@ -226,10 +228,29 @@ void ProcessWindow::onPhotoStarted(int, const QString& source)
     m_image->setText(QStringLiteral("Processing Image: ") + fileNameOf(source));
     m_totalFilter->setText(
         QStringLiteral("Total Filters: ") + QString::number(countTickedFilters(m_job.chain)));
-    m_outputFormat->setText(QStringLiteral("Output Format: ") + formatCaption(s.output.format));
-    m_output->setText(QStringLiteral("Output Folder: ")
-        + (s.output.folder.besideSource ? QStringLiteral("Source photo's folder")
-                                        : s.output.folder.path));
+    const auto folderOf = [](const OutputSpec& output) {
+        return output.folder.besideSource ? QStringLiteral("Source photo's folder")
+                                          : output.folder.path;
+    };
+    if (s.outputCount() == 1) {
+        m_outputFormat->setText(QStringLiteral("Output Format: ") + formatCaption(s.output.format));
+        m_output->setText(QStringLiteral("Output Folder: ") + folderOf(s.output));
+        return;
+    }
+    // several outputs: each one's format extension, and the folders
+    QStringList formats;
+    QStringList folders;
+    for (const OutputSpec& output : s.outputs()) {
+        formats << outputExtension(output.format).mid(1).toUpper();
+        if (!folders.contains(folderOf(output)))
+            folders << folderOf(output);
+    }
+    m_outputFormat->setText(QStringLiteral("Output Formats: %1 (%2 outputs)")
+                                .arg(formats.join(QStringLiteral(", ")))
+                                .arg(s.outputCount()));
+    m_output->setText((folders.size() == 1 ? QStringLiteral("Output Folder: ")
+                                           : QStringLiteral("Output Folders: "))
+        + folders.join(QStringLiteral(", ")));
 }
 
 void ProcessWindow::onProgress(int done, int total)
