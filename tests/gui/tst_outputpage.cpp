@@ -816,10 +816,14 @@ private Q_SLOTS:
         QVERIFY(height->isEnabled());
         aspect->click();
         const bool reads[] = { false, true, false, false, true };
+        // the first box's caption says which side it sets
+        const char* const captions[]
+            = { "Width:", "Width:", "Long edge:", "Short edge:", "Width:" };
         for (int mode = 0; mode < 5; ++mode) {
             fit->setCurrentIndex(mode);
             QCOMPARE(height->isEnabled(), reads[mode]);
             QCOMPARE(aspect->isEnabled(), mode == 0);
+            QCOMPARE(child<QLabel>(&w, "lblWidth")->text(), QLatin1String(captions[mode]));
         }
         child<QCheckBox>(&w, "chkShrinkOnly")->click();
         QVERIFY(w.jobSettings().output.size.shrinkOnly);

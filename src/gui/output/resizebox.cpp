@@ -50,6 +50,7 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     m_shrink = make::check("chkShrinkOnly", "Only shrink, never enlarge", this);
     QLabel* width = make::label("lblWidth", "Width:", this);
     QLabel* height = make::label("lblHeight", "Height:", this);
+    m_widthLabel = width;
     m_heightLabel = height;
     QLabel* dpi = make::label("lblDPI", "DPI:", this);
     for (DigitSpin* spin : { m_width, m_height, m_dpi })
@@ -219,6 +220,10 @@ void ResizeBox::refresh()
     for (QWidget* w : std::initializer_list<QWidget*> { m_heightLabel, m_height })
         w->setEnabled(s.resizeInputsEnabled() && heightBoxRead(s.output.size));
     m_aspect->setEnabled(s.resizeInputsEnabled() && s.output.size.fit == FitMode::WidthDecides);
+    // the first box is the long or the short side where the mode says so
+    m_widthLabel->setText(s.output.size.fit == FitMode::LongEdge ? QStringLiteral("Long edge:")
+            : s.output.size.fit == FitMode::ShortEdge            ? QStringLiteral("Short edge:")
+                                                                 : QStringLiteral("Width:"));
 }
 
 } // namespace kelbrin::gui

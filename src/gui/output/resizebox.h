@@ -45,6 +45,7 @@ private:
     QCheckBox* m_aspect = nullptr;
     QComboBox* m_fit = nullptr;
     QCheckBox* m_shrink = nullptr;
+    QLabel* m_widthLabel = nullptr;
     QLabel* m_heightLabel = nullptr;
     QList<QWidget*> m_inputs; // everything but the list, enabled together
 };

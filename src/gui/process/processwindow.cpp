@@ -48,9 +48,13 @@ public:
     void rowStatus(int row, PageStatus status, const QString& reason) override
     {
         post([w = m_window, row, status, reason] {
-            if (status == PageStatus::Failed && row >= 0 && row < w->m_job.photos.size())
-                w->m_failures << fileNameOf(w->m_job.photos[row].path) + QStringLiteral(": ")
-                        + reason;
+            if (status == PageStatus::Failed && row >= 0 && row < w->m_job.photos.size()) {
+                // a photo that fails the same way for several outputs is listed once
+                const QString line
+                    = fileNameOf(w->m_job.photos[row].path) + QStringLiteral(": ") + reason;
+                if (!w->m_failures.contains(line))
+                    w->m_failures << line;
+            }
             Q_EMIT w->rowStatusChanged(row, statusCellText(status), reason);
         });
     }
