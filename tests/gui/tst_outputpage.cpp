@@ -724,6 +724,20 @@ private Q_SLOTS:
         QVERIFY(answers.scriptUsedUp());
     }
 
+    // The folder may be typed (or pasted): the job takes it, and the
+    // project is marked.
+    void aTypedFolderIsTheOutputFolder()
+    {
+        gui::MainWindow w(options());
+        w.showOutputPage();
+        auto* folder = child<QLineEdit>(&w, "txtOutputFolder");
+        QVERIFY(!folder->isReadOnly());
+        retype(folder, m_dir.filePath(QStringLiteral("typed/out")));
+        QCOMPARE(w.currentJob().settings.output.folder.path,
+            m_dir.filePath(QStringLiteral("typed/out")));
+        QVERIFY(w.isModified());
+    }
+
     void sourceFolderGreysBrowse()
     {
         gui::MainWindow w(options());

@@ -24,10 +24,12 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
         = make::check("chkOutputSourceFolder", "Use source photo's folder for output", this);
     m_browse = make::named(new QPushButton(QStringLiteral("Browse..."), this), "cmdBrowse");
     m_browse->setToolTip(QStringLiteral("Browse Folder"));
-    // The folder is chosen with Browse (and its write test), not typed; it
-    // stays selectable so that it can be copied.
-    m_folder->setReadOnly(true);
-    m_folder->setFocusPolicy(Qt::ClickFocus);
+    // The folder is chosen with Browse (which tests that it can be written
+    // to), or typed or pasted: the run makes a folder that is not there yet
+    // and says so when it cannot.
+    m_folder->setReadOnly(false);
+    m_folder->setFocusPolicy(Qt::StrongFocus);
+    m_folder->setClearButtonEnabled(true);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(kBoxMargins);
@@ -44,10 +46,12 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
         m_binding.applyChecked("chkOutputSourceFolder", on);
         refresh();
     });
-    // The text follows the job without marking it: only Browse does that.
+    // The text follows the job; what the user types marks the project (a
+    // folder set by the program, at start or by New, does not).
     connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_binding.settings().output.folder.path = QDir::fromNativeSeparators(text.trimmed());
     });
+    connect(m_folder, &QLineEdit::textEdited, this, [this] { m_binding.markModified(); });
     connect(m_browse, &QPushButton::clicked, this, &FolderBox::browse);
 }
 
