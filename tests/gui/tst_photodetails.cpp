@@ -136,6 +136,8 @@ private Q_SLOTS:
             (QStringList { "Name: broken", "Format: N/A", "Size: N/A", "Dimensions: N/A",
                 "Last Modified: N/A" }));
         QVERIFY(!viewer(window)->hasImage());
+        // the reason shows where the photo would be
+        QVERIFY(!viewer(window)->message().isEmpty());
     }
 
     void detailsOfAPdf()

@@ -360,7 +360,8 @@ void PhotoPage::onPreviewLoaded(quint64 ticket, const QString& path, const Photo
         return;
     const PhotoEntry entry = m_photos->entry(current.row());
     if (!preview.opened) {
-        ui.GdViewer1->clear();
+        // the reason in the viewer's middle, as the filter page shows it
+        ui.GdViewer1->showMessage(preview.error);
         m_previewImageSize = QSize();
         setNotOpenedDetails(entry, preview.error);
         Q_EMIT photoDetailsShown();
