@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -40,6 +41,17 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
     , ui(controls)
 {
     setObjectName(QStringLiteral("photoPage"));
+    // The previous photo stays while the next one opens, so that moving
+    // through the list does not flicker; a photo that takes longer (a large
+    // HEIC) replaces it with a word that it is opening, so the old picture
+    // never passes for the new one.
+    m_staleTimer = new QTimer(this);
+    m_staleTimer->setSingleShot(true);
+    m_staleTimer->setInterval(250);
+    connect(m_staleTimer, &QTimer::timeout, this, [this] {
+        if (m_detailsTicket != 0)
+            ui.GdViewer1->showMessage(tr("Opening %1...").arg(m_openingName));
+    });
     m_photos = new PhotoListModel(this);
     ui.lvPhoto->setModel(m_photos);
     // Tab leaves the list for the next control instead of walking its cells
@@ -348,6 +360,8 @@ void PhotoPage::setSelectedPhotoDetails()
                                 .expandedTo(viewer * 2)
                                 .boundedTo({ 4096, 4096 });
     m_detailsTicket = m_previewLoader->request(entry.path, 0, rendering);
+    m_openingName = entry.name;
+    m_staleTimer->start();
 }
 
 void PhotoPage::onPreviewLoaded(quint64 ticket, const QString& path, const PhotoPreview& preview)
@@ -355,6 +369,7 @@ void PhotoPage::onPreviewLoaded(quint64 ticket, const QString& path, const Photo
     if (ticket != m_detailsTicket)
         return;
     m_detailsTicket = 0;
+    m_staleTimer->stop();
     const QModelIndex current = ui.lvPhoto->selectionModel()->currentIndex();
     if (!current.isValid() || m_photos->entry(current.row()).path != path)
         return;
@@ -391,6 +406,7 @@ void PhotoPage::forgetPreviewLoads()
 {
     m_previewLoader->cancel();
     m_detailsTicket = 0;
+    m_staleTimer->stop();
     m_previewImageSize = QSize();
     m_previewPath.clear();
     m_sharpLoader->cancel();

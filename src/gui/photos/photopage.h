@@ -18,6 +18,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
+class QTimer;
+
 namespace kelbrin::gui {
 
 class ImageViewer;
@@ -132,6 +134,8 @@ private:
     QAction* m_zoomFullAspect = nullptr;
 
     quint64 m_detailsTicket = 0;
+    QTimer* m_staleTimer = nullptr; // the previous photo gives way to "Opening ..."
+    QString m_openingName;
     QSize m_previewImageSize;
     QString m_previewPath;
     quint64 m_sharpTicket = 0;
