@@ -1,6 +1,7 @@
 // New, Open, Save and Save As of the main window, with every question
 // answered through the dialog seam.
 #include "core/project/projectfile.h"
+#include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/photos/photolistmodel.h"
@@ -10,7 +11,9 @@
 #include "support/scripteddialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -122,6 +125,40 @@ private Q_SLOTS:
         QVERIFY(!w.isModified());
         QVERIFY(answers.failures().isEmpty());
         QVERIFY(answers.scriptUsedUp());
+    }
+
+    // Projects saved or opened come back under File > Open Recent, the
+    // latest first; one that is gone is left out of the list.
+    void recentProjects()
+    {
+        gui::forgetRecentProjects();
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        fill(w);
+        const QString first = m_dir.filePath(QStringLiteral("first.kbpj"));
+        const QString second = m_dir.filePath(QStringLiteral("second.kbpj"));
+        const QString gone = m_dir.filePath(QStringLiteral("gone.kbpj"));
+        QVERIFY(writeFilledProject(second));
+        QVERIFY(writeFilledProject(gone));
+        answers.answerSaveFile(first);
+        QVERIFY(w.projectCommands()->saveProjectAs());
+        answers.answerFile(gone);
+        w.projectCommands()->openProject();
+        answers.answerFile(second);
+        w.projectCommands()->openProject();
+        QVERIFY(QFile::remove(gone));
+        QCOMPARE(gui::recentProjects(), (QStringList { second, first }));
+
+        auto* recent = w.findChild<QMenu*>(QStringLiteral("mnuRecent"));
+        QVERIFY(recent);
+        QMetaObject::invokeMethod(recent, "aboutToShow");
+        QCOMPARE(recent->actions().at(0)->text(), QStringLiteral("&1 second.kbpj"));
+        recent->actions().at(1)->trigger(); // first.kbpj
+        QCOMPARE(w.projectPath(), first);
+        QCOMPARE(gui::recentProjects().first(), first);
+        QVERIFY(answers.failures().isEmpty());
+        gui::forgetRecentProjects();
     }
 
     void openAsksAboutUnsavedWork()

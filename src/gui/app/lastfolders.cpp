@@ -59,6 +59,41 @@ QString lastFolder(FolderKind kind)
     return fallback(kind);
 }
 
+namespace {
+
+const QString kRecentKey = QStringLiteral("Recent/Projects");
+constexpr int kRecentCount = 8;
+
+} // namespace
+
+QStringList recentProjects()
+{
+    QStringList recent;
+    for (const QString& path : settings().value(kRecentKey).toStringList()) {
+        if (QFileInfo(path).isFile() && !recent.contains(path))
+            recent << path;
+    }
+    return recent.mid(0, kRecentCount);
+}
+
+void rememberRecentProject(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString absolute = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+    QStringList recent = settings().value(kRecentKey).toStringList();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    QSettings s = settings();
+    s.setValue(kRecentKey, recent.mid(0, kRecentCount));
+}
+
+void forgetRecentProjects()
+{
+    QSettings s = settings();
+    s.remove(kRecentKey);
+}
+
 void rememberFolder(FolderKind kind, const QString& path)
 {
     if (path.isEmpty())

@@ -3,6 +3,7 @@
 // used for that kind, remembered across runs of the application in the
 // user's configuration folder (QSettings, in the standard location).
 #include <QString>
+#include <QStringList>
 
 namespace kelbrin::gui {
 
@@ -20,5 +21,12 @@ QString lastFolder(FolderKind kind);
 
 // Remembers the folder of `path` (a folder, or a file's folder) for the kind.
 void rememberFolder(FolderKind kind, const QString& path);
+
+// The projects opened or saved last, the latest first, those still there (at
+// most eight).
+QStringList recentProjects();
+// Puts the project first among the recent ones.
+void rememberRecentProject(const QString& path);
+void forgetRecentProjects();
 
 } // namespace kelbrin::gui

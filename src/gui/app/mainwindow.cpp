@@ -327,7 +327,32 @@ void MainWindow::setupCommands()
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    file->addActions({ newProject, openProject, save, saveAs });
+    file->addActions({ newProject, openProject });
+    // the projects opened or saved last, read anew each time the menu opens
+    QMenu* recent = file->addMenu(tr("Open &Recent"));
+    recent->setObjectName(QStringLiteral("mnuRecent"));
+    recent->setToolTipsVisible(true);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        const QStringList projects = recentProjects();
+        int number = 0;
+        for (const QString& path : projects) {
+            const QString caption = QStringLiteral("&%1 %2").arg(++number).arg(
+                QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
+            QAction* open = recent->addAction(caption);
+            open->setToolTip(QDir::toNativeSeparators(path));
+            connect(open, &QAction::triggered, this, [this, path] {
+                runCommand([this, path] { m_projectCommands->openRecentProject(path); });
+            });
+        }
+        if (projects.isEmpty())
+            recent->addAction(tr("No recent projects"))->setEnabled(false);
+        recent->addSeparator();
+        QAction* clear = recent->addAction(tr("Clear the List"));
+        clear->setEnabled(!projects.isEmpty());
+        connect(clear, &QAction::triggered, this, [] { forgetRecentProjects(); });
+    });
+    file->addActions({ save, saveAs });
     file->addSeparator();
     file->addAction(outputFolder);
     file->addSeparator();

@@ -107,6 +107,7 @@ bool ProjectCommands::saveProjectAs()
         return false; // not renamed after a file it could not write
     m_window.setProjectPath(chosen);
     m_window.setModified(false);
+    rememberRecentProject(chosen);
     return true;
 }
 
@@ -121,6 +122,20 @@ void ProjectCommands::openProject()
     rememberFolder(FolderKind::Projects, chosen);
     m_window.setProjectPath(chosen);
     readProjectFile(chosen);
+    m_window.setModified(false);
+}
+
+void ProjectCommands::openRecentProject(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        dialogs().warning(&m_window, QStringLiteral("Open Project"),
+            QStringLiteral("The project %1 is no longer there.").arg(path));
+        return;
+    }
+    if (!changesKeptOrDropped())
+        return;
+    m_window.setProjectPath(path);
+    readProjectFile(path);
     m_window.setModified(false);
 }
 
@@ -179,6 +194,7 @@ bool ProjectCommands::readProjectFile(const QString& path)
     photos->focusPhotoIfNone();
     photos->setSelectedPhotoDetails();
     m_window.setModified(false);
+    rememberRecentProject(path);
     if (!result.missingPhotos.isEmpty())
         dialogs().message(&m_window, QMessageBox::Warning, QStringLiteral("Open Project"),
             missingPhotosMessage(result.missingPhotos), QMessageBox::Ok, QMessageBox::Ok);

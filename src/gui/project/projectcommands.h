@@ -29,6 +29,8 @@ public:
     bool saveProject();
     // Opens the project named by the first command-line argument (quotes allowed).
     void openProjectFromCommandLine(const QString& commandLine);
+    // Offers to save a modified project, then opens one of the recent ones.
+    void openRecentProject(const QString& path);
     // Replaces the job with a project file's content (the loading window).
     // Returns false when the file could not be read to its end.
     bool readProjectFile(const QString& path);
