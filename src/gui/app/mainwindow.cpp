@@ -122,6 +122,12 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     // Open centred, as large as suits the screen.
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
+        // A screen smaller than the window's least size (1920 x 1080 at scale
+        // 2 gives 960 x 540): the least size gives way to it, room left for
+        // the title bar, so that the window can still be moved and closed.
+        constexpr int kTitleRoom = 40;
+        setMinimumSize(minimumSize().boundedTo(
+            QSize(area.width(), std::max(200, area.height() - kTitleRoom))));
         const QSize size(
             std::min(1100, area.width() * 9 / 10), std::min(720, area.height() * 9 / 10));
         resize(size.expandedTo(minimumSize()));
