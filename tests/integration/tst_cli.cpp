@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <tuple>
@@ -616,6 +617,60 @@ private Q_SLOTS:
         for (const char* shard : { "1/2", "0/2" })
             runKelbrin({ "--process", project, "--quiet", "--shard", shard });
         QCOMPARE(files(), whole);
+    }
+
+    // A watermark sized by the photo's width has the same share of it on a
+    // small and a camera-sized photo, in a large and a small output.
+    void watermarkInProportionInEveryOutput()
+    {
+        const QString out = path(QStringLiteral("marks"));
+        QStringList photos;
+        for (const int width : { 900, 6000 }) {
+            photos << path(QStringLiteral("src/black-%1.png").arg(width));
+            QVERIFY(test::writeWithVips(
+                engine::Image(vips::VImage::black(
+                    width, width * 2 / 3, vips::VImage::option()->set("bands", 3))
+                                  .copy(vips::VImage::option()->set(
+                                      "interpretation", VIPS_INTERPRETATION_sRGB))),
+                photos.back()));
+        }
+        Job job = jobFor(photos, out + QStringLiteral("/large"));
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.format = OutputFormat::Png;
+        job.chain << FilterEntry { QStringLiteral("Watermark Text"),
+            QStringLiteral(
+                "Kelbrin 2026;DejaVu Sans;12;False;False;16777215;1;CenterCenter;0;2;25"),
+            true };
+        OutputSpec small = job.settings.output;
+        small.size.choice = ResizeChoice::CustomSize;
+        small.size.width = QStringLiteral("400");
+        small.size.fit = FitMode::LongEdge;
+        small.folder.path = out + QStringLiteral("/small");
+        job.settings.moreOutputs << small;
+        QCOMPARE(runKelbrin({ "--process", project(job, QStringLiteral("marks.kbpj")), "--quiet" })
+                     .exitCode,
+            0);
+        for (const char* folder : { "large", "small" }) {
+            for (const int width : { 900, 6000 }) {
+                const QString file = out
+                    + QStringLiteral("/%1/black-%2.png").arg(QLatin1String(folder)).arg(width);
+                const auto saved = engine::load(file.toStdString());
+                QVERIFY2(saved.ok(), qPrintable(file));
+                vips::VImage rows;
+                const vips::VImage columns = (vipsOf(*saved).bandmean() > 20.0).project(&rows);
+                int first = -1;
+                int last = -1;
+                for (int x = 0; x < saved->width(); ++x) {
+                    if (columns(x, 0)[0] > 0) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
+                }
+                const double share = (last - first + 1) / static_cast<double>(saved->width());
+                QVERIFY2(std::abs(share - 0.25) < 0.02,
+                    qPrintable(file + QStringLiteral(": ") + QString::number(share)));
+            }
+        }
     }
 
     // "All photos in one document": one PDF and one TIFF of a mixed list,
