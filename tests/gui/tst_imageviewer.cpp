@@ -65,6 +65,33 @@ private Q_SLOTS:
             QCOMPARE(QColor(shot.pixel(drawn.left() - 1, drawn.center().y())), QColor(Qt::white));
     }
 
+    // On a screen of two pixels per point the picture is drawn with the
+    // screen's own pixels: a rendering of one-pixel stripes fitted to half
+    // its size in points keeps every stripe (run with QT_SCALE_FACTOR=2).
+    void sharpAtTheScreensPixelRatio()
+    {
+        gui::ImageViewer viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const qreal dpr = viewer.viewport()->devicePixelRatioF();
+        if (dpr < 2)
+            QSKIP("runs at QT_SCALE_FACTOR=2 (ctest: tst_imageviewer_scale2)");
+        QImage stripes(800, 600, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x) {
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        viewer.setZoomMode(gui::ImageViewer::ZoomFit);
+        viewer.displayImage(stripes, stripes.size());
+        QCOMPARE(viewer.imageRect().size(), QSize(400, 300));
+        const QImage shot = viewer.viewport()->grab().toImage();
+        const QPoint middle = viewer.imageRect().center() * dpr;
+        const int a = qGray(shot.pixel(middle));
+        const int b = qGray(shot.pixel(middle + QPoint(1, 0)));
+        QVERIFY2(std::abs(a - b) > 200, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+    }
+
     void ownSizeOfALargePhotoScrolls()
     {
         gui::ImageViewer viewer;

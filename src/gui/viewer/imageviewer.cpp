@@ -224,11 +224,17 @@ void ImageViewer::paintEvent(QPaintEvent*)
     if (target.isEmpty())
         return;
     // Scaling a display-sized rendering once per size keeps repaints cheap; a
-    // rendering blown up far beyond its size is drawn directly instead.
-    if (target.width() <= 4096 && target.height() <= 4096) {
-        if (m_scaled.size() != target.size())
+    // rendering blown up far beyond its size is drawn directly instead. The
+    // scaled copy has the screen's own pixels (twice the size at scale 2), so
+    // a photo is as sharp as the screen can show it.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize device = (QSizeF(target.size()) * dpr).toSize();
+    if (device.width() <= 4096 && device.height() <= 4096) {
+        if (m_scaled.size() != device) {
             m_scaled = QPixmap::fromImage(
-                m_image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                m_image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_scaled.setDevicePixelRatio(dpr);
+        }
         painter.drawPixmap(target.topLeft(), m_scaled);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
