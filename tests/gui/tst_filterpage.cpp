@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -523,6 +524,25 @@ private Q_SLOTS:
         QCOMPARE(f.window.previewPhotoPath(), paths[2]);
         QVERIFY(f.window.progressBar()->isHidden());
         QCOMPARE(f.window.statusLabel()->text(), status);
+    }
+
+    // The resize box tells the size the preview's photo is saved at, after
+    // the chain (a crop) and the resize.
+    void resizeBoxTellsTheSizeOfThePreviewsPhoto()
+    {
+        Fixture f(m_program.path());
+        f.window.chain() = { { "Crop", "0;0;1200;800", true } };
+        f.window.refreshChainList();
+        f.addPhotos({ solid("camera-sized.png", QSize(3000, 2000)) });
+        QVERIFY(f.waitForPreview());
+        auto* result = f.window.findChild<QLabel*>(QStringLiteral("lblResultSize"));
+        QVERIFY(result);
+        QVERIFY(result->text().isEmpty()); // "Original Size"
+        f.window.findChild<QComboBox*>(QStringLiteral("cboResize"))->setCurrentIndex(1);
+        f.window.findChild<QComboBox*>(QStringLiteral("cboFitMode"))->setCurrentIndex(2);
+        auto* width = f.window.findChild<QLineEdit*>(QStringLiteral("txtCustomWidth"));
+        width->setText(QStringLiteral("600"));
+        QCOMPARE(result->text(), QString::fromUtf8("\u2192 600 \u00d7 400 px"));
     }
 
     void zoomMenuOpensOnRightClick()

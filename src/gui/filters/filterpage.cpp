@@ -340,6 +340,11 @@ void FilterPage::chainReordered(int row, bool listMoved)
     updateChainPreview();
 }
 
+QSize FilterPage::chainResultSize() const
+{
+    return m_viewer->hasImage() ? m_viewer->imageSize() : QSize();
+}
+
 void FilterPage::refreshChainList()
 {
     const QSignalBlocker block(m_list);

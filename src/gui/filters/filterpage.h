@@ -104,6 +104,10 @@ public:
     // the photo is wider or taller than the viewer, otherwise small.
     int zoomModeFor(int big, int small) const;
 
+    // The size of the chain's result on the preview's photo (after a crop,
+    // say), before any resize; empty when none is shown.
+    QSize chainResultSize() const;
+
 Q_SIGNALS:
     // The newest preview request has been answered: its result (or an empty
     // viewer) is on screen.

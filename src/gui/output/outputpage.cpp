@@ -2,6 +2,7 @@
 
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/filters/filterpage.h"
 #include "gui/output/folderbox.h"
 #include "gui/output/formatbox.h"
 #include "gui/output/renamebox.h"
@@ -69,6 +70,9 @@ OutputPage::OutputPage(MainWindow* window)
     m_renameTitle = m_rename->title();
     m_resizeTitle = m_resize->title();
     connect(window, &MainWindow::outputsChanged, this, &OutputPage::showOutputs);
+    // the size the preview's photo is saved at follows the preview
+    if (FilterPage* filterPage = window->filterPage())
+        connect(filterPage, &FilterPage::chainPreviewShown, m_resize, &ResizeBox::showResultSize);
     showOutputs();
 }
 

@@ -1,6 +1,10 @@
 #include "gui/output/resizebox.h"
 
 #include "core/output/outputsize.h"
+#include "gui/app/mainwindow.h"
+#include "gui/filters/filterpage.h"
+
+#include "core/output/outputsize.h"
 
 #include "gui/output/digitedit.h"
 #include "gui/output/widgetmaking.h"
@@ -74,6 +78,10 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     grid->addWidget(m_shrink, 5, 0, 1, 4);
     grid->addWidget(dpi, 6, 0);
     grid->addWidget(m_dpi, 6, 1);
+    // what the preview's photo becomes, beside the DPI (no row of its own)
+    m_result = make::label("lblResultSize", "", this);
+    m_result->setToolTip(QStringLiteral("The size the photo shown in the preview is saved at"));
+    grid->addWidget(m_result, 6, 2, 1, 3);
     // Width and Height sit side by side with their arrows; the room beyond
     // them stays empty at the right.
     grid->setColumnStretch(4, 1);
@@ -221,9 +229,24 @@ void ResizeBox::refresh()
         w->setEnabled(s.resizeInputsEnabled() && heightBoxRead(s.output.size));
     m_aspect->setEnabled(s.resizeInputsEnabled() && s.output.size.fit == FitMode::WidthDecides);
     // the first box is the long or the short side where the mode says so
+    showResultSize();
     m_widthLabel->setText(s.output.size.fit == FitMode::LongEdge ? QStringLiteral("Long edge:")
             : s.output.size.fit == FitMode::ShortEdge            ? QStringLiteral("Short edge:")
                                                                  : QStringLiteral("Width:"));
+}
+
+void ResizeBox::showResultSize()
+{
+    const JobSettings& s = m_binding.settings();
+    const QSize photo = m_binding.window()->filterPage()
+        ? m_binding.window()->filterPage()->chainResultSize()
+        : QSize();
+    if (!s.resizeInputsEnabled() || photo.isEmpty()) {
+        m_result->clear();
+        return;
+    }
+    const SaveSizing size = outputSize(s.output.size, photo.width(), photo.height());
+    m_result->setText(QStringLiteral("\u2192 %1 \u00d7 %2 px").arg(size.width).arg(size.height));
 }
 
 } // namespace kelbrin::gui

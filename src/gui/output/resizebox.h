@@ -24,6 +24,8 @@ public:
     ResizeBox(const JobBinding& binding, QWidget* parent);
 
     void refresh();
+    // Shows the size the preview's photo is saved at (beside the DPI).
+    void showResultSize();
 
 private:
     enum class Box { Width, Height, Dpi };
@@ -46,6 +48,7 @@ private:
     QComboBox* m_fit = nullptr;
     QCheckBox* m_shrink = nullptr;
     QLabel* m_widthLabel = nullptr;
+    QLabel* m_result = nullptr; // the size the preview's photo is saved at
     QLabel* m_heightLabel = nullptr;
     QList<QWidget*> m_inputs; // everything but the list, enabled together
 };
