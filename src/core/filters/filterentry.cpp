@@ -25,4 +25,9 @@ std::optional<FilterEntry> parseFilterLine(const QString& line)
     return entry;
 }
 
+QString filterLineKey(int index)
+{
+    return QString::number(index) + QStringLiteral("lstFilter");
+}
+
 } // namespace kelbrin

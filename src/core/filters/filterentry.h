@@ -21,4 +21,9 @@ QString toFilterLine(const FilterEntry& entry);
 // case. Nothing when the line has fewer than two colons.
 std::optional<FilterEntry> parseFilterLine(const QString& line);
 
+// Where the entries are stored (projects and chain presets alike): section
+// "Filters", keys "0lstFilter", "1lstFilter" ... and an empty key after the last.
+inline const QString kFilterSection = QStringLiteral("Filters");
+QString filterLineKey(int index);
+
 } // namespace kelbrin

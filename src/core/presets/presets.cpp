@@ -1,7 +1,7 @@
 #include "core/presets/presets.h"
 
-#include "core/ini/inidocument.h"
 #include "core/filters/catalogue.h"
+#include "core/ini/inidocument.h"
 #include "core/ini/inifile.h"
 
 #include <QDir>
@@ -18,15 +18,9 @@ namespace {
 
 const QString kPresetSection = QStringLiteral("Preset");
 const QString kOutputSection = QStringLiteral("Output");
-const QString kFilterSection = QStringLiteral("Filters");
 const QString kExtension = QStringLiteral(".kbpreset");
 // far more than any preset holds
 constexpr qint64 kLargest = 256 * 1024;
-
-QString filterKey(int i)
-{
-    return QString::number(i) + QStringLiteral("lstFilter");
-}
 
 QString kindWord(PresetKind kind)
 {
@@ -80,8 +74,8 @@ QByteArray presetFileText(const Preset& preset)
     if (preset.kind == PresetKind::Chain) {
         int i = 0;
         for (const FilterEntry& entry : preset.chain)
-            doc.setValue(kFilterSection, filterKey(i++), toFilterLine(entry));
-        doc.setValue(kFilterSection, filterKey(i), QString());
+            doc.setValue(kFilterSection, filterLineKey(i++), toFilterLine(entry));
+        doc.setValue(kFilterSection, filterLineKey(i), QString());
     } else {
         for (const auto& [key, value] : preset.settings)
             doc.setValue(kOutputSection, key, value);
@@ -107,12 +101,13 @@ Result<Preset> parsePreset(const QByteArray& text, const QString& fileName)
     if (kind == kindWord(PresetKind::Chain)) {
         preset.kind = PresetKind::Chain;
         for (int i = 0;; ++i) {
-            const QString line = doc.value(kFilterSection, filterKey(i)).value_or(QString());
+            const QString line = doc.value(kFilterSection, filterLineKey(i)).value_or(QString());
             if (line.isEmpty())
                 break;
             const std::optional<FilterEntry> entry = parseFilterLine(line);
             if (!entry || !findFilterByName(entry->displayName))
-                return refuse(QStringLiteral("has a damaged filter entry (%1)").arg(filterKey(i)));
+                return refuse(
+                    QStringLiteral("has a damaged filter entry (%1)").arg(filterLineKey(i)));
             preset.chain << *entry;
         }
         if (preset.chain.isEmpty())

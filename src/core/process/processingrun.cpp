@@ -557,6 +557,18 @@ void ProcessingRun::State::decide()
         // single document's later pages follow
         std::vector<std::optional<OverwriteAnswer>> photoAnswer(
             static_cast<std::size_t>(settings.outputCount()));
+        // by output: why its first page of this photo was skipped, if it was
+        std::vector<std::optional<QString>> firstSkipReason(
+            static_cast<std::size_t>(settings.outputCount()));
+        QHash<QString, int> writtenHere; // output path -> the output of this photo writing it
+        const auto keep = [&](const PageTask& p) {
+            std::optional<QString>& first = firstSkipReason[static_cast<std::size_t>(p.output)];
+            if (!first)
+                first = p.skipReason;
+            if (!p.skip && !writtenHere.contains(p.outputPath))
+                writtenHere.insert(p.outputPath, p.output);
+            task.pages.push_back(p);
+        };
         bool abortSeen = false;
         for (std::size_t l = firstLine[static_cast<std::size_t>(i)]; l < lineEnd; ++l) {
             const PlannedOutput& line = planned[l];
@@ -584,26 +596,22 @@ void ProcessingRun::State::decide()
                 // leaves its file under this name
                 p.skip = true;
                 p.skipReason = sameNameReason(i, kept->first, kept->second);
-                task.pages.push_back(p);
+                keep(p);
                 continue;
             }
             // another output of this photo writes this name already
-            if (const auto same = std::find_if(task.pages.begin(), task.pages.end(),
-                    [&](const PageTask& other) {
-                        return !other.skip && other.output != p.output
-                            && other.outputPath == p.outputPath;
-                    });
-                same != task.pages.end()) {
+            if (const auto same = writtenHere.constFind(p.outputPath);
+                same != writtenHere.constEnd() && *same != p.output) {
                 p.skip = true;
-                p.skipReason = sameNameReason(i, i, same->output);
-                task.pages.push_back(p);
+                p.skipReason = sameNameReason(i, i, *same);
+                keep(p);
                 continue;
             }
             // (a document of the whole list is written again whole)
             if (!list && services.doneEarlier
                 && services.doneEarlier(task.source, p.page, p.outputPath)) {
                 p.skip = p.doneEarlier = true;
-                task.pages.push_back(p);
+                keep(p);
                 continue;
             }
             // temporary files that runs killed before they could remove them
@@ -617,12 +625,12 @@ void ProcessingRun::State::decide()
                 = list ? list->answer : photoAnswer[static_cast<std::size_t>(p.output)];
             if (laterPage) {
                 p.skip = skipsLaterPages(answer);
-                const auto first = std::find_if(task.pages.begin(), task.pages.end(),
-                    [&](const PageTask& other) { return other.output == p.output; });
+                const std::optional<QString>& first
+                    = firstSkipReason[static_cast<std::size_t>(p.output)];
                 if (p.skip && list)
                     p.skipReason = list->skipReason;
-                else if (p.skip && first != task.pages.end())
-                    p.skipReason = first->skipReason;
+                else if (p.skip && first)
+                    p.skipReason = *first;
             } else {
                 {
                     // an output still to be published by an earlier photo
@@ -676,7 +684,7 @@ void ProcessingRun::State::decide()
                 writtenBy.insert(p.outputPath, i);
                 p.replacesRow = line.listPhoto;
             }
-            task.pages.push_back(p);
+            keep(p);
         }
         if (cancel)
             break;

@@ -12,7 +12,6 @@ namespace kelbrin {
 namespace {
 
 const QString kPhotoSection = QStringLiteral("AddPhoto");
-const QString kFilterSection = QStringLiteral("Filters");
 const QString kExtrasSection = QStringLiteral("Extras");
 // what the user calls an output, beside its settings
 const QString kOutputNameKey = QStringLiteral("txtOutputName");
@@ -27,11 +26,6 @@ QString photoKey(int i)
 {
     return QString::number(i) + QStringLiteral("lvPhoto");
 }
-QString filterKey(int i)
-{
-    return QString::number(i) + QStringLiteral("lstFilter");
-}
-
 class Writer {
 public:
     bool add(const QString& section, const QString& key, const QString& value)
@@ -92,8 +86,8 @@ Result<QByteArray> projectFileText(const Job& job)
 
     int j = 0;
     for (const FilterEntry& entry : job.chain)
-        w.add(kFilterSection, filterKey(j++), toFilterLine(entry));
-    w.add(kFilterSection, filterKey(j), QString());
+        w.add(kFilterSection, filterLineKey(j++), toFilterLine(entry));
+    w.add(kFilterSection, filterLineKey(j), QString());
 
     for (const char* section : { "Rename", "Resize", "Output", "Format", "Extras" })
         w.addSettings(job.settings, section);
@@ -153,12 +147,12 @@ ProjectReadResult readProject(const QString& path, Job& job, const ProjectReadCa
     progress(20);
 
     for (int i = 0;; ++i) {
-        const QString line = file.keyValue(kFilterSection, filterKey(i));
+        const QString line = file.keyValue(kFilterSection, filterLineKey(i));
         if (line.isEmpty())
             break;
         const std::optional<FilterEntry> entry = parseFilterLine(line);
         if (!entry) {
-            result.stoppedAt = kFilterSection + QLatin1Char('/') + filterKey(i);
+            result.stoppedAt = kFilterSection + QLatin1Char('/') + filterLineKey(i);
             return result;
         }
         job.chain.append(*entry);
