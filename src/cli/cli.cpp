@@ -7,6 +7,9 @@
 #include "core/imaging/startup.h"
 #include "core/ini/mdini.h"
 #include "core/output/outputformat.h"
+#include "core/photos/photopaths.h"
+#include "core/process/outputrecords.h"
+#include "core/process/photoarrivals.h"
 #include "core/process/processingrun.h"
 #include "core/process/progress.h"
 #include "core/project/projectfile.h"
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +54,9 @@ const char* const kUsage
     = "Usage: kelbrin [PROJECT.kbpj]\n"
       "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
       "                       [--shard K/N] [--report FILE] [--resume FILE] [--plan]\n"
+      "                       [--only-changed]\n"
+      "       kelbrin --watch PROJECT.kbpj [--folder DIR]... [--interval SECONDS]\n"
+      "                       [--overwrite=yes-all|skip-all] [--report FILE] [--quiet]\n"
       "       kelbrin --help | --version\n"
       "\n"
       "Kelbrin is a batch photo processor. Without options it opens its window; a\n"
@@ -113,6 +120,30 @@ const char* const kUsage
       "                      again (\"100 %: saved by an earlier run\"). A FILE\n"
       "                      that does not exist yet resumes nothing; it must be\n"
       "                      a regular file of at most 256 MB.\n"
+      "  --only-changed      skip every output that is up to date (\"skip: up to\n"
+      "                      date\"): made by an earlier run with this option (or\n"
+      "                      with \"Skip photos whose output is up to date\" in\n"
+      "                      the project) from the same source file, unchanged\n"
+      "                      since (size and time), with the same chain and output\n"
+      "                      settings, and still there as that run left it. The\n"
+      "                      record is a file \".kelbrin-outputs\" in each folder\n"
+      "                      written to, shared safely by shards. Up-to-date\n"
+      "                      outputs do not make the exit status 1.\n"
+      "  --watch FILE        run the project FILE on the photos of its folders (the\n"
+      "                      folders of its photos, or those given with --folder)\n"
+      "                      as they appear, until Ctrl+C, SIGTERM or SIGHUP: a\n"
+      "                      photo is taken once it is complete (its size and time\n"
+      "                      unchanged over a look, and no program has it open for\n"
+      "                      writing), named and saved as --process does, and\n"
+      "                      skipped when its output is up to date (as with\n"
+      "                      --only-changed), so that a restarted watch does not\n"
+      "                      redo its work. One line per photo processed; a round\n"
+      "                      that processed any ends with its counts. A folder\n"
+      "                      that disappears is looked for again. Files the\n"
+      "                      project's runs wrote are not taken as photos.\n"
+      "  --folder DIR        with --watch: a folder to watch (repeatable).\n"
+      "  --interval SECONDS  with --watch: the time between two looks at the\n"
+      "                      folders (default 1; at least 0.05).\n"
       "  --plan              decide every output name and write nothing: one line\n"
       "                      per photo or page, \"<source> -> <output>\", with\n"
       "                      \"[same name as another photo]\", \"[would replace a\n"
@@ -129,9 +160,10 @@ const char* const kUsage
       "Every photo of the project's list has a line: one that is not found is\n"
       "\"fail: not found\".\n"
       "\n"
-      "Exit status: 0 when every photo was saved; 1 when any photo was skipped or\n"
-      "failed, the run was aborted or cancelled (also when standard output could\n"
-      "not be written), or the output folder cannot be made; 2 for a bad command\n"
+      "Exit status: 0 when every photo was saved (or up to date); 1 when any photo\n"
+      "was skipped for another reason or failed, the run was aborted or cancelled\n"
+      "(also when standard output could not be written), or the output folder\n"
+      "cannot be made; 2 for a bad command\n"
       "line, project, report or resume file; 75 when an output could not be\n"
       "written for a reason that may pass (a full disk or quota, an I/O error), or\n"
       "when every photo was saved but lines of the report were lost: trying again\n"
@@ -150,6 +182,10 @@ struct Options {
     bool quiet = false;
     bool verbose = false;
     bool plan = false;
+    bool onlyChanged = false; // skip what is up to date
+    bool watch = false; // --watch: process photos as they appear, until a signal
+    QStringList folders; // --folder: the folders watched instead of the project's
+    std::chrono::milliseconds interval { 1000 }; // between two looks at the folders
     QString report;
     QString resume;
     int shard = 0; // K of --shard K/N
@@ -238,6 +274,7 @@ public:
                 else if (m_run)
                     m_run->cancel();
                 m_signalled = true;
+                m_wake.notify_all();
             }
         });
     }
@@ -270,12 +307,23 @@ public:
         if (m_run && !m_signalled)
             m_run->cancel();
         m_signalled = true;
+        m_wake.notify_all();
+    }
+
+    // Waits at most `timeout` for a signal (or the loss of standard output);
+    // whether one came, now or before.
+    bool waitForSignal(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, timeout, [this] { return m_signalled; });
+        return m_signalled;
     }
 
 private:
     sigset_t m_signals {};
     sigset_t m_previous {};
     std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stopping = false;
     bool m_signalled = false;
     ProcessingRun* m_run = nullptr;
@@ -352,8 +400,18 @@ public:
     {
     }
 
+    // A watch: no progress; outputs that are up to date, and rounds that did
+    // nothing else, say nothing.
+    void watching()
+    {
+        m_watching = true;
+        m_bar = false;
+    }
+
     void pageDone(const PageResult& r) override
     {
+        if (m_watching && r.upToDate)
+            return;
         QString line = r.source;
         if (r.page > 0)
             line += QStringLiteral(" (page %1)").arg(r.page);
@@ -376,7 +434,7 @@ public:
     void progress(int done, int total) override
     {
         QMutexLocker lock(&m_mutex);
-        if (m_quiet || total == 0 || done == m_lastDone)
+        if (m_quiet || m_watching || total == 0 || done == m_lastDone)
             return;
         m_lastDone = done;
         m_total = total;
@@ -392,6 +450,8 @@ public:
     void finished(const RunSummary& summary) override
     {
         QMutexLocker lock(&m_mutex);
+        if (m_watching && summary.saved + summary.failed + summary.skipped == summary.upToDate)
+            return;
         const std::string counts = runOutcomeText(summary).toStdString() + "\n";
         if (m_quiet)
             std::cerr << counts << std::flush;
@@ -442,6 +502,7 @@ private:
     }
 
     bool m_quiet;
+    bool m_watching = false;
     bool m_namesOutputs;
     bool m_bar;
     QMutex& m_mutex;
@@ -714,6 +775,138 @@ int usageError(const QString& message)
     return 2;
 }
 
+// The folders a watch looks at: those given, or those of the project's photos.
+QStringList watchedFolders(const Options& options, const Job& job)
+{
+    QStringList folders;
+    const auto add = [&](const QString& folder) {
+        const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (!folders.contains(clean))
+            folders.append(clean);
+    };
+    for (const QString& folder : options.folders)
+        add(folder);
+    if (folders.isEmpty()) {
+        for (const PhotoEntry& photo : std::as_const(job.photos))
+            add(QFileInfo(withoutLeadingBlanks(photo.path)).absolutePath());
+    }
+    return folders;
+}
+
+// --watch: rounds of the project on the photos there are, each round when a
+// photo came, went or changed; outputs that are up to date are skipped, so a
+// round does the new photos only.
+int watchProject(
+    const Options& options, Job job, SignalCanceller& signals, const WorkerWrapper& wrapWorkers)
+{
+    const QStringList folders = watchedFolders(options, job);
+    if (folders.isEmpty()) {
+        std::cerr << "kelbrin: the project has no photos whose folders could be watched: name "
+                     "the folders with --folder\n";
+        return 2;
+    }
+    const QList<OutputSpec> outputs = job.settings.outputs();
+    if (std::any_of(outputs.begin(), outputs.end(),
+            [](const OutputSpec& output) { return isListDocument(output); })) {
+        std::cerr << "kelbrin: the project makes one document of all its photos, which a watch "
+                     "would write again for every photo: run it with --process\n";
+        return 2;
+    }
+    if (job.settings.askBeforeReplacing && !options.overwriteGiven) {
+        std::cerr << "kelbrin: the project prompts before replacing files, which a watch cannot "
+                     "ask: give --overwrite=yes-all or --overwrite=skip-all\n";
+        return 2;
+    }
+    job.settings.skipUpToDate = true;
+
+    QMutex outputMutex;
+    TerminalResolver resolver(options.overwrite, outputMutex);
+    ConsoleObserver console(options.quiet, outputMutex, job.settings.outputCount() > 1);
+    console.watching();
+    console.whenOutputLost([&signals] { signals.cancelRun(); });
+    const imaging::BatchSetup batch;
+    OutputRecords records;
+    RunServices services;
+    useBatch(services, batch);
+    if (wrapWorkers)
+        services.workers = wrapWorkers(services.workers);
+    services.resolver = &resolver;
+    services.observer = &console;
+    services.records = &records;
+    services.answersKnown = job.settings.askBeforeReplacing;
+    services.keepsExisting = services.answersKnown && options.overwrite != OverwriteMode::YesAll;
+    QFile report;
+    std::optional<ReportWriter> reporter;
+    if (!options.report.isEmpty()) {
+        if (const Outcome opened = ReportWriter::open(options.report, report); !opened) {
+            std::cerr << "kelbrin: " << opened.reason().toStdString() << "\n";
+            return 2;
+        }
+        reporter.emplace(console, report, projectFingerprint(job));
+        services.observer = &*reporter;
+    }
+
+    if (!options.quiet)
+        std::cerr << "kelbrin: watching " << folders.join(QStringLiteral(", ")).toStdString()
+                  << " (Ctrl+C or SIGTERM stops)" << std::endl;
+    PhotoArrivals arrivals(folders);
+    const QList<PhotoEntry> listed = job.photos;
+    QByteArray lastRound; // the photos and their stamps the last round was run on
+    bool folderProblemTold = false;
+    do {
+        const QStringList complete = arrivals.look();
+        const QSet<QString> completeSet(complete.begin(), complete.end());
+        QList<PhotoEntry> photos;
+        QSet<QString> taken;
+        QCryptographicHash round(QCryptographicHash::Sha256);
+        const auto take = [&](const PhotoEntry& photo) {
+            const SourceStamp stamp = stampOf(withoutLeadingBlanks(photo.path));
+            if (stamp.size < 0 || taken.contains(stamp.path))
+                return;
+            taken.insert(stamp.path);
+            photos.append(photo);
+            round.addData(QFile::encodeName(stamp.path) + '\t' + QByteArray::number(stamp.size)
+                + '\t' + QByteArray::number(stamp.modifiedNs) + '\n');
+        };
+        // the project's own photos first, in their order; one in a watched
+        // folder once it is complete
+        for (const PhotoEntry& photo : listed) {
+            const QString path = withoutLeadingBlanks(photo.path);
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!folders.contains(folder) || completeSet.contains(path))
+                take(photo);
+        }
+        for (const QString& path : complete) {
+            if (!records.isRecordedOutput(path))
+                take(PhotoEntry::fromPath(path));
+        }
+        if (photos.isEmpty() || round.result() == lastRound)
+            continue;
+        if (const Outcome folder = prepareOutputFolders(job.settings); !folder) {
+            // the output folder may come back (a drive mounted again)
+            if (!folderProblemTold)
+                std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
+            folderProblemTold = true;
+            continue;
+        }
+        folderProblemTold = false;
+        lastRound = round.result();
+        Job cycle = job;
+        cycle.photos = photos;
+        ProcessingRun run(cycle, services);
+        signals.attach(&run);
+        const RunSummary summary = run.PhotoProcessingNow();
+        signals.attach(nullptr);
+        // what could not be written for a reason that may pass (a full disk)
+        // is tried again at the next look
+        if (summary.failedToWrite > 0)
+            lastRound.clear();
+    } while (!signals.waitForSignal(options.interval));
+    if (!options.quiet)
+        std::cerr << "kelbrin: the watch has stopped" << std::endl;
+    return console.outputLost() ? 1 : 0;
+}
+
 int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
 {
     // a reader that closed standard output (`| head -1`) is a failed write
@@ -756,6 +949,10 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
                   << "\n";
         return 2;
     }
+    if (options.onlyChanged)
+        job.settings.skipUpToDate = true;
+    if (options.watch)
+        return watchProject(options, std::move(job), signals, wrapWorkers);
     if (job.photos.isEmpty()) {
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
@@ -831,9 +1028,11 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     const RunSummary summary = run.PhotoProcessingNow();
     signals.attach(nullptr);
     // a scheduler retries what may pass (EX_TEMPFAIL), not bad photos
-    int status = summary.failedToWrite > 0                                  ? kTemporaryFailure
-        : summary.failed == 0 && summary.skipped == 0 && !summary.cancelled ? 0
-                                                                            : 1;
+    int status = 1;
+    if (summary.failedToWrite > 0)
+        status = kTemporaryFailure;
+    else if (summary.failed == 0 && summary.skipped == summary.upToDate && !summary.cancelled)
+        status = 0; // up-to-date outputs are done
     if (reporter && reporter->linesLost() > 0) {
         const int lost = reporter->linesLost();
         std::cerr << "kelbrin: the report " << options.report.toStdString()
@@ -856,7 +1055,8 @@ bool wantsCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (is(argv[i], "--help") || is(argv[i], "-h") || is(argv[i], "--version")
-            || is(argv[i], "--process") || std::strncmp(argv[i], "--process=", 10) == 0)
+            || is(argv[i], "--process") || std::strncmp(argv[i], "--process=", 10) == 0
+            || is(argv[i], "--watch") || std::strncmp(argv[i], "--watch=", 8) == 0)
             return true;
     }
     return false;
@@ -909,6 +1109,25 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
             options.verbose = true;
         } else if (a == QLatin1String("--plan")) {
             options.plan = true;
+        } else if (a == QLatin1String("--only-changed")) {
+            options.onlyChanged = true;
+        } else if (QString file; takesValue(args, i, "--watch", file)) {
+            if (file.isEmpty())
+                return usageError(QStringLiteral("--watch needs a project file"));
+            options.project = file;
+            options.watch = haveProcess = true;
+        } else if (QString folder; takesValue(args, i, "--folder", folder)) {
+            if (folder.isEmpty())
+                return usageError(QStringLiteral("--folder needs a folder"));
+            options.folders.append(folder);
+        } else if (QString text; takesValue(args, i, "--interval", text)) {
+            bool ok = false;
+            const double seconds = text.toDouble(&ok);
+            if (!ok || !(seconds >= 0.05) || seconds > 86400)
+                return usageError(
+                    QStringLiteral("--interval needs seconds from 0.05 to 86400, not \"%1\"")
+                        .arg(text));
+            options.interval = std::chrono::milliseconds(std::lround(seconds * 1000));
         } else if (QString file; takesValue(args, i, "--report", file)) {
             if (file.isEmpty())
                 return usageError(QStringLiteral("--report needs a file"));
@@ -933,6 +1152,14 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
     }
     if (!haveProcess || options.project.isEmpty())
         return usageError(QStringLiteral("--process needs a project file"));
+    if (options.watch
+        && (options.plan || options.shards > 0 || !options.resume.isEmpty()
+            || (options.overwrite == OverwriteMode::Ask && options.overwriteGiven)))
+        return usageError(QStringLiteral(
+            "--watch goes with --folder, --interval, --overwrite=yes-all or skip-all, --report "
+            "and --quiet"));
+    if (!options.watch && (!options.folders.isEmpty() || options.interval.count() != 1000))
+        return usageError(QStringLiteral("--folder and --interval go with --watch"));
     return runProject(options, wrapWorkers);
 }
 

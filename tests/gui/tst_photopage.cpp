@@ -1,6 +1,7 @@
 // The photo page: adding photos by dialog, folder and drop, removing them, the
 // pop-up menus, the total and the modified flag.
 #include "core/photos/photopaths.h"
+#include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/photos/photolistmodel.h"
 #include "gui/photos/photopage.h"
@@ -178,6 +179,31 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
         QCOMPARE(window.photoModel()->rowCount(), 4);
         QVERIFY(answers.failures().isEmpty());
+    }
+
+    // "Include Subfolders" (remembered) makes Add Folder and dropped folders
+    // take the whole tree.
+    void addFolderWithSubfolders()
+    {
+        QTemporaryDir folder;
+        for (const char* name : { "top.jpg", "2023/Rome/a.jpg", "2024/b.png", ".cache/c.jpg" })
+            kelbrin::test::writeFile(folder.filePath(QLatin1String(name)), "x");
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        answers.answerFolder(folder.path());
+        RecordingWindow window(options());
+        auto* subfolders = window.findChild<QAction*>(QStringLiteral("mnuIncludeSubfolders"));
+        QVERIFY(subfolders->isCheckable() && !subfolders->isChecked());
+        subfolders->trigger();
+        QVERIFY(gui::includeSubfolders());
+        window.photoPage()->addFolder();
+        QCOMPARE(window.photoModel()->rowCount(), 3);
+        QCOMPARE(window.photoModel()->entry(2).path, folder.filePath("2024/b.png"));
+        // a new window remembers the choice
+        RecordingWindow later(options());
+        QVERIFY(later.findChild<QAction*>(QStringLiteral("mnuIncludeSubfolders"))->isChecked());
+        subfolders->trigger();
+        QVERIFY(!gui::includeSubfolders());
     }
 
     void largeFolderGoesInInBatches()
@@ -384,11 +410,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("add") << "mnuADd" << QStringList { "Add Photo(s)", "Add Folder" };
+        QTest::newRow("add") << "mnuADd"
+                             << QStringList { "Add Photo(s)", "Add Folder", "Include Subfolders" };
         QTest::newRow("remove") << "mnuRemove" << QStringList { "Remove\tDel", "Remove All" };
         QTest::newRow("grid") << "mnuRightClick"
-                              << QStringList { "Add Photo(s)", "Add Folder", "-", "Remove\tDel",
-                                     "Remove All", "-", "Process Photo(s)" };
+                              << QStringList { "Add Photo(s)", "Add Folder", "Include Subfolders",
+                                     "-", "Remove\tDel", "Remove All", "-", "Process Photo(s)" };
         QTest::newRow("zoom") << "mnuPhotoPreviewMenu"
                               << QStringList { "Zoom In", "Zoom Out", "-", "Zoom Full",
                                      "Zoom Full (aspect ratio)" };

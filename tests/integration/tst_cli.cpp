@@ -169,6 +169,9 @@ private Q_SLOTS:
         QCOMPARE(runKelbrin({ "--process" }).exitCode, 2);
         QCOMPARE(runKelbrin({ "--process", path("none.kbpj") }).exitCode, 2);
         QCOMPARE(runKelbrin({ "--process", path("x.kbpj"), "--overwrite=maybe" }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--process", path("x.kbpj"), "--folder", path("src") }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--watch", path("x.kbpj"), "--plan" }).exitCode, 2);
+        QCOMPARE(runKelbrin({ "--watch", path("x.kbpj"), "--interval", "0" }).exitCode, 2);
         test::writeFile(path(QStringLiteral("broken.kbpj")),
             "[AddPhoto]\r\n0lvPhoto=\r\n[frmCounter]\r\nrb1Digit=perhaps\r\n");
         const RunResult broken = runKelbrin({ "--process", path("broken.kbpj") });
@@ -617,6 +620,133 @@ private Q_SLOTS:
         for (const char* shard : { "1/2", "0/2" })
             runKelbrin({ "--process", project, "--quiet", "--shard", shard });
         QCOMPARE(files(), whole);
+    }
+
+    // A library tree run twice with --only-changed into mirrored folders: the
+    // second run skips everything ("skip: up to date", exit 0); a new photo
+    // and a touched one are the only ones made.
+    void reRunsOfALibraryTree()
+    {
+        const QString lib = path(QStringLiteral("library"));
+        const QString out = path(QStringLiteral("library-out"));
+        const QStringList names { "2023/Rome/IMG_0001.jpg", "2024/Oslo/IMG_0001.jpg", "a.png" };
+        QStringList photos;
+        for (const QString& name : names) {
+            photos << lib + QLatin1Char('/') + name;
+            QDir().mkpath(QFileInfo(photos.last()).absolutePath());
+            QVERIFY(test::writeWithVips(test::makePicture(80, 60), photos.last()));
+        }
+        Job job = jobFor(photos, out);
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.keepFolders = true;
+        const QString project = this->project(job, QStringLiteral("library.kbpj"));
+        const RunResult first = runKelbrin({ "--process", project, "--only-changed" });
+        QCOMPARE(first.exitCode, 0);
+        for (const char* made : { "/2023/Rome/IMG_0001.jpg", "/2024/Oslo/IMG_0001.jpg", "/a.jpg" })
+            QVERIFY2(QFileInfo::exists(out + QLatin1String(made)), made);
+
+        const RunResult second = runKelbrin({ "--process", project, "--only-changed" });
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.out.count(QStringLiteral(": skip: up to date\n")), 3);
+        QVERIFY2(second.out.contains(
+                     QStringLiteral("Completed: 0 saved, 3 up to date, 0 skipped, 0 failed.")),
+            qPrintable(second.out));
+
+        QVERIFY(test::writeWithVips(test::makePicture(90, 60), photos[1]));
+        const RunResult third = runKelbrin({ "--process", project, "--only-changed" });
+        QCOMPARE(third.out.count(QStringLiteral(": skip: up to date\n")), 2);
+        QVERIFY2(
+            third.out.contains(photos[1] + QStringLiteral(": 100 %\n")), qPrintable(third.out));
+        // without the option every photo is made again
+        QCOMPARE(runKelbrin({ "--process", project }).out.count(QStringLiteral(": 100 %\n")), 3);
+    }
+
+    // --watch on a folder where photos appear: one being written (in parts,
+    // held open) is taken only once it is closed, one deleted mid-write never,
+    // the folder removed and made again is watched again; the outputs in the
+    // watched folder are not taken as photos; SIGTERM ends the watch.
+    void watchFolder()
+    {
+        const QString inbox = path(QStringLiteral("inbox"));
+        const QString out = path(QStringLiteral("inbox-out"));
+        QDir(inbox).removeRecursively();
+        QDir().mkpath(inbox);
+        Job job = jobFor({}, out);
+        job.settings.askBeforeReplacing = false;
+        OutputSpec beside = job.settings.output; // outputs into the watched folder itself
+        beside.format = OutputFormat::Png;
+        beside.folder.besideSource = true;
+        job.settings.moreOutputs << beside;
+        const QString project = this->project(job, QStringLiteral("watch.kbpj"));
+        QByteArray photo;
+        {
+            const QString made = path(QStringLiteral("watch-photo.jpg"));
+            QVERIFY(test::writeWithVips(test::makePicture(120, 90), made));
+            photo = test::readFile(made);
+        }
+
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
+        p.setArguments({ "--watch", project, "--folder", inbox, "--interval", "0.05" });
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        const auto waitForLine = [&](const QString& line) {
+            QDeadlineTimer deadline(60000);
+            while (
+                !seen.contains(line) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForReadyRead(200);
+                seen += QString::fromUtf8(p.readAllStandardOutput());
+            }
+            return seen.contains(line);
+        };
+
+        // written in two parts, held open in between
+        QFile slow(inbox + QStringLiteral("/slow.jpg"));
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        slow.write(photo.left(photo.size() / 2));
+        slow.flush();
+        QFile gone(inbox + QStringLiteral("/gone.jpg"));
+        QVERIFY(gone.open(QIODevice::WriteOnly));
+        gone.write(photo.left(100));
+        gone.flush();
+        // a photo written whole meanwhile: once it is done, the watch has
+        // looked at the open ones more than once
+        QVERIFY(test::writeFile(inbox + QStringLiteral("/first.jpg"), photo));
+        QVERIFY2(waitForLine(inbox + QStringLiteral("/first.jpg -> ") + out
+                     + QStringLiteral("/first.jpg: 100 %\n")),
+            qPrintable(seen + p.readAllStandardError()));
+        QVERIFY2(!seen.contains(QStringLiteral("slow.jpg")), qPrintable(seen));
+        QVERIFY(QFile::remove(gone.fileName())); // still open, as a copy cut short
+        gone.close();
+        slow.write(photo.mid(photo.size() / 2));
+        slow.close();
+        QVERIFY2(waitForLine(inbox + QStringLiteral("/slow.jpg -> ") + inbox
+                     + QStringLiteral("/slow.png: 100 %\n")),
+            qPrintable(seen));
+
+        // the folder goes away and comes back with a photo in it (the round
+        // that told the last line may still be removing its lock file there)
+        QDeadlineTimer removing(30000);
+        while (!QDir(inbox).removeRecursively() && !removing.hasExpired())
+            QThread::msleep(10);
+        QVERIFY(!QFileInfo::exists(inbox));
+        QVERIFY(test::writeFile(inbox + QStringLiteral("/again.jpg"), photo));
+        QVERIFY2(waitForLine(inbox + QStringLiteral("/again.jpg -> ") + inbox
+                     + QStringLiteral("/again.png: 100 %\n")),
+            qPrintable(seen));
+
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(60000));
+        seen += QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("the watch has stopped"));
+        // each photo once per output; nothing of the deleted one, and no
+        // output taken for a photo
+        QCOMPARE(seen.count(QStringLiteral(": 100 %\n")), 6);
+        QVERIFY2(!seen.contains(QStringLiteral("gone.jpg")), qPrintable(seen));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/again.jpg")));
     }
 
     // A watermark sized by the photo's width has the same share of it on a

@@ -131,6 +131,8 @@ const SettingSpec kTable[] = {
     {"Extras", "chkNameToLastDot", E::Check, flag(FIELD(output.naming.nameToLastDot)), "1", 0, 0, "0"},
     {"Extras", "cboSameName", E::Index, number(FIELD(output.naming.sameName)), "0", 0, 1, "1"},
     {"Extras", "chkOneDocument", E::Check, flag(FIELD(output.listDocument)), "0", 0, 0, "0", true},
+    {"Extras", "chkSkipUpToDate", E::Check, flag(FIELD(skipUpToDate)), "0", 0, 0, "0", true},
+    {"Extras", "chkKeepFolders", E::Check, flag(FIELD(output.keepFolders)), "0", 0, 0, "0", true},
 };
 // clang-format on
 
@@ -292,7 +294,7 @@ bool isOutputSetting(const SettingSpec& spec)
 {
     if (!spec.section)
         return false;
-    for (const char* runKey : { "chkOpenFolder", "chkOverwrite", "chkNotify" }) {
+    for (const char* runKey : { "chkOpenFolder", "chkOverwrite", "chkNotify", "chkSkipUpToDate" }) {
         if (isKey(spec, runKey))
             return false;
     }

@@ -23,6 +23,9 @@ struct JobSettings {
     bool openFolderAfterRun = false;
     bool askBeforeReplacing = false; // otherwise an existing file is replaced
     bool notifyWhenDone = false; // a sound at the end of a run
+    // an output made by an earlier run from the same source file with the same
+    // settings, and not changed since, is not made again
+    bool skipUpToDate = false;
     // The sizes the size boxes held in each unit, so that switching units
     // brings them back; not stored in project files.
     struct RememberedSizes {

@@ -263,7 +263,9 @@ OutputPath outputPathFor(const OutputSpec& output, const NamingInput& input, boo
     NamingInput in = input;
     if (singleDocument)
         in.page = 0;
-    const QString folder = outputFolderFor(output, in.sourcePath);
+    QString folder = outputFolderFor(output, in.sourcePath);
+    if (output.keepFolders && !output.folder.besideSource)
+        folder += in.subfolder;
     if (output.naming.mode != RenameMode::CustomName) {
         const QString name
             = originalName(withoutLeadingBlanks(in.sourcePath), output.naming.nameToLastDot)

@@ -44,6 +44,9 @@ using PhotoDetailsReader = std::function<PhotoDetails(const QString& path)>;
 struct NamingInput {
     QString sourcePath;
     int page = 0; // 0 for a single-page photo, else 1..n
+    // the photo's folder below the folder all photos of the list share
+    // ("2023/Rome/"), used when the output keeps the folder structure
+    QString subfolder;
     int photoIndex = 1; // 1-based position in the list
     int photoCounter = 1; // photos started in this run
     QDateTime now; // for the current date and time

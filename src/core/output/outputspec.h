@@ -208,6 +208,9 @@ struct OutputSpec {
     // every photo of the list (every page of each) in one document, for a
     // format that holds several pages (isListDocument)
     bool listDocument = false;
+    // in the output folder, the photos' own folders below the deepest one
+    // they all share ("2023/Rome/"), made as needed
+    bool keepFolders = false;
     friend bool operator==(const OutputSpec&, const OutputSpec&) = default;
 };
 

@@ -2,8 +2,10 @@
 
 #include "core/photos/photoentry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -285,6 +287,83 @@ QStringList toQtNameFilters(const QString& filter)
         result << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
+}
+
+namespace {
+
+void collectPhotos(
+    const QDir& dir, bool subfolders, QSet<QString>& visited, QStringList& paths, bool& anything)
+{
+    const QStringList names
+        = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    anything = anything || !names.isEmpty();
+    for (const QString& name : names) {
+        if (isSupportedPhoto(name))
+            paths.append(dir.filePath(name));
+    }
+    if (!subfolders)
+        return;
+    const QStringList folders
+        = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : folders) {
+        const QDir sub(dir.filePath(name));
+        // a link back up the tree (or to a folder taken already) is left out
+        const QString real = sub.canonicalPath();
+        if (real.isEmpty() || visited.contains(real))
+            continue;
+        visited.insert(real);
+        anything = true;
+        collectPhotos(sub, true, visited, paths, anything);
+    }
+}
+
+} // namespace
+
+std::optional<QStringList> photosInFolder(const QString& folder, bool subfolders)
+{
+    const QDir dir(folder);
+    QSet<QString> visited { dir.canonicalPath() };
+    QStringList paths;
+    bool anything = false;
+    collectPhotos(dir, subfolders, visited, paths, anything);
+    if (!anything)
+        return std::nullopt;
+    return paths;
+}
+
+QString commonFolderOf(const QStringList& files)
+{
+    if (files.isEmpty())
+        return {};
+    const auto folderOf = [](const QString& file) {
+        const QString clean = QDir::cleanPath(withoutLeadingBlanks(file));
+        return clean.left(clean.lastIndexOf(QLatin1Char('/')) + 1);
+    };
+    QString common = folderOf(files.first());
+    for (const QString& file : files) {
+        if (common.isEmpty())
+            break;
+        const QString folder = folderOf(file);
+        if (folder.startsWith(common))
+            continue;
+        // cut back to the last "/" both share
+        qsizetype same = 0;
+        const qsizetype most = std::min(common.size(), folder.size());
+        while (same < most && common[same] == folder[same])
+            ++same;
+        common = same == 0 ? QString()
+                           : common.left(common.lastIndexOf(QLatin1Char('/'), same - 1) + 1);
+    }
+    return common;
+}
+
+QString folderBelow(const QString& root, const QString& file)
+{
+    const QString clean = QDir::cleanPath(withoutLeadingBlanks(file));
+    if (root.isEmpty() || !clean.startsWith(root))
+        return {};
+    const QString rest = clean.mid(root.size());
+    return rest.left(rest.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 PhotoEntry PhotoEntry::fromPath(const QString& path)

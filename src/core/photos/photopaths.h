@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kelbrin {
 
 enum class PathPart {
@@ -48,6 +50,22 @@ QString withoutLeadingBlanks(const QString& path);
 // True when both paths name one existing file: the same file reached through
 // "." or "..", a symbolic link or a hard link counts.
 bool isSameFile(const QString& a, const QString& b);
+
+// The photos of a folder as Add Folder takes them: its files with a photo
+// extension, by name ignoring case; names starting with "." and special files
+// left out. With `subfolders`, then those of each subfolder in turn (by name,
+// hidden ones left out, each real folder once however links reach it).
+// Nothing when the folder holds no file and no subfolder.
+std::optional<QStringList> photosInFolder(const QString& folder, bool subfolders);
+
+// The deepest folder holding every one of the files, ending in "/"; "" when
+// they share none (an empty list, or relative paths without a common part).
+QString commonFolderOf(const QStringList& files);
+
+// The folder of `file` relative to `root` (a folder ending in "/"), ending in
+// "/": "2023/Rome/" for root "/photos/" and "/photos/2023/Rome/a.jpg"; "" when
+// the file is directly in it or not under it.
+QString folderBelow(const QString& root, const QString& file);
 
 // The filter strings of the photo dialog (85 entries) and the watermark image
 // dialog (84 entries) in their "label|patterns|label|patterns" form.

@@ -6,6 +6,7 @@
 #include "core/imaging/stagedfiles.h"
 #include "core/output/naming.h"
 #include "core/photos/photopaths.h"
+#include "core/process/outputrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -43,6 +45,17 @@ constexpr PageStatus kDone = PageStatus::Saved;
 constexpr PageStatus kSkip = PageStatus::Skipped;
 constexpr PageStatus kFail = PageStatus::Failed;
 
+// A temporary file beside the output, its folder made first when it is not
+// there yet (a subfolder of an output that keeps the folder structure).
+Result<QString> stageOutput(const QString& outputPath)
+{
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return Result<QString>::failure(
+            QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    return imaging::stageBeside(outputPath);
+}
+
 // One page as decided: skipped, or saved to its output path.
 struct PageTask {
     int page = 0;
@@ -51,6 +64,7 @@ struct PageTask {
     QString skipReason; // "output is the source photo" for a kept source
     bool abortHere = false; // the answer Abort was given for this page
     bool doneEarlier = false; // saved by an earlier run: skipped, reported saved
+    bool upToDate = false; // made by an earlier run from the same source and settings
     QString outputPath; // final path (case option applied)
     int replacesRow = -1; // the photo of the list whose file the output replaces
     bool inListDocument = false; // a page of the document of the whole list
@@ -63,6 +77,7 @@ struct PhotoTask {
     int pageCount = 1;
     // by output: its pages go into one document
     std::vector<bool> singleDocument;
+    SourceStamp stamp; // the source as it was decided, when outputs are recorded
     QString failure; // decided to fail before opening (its name cannot be built)
     bool aborted = false; // the answer Abort was given for one of its pages
     std::vector<PageTask> pages;
@@ -78,6 +93,7 @@ struct PageDone {
     QString staged; // the temporary file holding the output, when one was written
     QSize size; // as the worker wrote it; empty when not told
     FailureKind kind = FailureKind::BadInput; // of a failure
+    bool upToDate = false;
 };
 
 // A single document being written page by page to a temporary file.
@@ -220,9 +236,13 @@ void useBatch(RunServices& services, const imaging::BatchSetup& batch)
 
 QString runOutcomeText(const RunSummary& summary)
 {
-    const QString counts = QStringLiteral("%1 saved, %2 skipped, %3 failed.")
+    const QString upToDate = summary.upToDate > 0
+        ? QStringLiteral("%1 up to date, ").arg(summary.upToDate)
+        : QString();
+    const QString counts = QStringLiteral("%1 saved, %2%3 skipped, %4 failed.")
                                .arg(summary.saved)
-                               .arg(summary.skipped)
+                               .arg(upToDate)
+                               .arg(summary.skipped - summary.upToDate)
                                .arg(summary.failed);
     if (summary.aborted)
         return QStringLiteral("Aborted: ") + counts;
@@ -281,6 +301,20 @@ struct ProcessingRun::State {
         QString skipReason;
     };
     std::map<int, ListDocument> listDocuments;
+
+    // with "skip what is up to date": what made each output, and each
+    // output's settings as a hash
+    std::optional<OutputRecords> ownRecords;
+    OutputRecords* records = nullptr;
+    std::vector<QByteArray> fingerprints;
+    void setUpRecords()
+    {
+        if (!job.settings.skipUpToDate)
+            return;
+        records = services.records ? services.records : &ownRecords.emplace();
+        for (int output = 0; output < job.settings.outputCount(); ++output)
+            fingerprints.push_back(outputFingerprint(job, output));
+    }
     bool hasListDocument() const { return !listDocuments.empty(); }
     void setUpListDocuments()
     {
@@ -377,10 +411,28 @@ struct ProcessingRun::State {
         in.now = runNow;
         in.photoDetails = services.photoDetails;
         const OutputSpec& spec = job.settings.outputAt(output);
+        if (spec.keepFolders && !listOutputs[static_cast<std::size_t>(output)])
+            in.subfolder = folderBelow(commonRoot, task.source);
         OutputPath out = outputPathFor(spec, in, task.singleDocument[output]);
         if (out.ok())
             out.path = applyCaseOption(spec, out.path);
         return out;
+    }
+
+    // the deepest folder all photos of the list share, for the outputs that
+    // keep the folder structure below it
+    QString commonRoot;
+    void findCommonRoot()
+    {
+        const QList<OutputSpec> outputs = job.settings.outputs();
+        if (std::none_of(
+                outputs.begin(), outputs.end(), [](const OutputSpec& o) { return o.keepFolders; }))
+            return;
+        QStringList paths;
+        paths.reserve(job.photos.size());
+        for (const PhotoEntry& photo : std::as_const(job.photos))
+            paths.append(photo.path);
+        commonRoot = commonFolderOf(paths);
     }
 
     PhotoTask taskFor(int row)
@@ -614,6 +666,17 @@ void ProcessingRun::State::decide()
                 keep(p);
                 continue;
             }
+            if (!list && records) {
+                if (task.stamp.path.isEmpty())
+                    task.stamp = stampOf(task.source);
+                if (records->isUpToDate(p.outputPath, task.stamp,
+                        fingerprints[static_cast<std::size_t>(p.output)])) {
+                    p.skip = p.upToDate = true;
+                    p.skipReason = QStringLiteral("up to date");
+                    keep(p);
+                    continue;
+                }
+            }
             // temporary files that runs killed before they could remove them
             // left in this output's folder
             if (const QString folder = QFileInfo(p.outputPath).absolutePath();
@@ -779,6 +842,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             }
             if (p.skip) {
                 note(p, kSkip, p.skipReason);
+                done.pages.back().upToDate = p.upToDate;
                 status(kSkipped);
                 continue;
             }
@@ -803,7 +867,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             Outcome result = filtered;
             QString staged;
             if (result && !inDocument) {
-                const Result<QString> made = imaging::stageBeside(p.outputPath);
+                const Result<QString> made = stageOutput(p.outputPath);
                 if (made)
                     request.writePath = staged = *made;
                 else
@@ -812,7 +876,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                 // a single document is written page by page into one file
                 DocumentState& document = list ? list->document : documents[p.output];
                 if (document.file.isEmpty()) {
-                    const Result<QString> made = imaging::stageBeside(p.outputPath);
+                    const Result<QString> made = stageOutput(p.outputPath);
                     if (made)
                         document.file = *made;
                     else
@@ -921,6 +985,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
             }
         }
     }
+    QSet<QString> recorded; // the pages of a document share their file
     for (PageDone& page : done.pages) {
         if (!page.staged.isEmpty()) {
             if (const Outcome placed = putInPlace(page.staged, page.outputPath); !placed) {
@@ -929,8 +994,22 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 page.kind = placed.kind();
             }
         }
+        // what this run wrote (not what an earlier run did, resumed)
+        const bool writtenNow = !page.staged.isEmpty()
+            || std::any_of(done.documents.begin(), done.documents.end(),
+                [&](const DocumentDone& d) { return d.path == page.outputPath; });
+        if (records && page.status == kDone && writtenNow
+            && !listOutputs[static_cast<std::size_t>(page.output)]
+            && !recorded.contains(page.outputPath)) {
+            recorded.insert(page.outputPath);
+            // when the record cannot be written the output is made again next
+            // time: nothing is lost
+            (void)records->record(page.outputPath,
+                task.stamp.path.isEmpty() ? stampOf(task.source) : task.stamp,
+                fingerprints[static_cast<std::size_t>(page.output)]);
+        }
         const PageResult result { task.row, task.source, page.page, page.output, page.status,
-            page.reason, page.outputPath, done.seconds, page.size, page.kind };
+            page.reason, page.outputPath, done.seconds, page.size, page.kind, page.upToDate };
         // a page of the document of the whole list is told once the document
         // is written
         if (page.status == kDone && listOutputs[static_cast<std::size_t>(page.output)]) {
@@ -955,6 +1034,8 @@ void ProcessingRun::State::tell(const PageResult& result)
             ++summary.skipped;
         else
             ++summary.failed;
+        if (result.upToDate)
+            ++summary.upToDate;
         if (result.status == kFail && result.kind == FailureKind::MayPass)
             ++summary.failedToWrite;
         const auto severity = [](PageStatus s) { return s == kFail ? 2 : s == kSkip ? 1 : 0; };
@@ -1184,6 +1265,7 @@ void numberSharedNames(
 std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
 {
     const int total = static_cast<int>(job.photos.size());
+    findCommonRoot();
     std::vector<PlannedOutput> lines;
     QHash<QString, int> listRow; // the photos of the list, as files -> their first row
     for (int row = 0; row < total; ++row) {
@@ -1273,6 +1355,7 @@ RunSummary ProcessingRun::PhotoProcessingNow()
         s.services.observer->progress(0, s.ownedTotal());
 
     s.setUpListDocuments();
+    s.setUpRecords();
     s.planRun();
     s.askAboutSources();
     // a document of the whole list takes its pages in list order, from one worker

@@ -65,11 +65,13 @@ struct PageResult {
     double seconds = 0; // the photo's time with its worker, opening to saving
     QSize size; // the pixel size written, when the worker told it
     FailureKind kind = FailureKind::BadInput; // of a failure
+    bool upToDate = false; // skipped: an earlier run made it from the same source and settings
 };
 
 struct RunSummary {
     int saved = 0; // pages or photos saved
     int skipped = 0;
+    int upToDate = 0; // of the skipped: up to date, made by an earlier run
     int failed = 0;
     int photosFinished = 0; // photos published: saved, skipped or failed
     int failedToWrite = 0; // of the failed: the output could not be written for a
@@ -79,6 +81,8 @@ struct RunSummary {
 };
 
 // The last status of a run: "Completed: 7 saved, 1 skipped, 2 failed.",
+// with "990 up to date, " before the skipped (who are then the others) when
+// outputs were up to date,
 // "Cancelled: ...", "Aborted: ...", or "Failed: no photo was saved." for a
 // run that went to its end with failures and nothing saved.
 QString runOutcomeText(const RunSummary& summary);
@@ -111,6 +115,8 @@ public:
     virtual void playNotifySound() = 0;
 };
 
+class OutputRecords;
+
 struct RunServices {
     PageWorkerFactory workers;
     PageCounter pageCounter;
@@ -137,6 +143,9 @@ struct RunServices {
     // A photo or page an earlier run saved (a resumed run): reported saved
     // ("saved by an earlier run") and not done again. Default: none.
     std::function<bool(const QString& source, int page, const QString& output)> doneEarlier;
+    // With "skip what is up to date": the records to read and add to, shared
+    // by runs one after another (a watch); default: the run's own.
+    OutputRecords* records = nullptr;
 };
 
 // Fills in the engine's page workers, page counter and photo details, with

@@ -94,6 +94,17 @@ void forgetRecentProjects()
     s.remove(kRecentKey);
 }
 
+bool includeSubfolders()
+{
+    return settings().value(QStringLiteral("Photos/IncludeSubfolders"), false).toBool();
+}
+
+void rememberIncludeSubfolders(bool on)
+{
+    QSettings s = settings();
+    s.setValue(QStringLiteral("Photos/IncludeSubfolders"), on);
+}
+
 void rememberFolder(FolderKind kind, const QString& path)
 {
     if (path.isEmpty())

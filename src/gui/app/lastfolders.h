@@ -29,4 +29,8 @@ QStringList recentProjects();
 void rememberRecentProject(const QString& path);
 void forgetRecentProjects();
 
+// Whether Add Folder and dropped folders take the photos of subfolders too.
+bool includeSubfolders();
+void rememberIncludeSubfolders(bool on);
+
 } // namespace kelbrin::gui

@@ -24,6 +24,10 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
         = make::check("chkOutputSourceFolder", "Use source photo's folder for output", this);
     m_browse = make::named(new QPushButton(QStringLiteral("Browse..."), this), "cmdBrowse");
     m_browse->setToolTip(QStringLiteral("Browse Folder"));
+    m_keepFolders = make::check("chkKeepFolders", "Keep the folder structure", this);
+    m_keepFolders->setToolTip(QStringLiteral(
+        "Each photo goes to its own folder's place under the output folder, below the "
+        "deepest folder all photos of the list share (2023/Rome/IMG_0001.jpg)"));
     // The folder is chosen with Browse (which tests that it can be written
     // to), or typed or pasted: the run makes a folder that is not there yet
     // and says so when it cannot.
@@ -37,6 +41,7 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
     grid->addWidget(make::label("lblOutput", "Output Folder:", this), 1, 0);
     grid->addWidget(m_folder, 1, 1);
     grid->addWidget(m_browse, 1, 2);
+    grid->addWidget(m_keepFolders, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     connect(m_sourceFolder, &QCheckBox::toggled, this, [this](bool on) {
@@ -50,6 +55,10 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
     // folder set by the program, at start or by New, does not).
     connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_binding.settings().output.folder.path = QDir::fromNativeSeparators(text.trimmed());
+    });
+    connect(m_keepFolders, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_updating)
+            m_binding.applyChecked("chkKeepFolders", on);
     });
     connect(m_folder, &QLineEdit::textEdited, this, [this] { m_binding.markModified(); });
     connect(m_browse, &QPushButton::clicked, this, &FolderBox::browse);
@@ -85,6 +94,9 @@ void FolderBox::refresh()
     if (m_folder->text() != shown)
         m_folder->setText(shown);
     m_browse->setEnabled(s.browseEnabled());
+    m_keepFolders->setChecked(s.output.keepFolders);
+    // beside each source, every photo is in its own folder already
+    m_keepFolders->setEnabled(!s.output.folder.besideSource);
 }
 
 RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
@@ -97,12 +109,18 @@ RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
     m_attributes = make::check(
         "chkAttributes", "Set output photo's date and attributes same as source", this);
     m_notify = make::check("chkNotify", "Play notify sound upon completion", this);
+    m_skipUpToDate = make::check("chkSkipUpToDate", "Skip photos whose output is up to date", this);
+    m_skipUpToDate->setToolTip(QStringLiteral(
+        "An output made by an earlier run with this option from the same photo, unchanged "
+        "since, with the same filters and output settings, is not made again. What made each "
+        "output is kept in a file \".kelbrin-outputs\" in its folder."));
     // one under another: the longer captions need the whole width
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kBoxMargins);
     for (auto [box, key] :
         { std::pair { m_openFolder, "chkOpenFolder" }, std::pair { m_overwrite, "chkOverwrite" },
-            std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" } }) {
+            std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" },
+            std::pair { m_skipUpToDate, "chkSkipUpToDate" } }) {
         layout->addWidget(box);
         connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
             if (!m_updating)
@@ -118,6 +136,7 @@ void RunOptionsBox::refresh()
     m_openFolder->setChecked(s.openFolderAfterRun);
     m_overwrite->setChecked(s.askBeforeReplacing);
     m_attributes->setChecked(s.output.keepMetadata);
+    m_skipUpToDate->setChecked(s.skipUpToDate);
     m_notify->setChecked(s.notifyWhenDone);
 }
 

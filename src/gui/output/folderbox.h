@@ -28,6 +28,7 @@ private:
     QCheckBox* m_sourceFolder = nullptr;
     QLineEdit* m_folder = nullptr;
     QPushButton* m_browse = nullptr;
+    QCheckBox* m_keepFolders = nullptr;
 };
 
 class RunOptionsBox : public QGroupBox {
@@ -44,6 +45,7 @@ private:
     QCheckBox* m_overwrite = nullptr;
     QCheckBox* m_attributes = nullptr;
     QCheckBox* m_notify = nullptr;
+    QCheckBox* m_skipUpToDate = nullptr;
 };
 
 } // namespace kelbrin::gui

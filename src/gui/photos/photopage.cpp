@@ -77,6 +77,12 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
     };
     QAction* addPhoto = make(tr("Add Photo(s)"), "mnuAddPhoto");
     QAction* addFolder = make(tr("Add Folder"), "mnuAddFolder");
+    QAction* subfolders = make(tr("Include Subfolders"), "mnuIncludeSubfolders");
+    subfolders->setCheckable(true);
+    subfolders->setChecked(includeSubfolders());
+    subfolders->setToolTip(tr("Add Folder and dropped folders take the photos of every "
+                              "subfolder too"));
+    connect(subfolders, &QAction::toggled, this, [](bool on) { rememberIncludeSubfolders(on); });
     QAction* removeSelected = make(tr("Remove"), "mnuRemoveSelected");
     // The key is handled by the grid; the menus only show it.
     removeSelected->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -94,7 +100,7 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
 
     m_addMenu = new QMenu(m_window);
     m_addMenu->setObjectName(QStringLiteral("mnuADd"));
-    m_addMenu->addActions({ addPhoto, addFolder });
+    m_addMenu->addActions({ addPhoto, addFolder, subfolders });
     ui.cmdAdd->setMenu(m_addMenu);
 
     m_removeMenu = new QMenu(m_window);
@@ -104,7 +110,7 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
 
     m_gridMenu = new QMenu(m_window);
     m_gridMenu->setObjectName(QStringLiteral("mnuRightClick"));
-    m_gridMenu->addActions({ addPhoto, addFolder });
+    m_gridMenu->addActions({ addPhoto, addFolder, subfolders });
     m_gridMenu->addSeparator();
     m_gridMenu->addActions({ removeSelected, removeAll });
     m_gridMenu->addSeparator();
@@ -219,32 +225,9 @@ void PhotoPage::addFolder()
     afterPhotosAdded();
 }
 
-namespace {
-
-// The photos of a folder as Add Folder takes them: files only, no
-// subfolders; without QDir::Hidden and QDir::System, names starting with
-// "." and special files are left out. Nothing when the folder has no file.
-std::optional<QStringList> photosInFolder(const QString& folder)
-{
-    const QDir dir(folder);
-    const QStringList names
-        = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    if (names.isEmpty())
-        return std::nullopt;
-    QStringList paths;
-    paths.reserve(names.size());
-    for (const QString& name : names) {
-        if (isSupportedPhoto(name))
-            paths.append(dir.filePath(name));
-    }
-    return paths;
-}
-
-} // namespace
-
 bool PhotoPage::addPhotosFromFolder(const QString& folder)
 {
-    const std::optional<QStringList> paths = photosInFolder(folder);
+    const std::optional<QStringList> paths = photosInFolder(folder, includeSubfolders());
     if (!paths)
         return false;
     addPhotoPaths(*paths);
@@ -258,7 +241,7 @@ void PhotoPage::addDroppedFiles(const QStringList& dropped)
     QStringList paths;
     for (const QString& path : dropped) {
         if (QFileInfo(path).isDir())
-            paths << photosInFolder(path).value_or(QStringList());
+            paths << photosInFolder(path, includeSubfolders()).value_or(QStringList());
         else
             paths << path;
     }

@@ -2,6 +2,7 @@
 #include "core/photos/photopaths.h"
 #include "support/testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace kelbrin;
@@ -82,6 +83,64 @@ private Q_SLOTS:
         QStringList unique = supportedPhotoExtensions();
         QCOMPARE(unique.removeDuplicates(), 0);
         QCOMPARE(watermarkImageExtensions().size(), 105);
+    }
+
+    // A three-level tree: the folder's own photos, then each subfolder's by
+    // name; hidden folders and a link back up the tree left out.
+    void folderTrees()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char* name : { "b.jpg", "A.png", "notes.txt", "2024/Oslo/x.jpg",
+                 "2023/Rome/y.jpg", "2023/Rome/deeper/z.heic", "2023/a.jpg", ".cache/t.jpg" })
+            test::writeFile(root + QLatin1Char('/') + QLatin1String(name), "x");
+        QVERIFY(QFile::link(root, root + QStringLiteral("/2023/loop")));
+        const auto relative = [&](const QStringList& paths) {
+            QStringList r;
+            for (const QString& p : paths)
+                r << p.mid(root.size() + 1);
+            return r;
+        };
+        QCOMPARE(relative(*photosInFolder(root, false)), (QStringList { "A.png", "b.jpg" }));
+        QCOMPARE(relative(*photosInFolder(root, true)),
+            (QStringList { "A.png", "b.jpg", "2023/a.jpg", "2023/Rome/y.jpg",
+                "2023/Rome/deeper/z.heic", "2024/Oslo/x.jpg" }));
+        QVERIFY(!photosInFolder(root + QStringLiteral("/missing"), true));
+        // a folder with subfolders but no file of its own has photos below it
+        QCOMPARE(photosInFolder(root + QStringLiteral("/2024"), true)->size(), 1);
+        QVERIFY(!photosInFolder(root + QStringLiteral("/2024"), false));
+    }
+
+    void commonFolders_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("common");
+        QTest::addColumn<QString>("belowOfLast");
+        QTest::newRow("tree") << QStringList { "/p/2023/Rome/a.jpg", "/p/2024/Oslo/b.jpg" } << "/p/"
+                              << "2024/Oslo/";
+        QTest::newRow("one folder") << QStringList { "/p/x/a.jpg", "/p/x/b.jpg" } << "/p/x/"
+                                    << "";
+        QTest::newRow("names sharing a start")
+            << QStringList { "/p/photos/a.jpg", "/p/photos2/b.jpg" } << "/p/"
+            << "photos2/";
+        QTest::newRow("one above the other")
+            << QStringList { "/p/x/y/a.jpg", "/p/x/b.jpg" } << "/p/x/"
+            << "";
+        QTest::newRow("only the root") << QStringList { "/a/1.jpg", "/b/2.jpg" } << "/"
+                                       << "b/";
+        QTest::newRow("dots cleaned") << QStringList { "/p/x/../y/a.jpg", "/p/z/b.jpg" } << "/p/"
+                                      << "z/";
+        QTest::newRow("none") << QStringList {} << ""
+                              << "";
+    }
+    void commonFolders()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, common);
+        QFETCH(QString, belowOfLast);
+        QCOMPARE(commonFolderOf(files), common);
+        if (!files.isEmpty())
+            QCOMPARE(folderBelow(common, files.last()), belowOfLast);
     }
 
     void addableNeedsContent()

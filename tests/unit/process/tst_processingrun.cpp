@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQueue>
@@ -405,6 +406,118 @@ private Q_SLOTS:
             planned << QFileInfo(line.output).fileName();
         }
         QCOMPARE(planned, names);
+    }
+
+    // Outputs that keep the folder structure go below the output folder as
+    // their photos lie below the deepest folder the list shares: photos of one
+    // name in two folders no longer meet. Without it they are numbered apart.
+    void folderStructureKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("kept") << true
+                              << QStringList { "2023/Rome/IMG_0001.jpg", "2024/Oslo/IMG_0001.jpg",
+                                     "2024/Oslo/deeper/IMG_0002.jpg", "top.jpg" };
+        QTest::newRow("flat") << false
+                              << QStringList { "IMG_0001.jpg", "IMG_0001_2.jpg", "IMG_0002.jpg",
+                                     "top.jpg" };
+    }
+    void folderStructureKept()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, written);
+        Job job = jobOf({ "lib/2023/Rome/IMG_0001.jpg", "lib/2024/Oslo/IMG_0001.jpg",
+            "lib/2024/Oslo/deeper/IMG_0002.jpg", "lib/top.jpg" });
+        job.settings.output.keepFolders = keep;
+        Recorder rec;
+        QCOMPARE(run(job, rec).saved, 4);
+        QStringList files;
+        QDirIterator it(out(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(out().size() + 1);
+        files.sort();
+        QCOMPARE(files, written);
+    }
+
+    // With "skip what is up to date" a second run of an unchanged job opens no
+    // photo; a changed source, a deleted or replaced output and a changed
+    // setting are made again, nothing else. Two outputs, one of them a
+    // document of a multi-page source's pages.
+    void upToDateOutputsAreNotMadeAgain()
+    {
+        m_pages[QStringLiteral("doc.tif")] = 2;
+        Job job = jobOf({ "a.jpg", "b.jpg", "doc.tif" });
+        job.settings.skipUpToDate = true;
+        OutputSpec pdf = job.settings.output;
+        pdf.format = OutputFormat::Pdf;
+        pdf.options.pdf.oneDocument = true;
+        pdf.folder.path = out() + QStringLiteral("/docs");
+        job.settings.moreOutputs << pdf;
+        QDir().mkpath(pdf.folder.path);
+        QStringList opened;
+        m_onOpen = [&](const QString& source) {
+            QMutexLocker lock(&m_logMutex);
+            opened << QFileInfo(source).fileName();
+        };
+        const auto runAgain = [&](const Job& j) {
+            opened.clear();
+            Recorder rec;
+            const RunSummary summary = run(j, rec);
+            opened.sort();
+            return summary;
+        };
+        QCOMPARE(runAgain(job).saved, 8);
+        QCOMPARE(opened, (QStringList { "a.jpg", "b.jpg", "doc.tif", "doc.tif" }));
+
+        RunSummary again = runAgain(job);
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(again.saved, 0);
+        QCOMPARE(again.skipped, 8);
+        QCOMPARE(again.upToDate, 8);
+        QCOMPARE(runOutcomeText(again),
+            QStringLiteral("Completed: 0 saved, 8 up to date, 0 skipped, 0 failed."));
+
+        test::writeFile(src(QStringLiteral("b.jpg")), "changed"); // a source changed
+        QVERIFY(QFile::remove(out() + QStringLiteral("/a.jpg"))); // an output deleted
+        test::writeFile(out() + QStringLiteral("/doc-2.jpg"), "edited by hand, longer");
+        again = runAgain(job);
+        QCOMPARE(opened, (QStringList { "a.jpg", "b.jpg", "doc.tif" }));
+        QCOMPARE(again.saved, 4); // a.jpg; b.jpg and b.pdf; doc-2.jpg
+        QCOMPARE(again.upToDate, 4);
+        QCOMPARE(test::readFile(out() + QStringLiteral("/doc-2.jpg")), QByteArray("doc.tif#2"));
+
+        job.chain << FilterEntry { "Blur", "1", true }; // a setting changed
+        QCOMPARE(runAgain(job).saved, 8);
+        job.settings.moreOutputs[0].options.pdf.quality = 50; // one output's setting
+        again = runAgain(job);
+        QCOMPARE(opened, (QStringList { "a.jpg", "b.jpg", "doc.tif", "doc.tif" }));
+        QCOMPARE(again.saved, 4); // a.pdf, b.pdf and the two pages of doc.pdf
+        QCOMPARE(again.upToDate, 4);
+
+        // two shards sharing the folders record into the same files; the
+        // whole job then finds everything up to date
+        QDir(out()).removeRecursively();
+        QDir().mkpath(pdf.folder.path);
+        for (int shard : { 1, 0 }) {
+            opened.clear();
+            Recorder rec;
+            RunServices shardServices;
+            shardServices.workers = [this] {
+                auto w = std::make_unique<FakeWorker>();
+                w->log = &m_log;
+                w->mutex = &m_logMutex;
+                w->onOpen = m_onOpen;
+                return w;
+            };
+            shardServices.pageCounter = [this](const QString& path) {
+                return m_pages.value(QFileInfo(path).fileName(), 1);
+            };
+            shardServices.observer = &rec;
+            shardServices.ownsRow = [shard](int row) { return row % 2 == shard; };
+            ProcessingRun(job, shardServices).PhotoProcessingNow();
+        }
+        QCOMPARE(runAgain(job).upToDate, 8);
+        QCOMPARE(opened, QStringList());
     }
 
     // Another photo of the list is protected as its own source is: with the

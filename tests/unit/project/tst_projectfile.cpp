@@ -69,6 +69,8 @@ JobSettings everySettingChanged()
     s.output.naming.nameToLastDot = false;
     s.output.naming.sameName = SameNamePolicy::Replace;
     s.output.listDocument = true;
+    s.output.keepFolders = true;
+    s.skipUpToDate = true;
     return s;
 }
 
