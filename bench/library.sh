@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Large libraries: `--plan` of a project of PHOTOS photos (100,000 by default)
 # in a tree of folders, and a re-run with --only-changed of an unchanged job
-# of RERUN photos (1,000 by default) whose outputs are all up to date.
+# of RERUN photos (1,000 by default) whose outputs are all up to date, and
+# the window opening the large project (bench_window).
 # The photos are hard links of 100 small JPEGs, so the tree costs little
 # space; planning and skipping never decode them. Prints the medians of ROUNDS.
 #
@@ -47,8 +48,12 @@ echo "--plan of $PHOTOS photos: $plan s"
 
 write_project "$OUT/rerun.kbpj" "$OUT/rerun" 4 13 "" "$STANDARD_CHAIN" "${photos[@]:0:RERUN}"
 printf '[Extras]\r\nchkKeepFolders=1\r\nchkSkipUpToDate=1\r\n' >>"$OUT/rerun.kbpj"
-"$KELBRIN" --process "$OUT/rerun.kbpj" --quiet 2>/dev/null
+"$KELBRIN" --process "$OUT/rerun.kbpj" --quiet >/dev/null 2>&1
 rerun=$(for ((r = 0; r < ROUNDS; r++)); do seconds "$KELBRIN" --process "$OUT/rerun.kbpj" --quiet; done | median)
-skipped=$("$KELBRIN" --process "$OUT/rerun.kbpj" | grep -c ': skip: up to date$' || true)
+skipped=$("$KELBRIN" --process "$OUT/rerun.kbpj" 2>/dev/null | grep -c ': skip: up to date$' || true)
 [ "$skipped" -eq "$RERUN" ] || { echo "$skipped of $RERUN were up to date" >&2; exit 1; }
 echo "re-run of an unchanged $RERUN-photo job: $rerun s"
+
+# the window with the 100,000-photo project: the longest the window's thread
+# is held at each step
+QT_QPA_PLATFORM=offscreen "${KELBRIN_BUILD_DIR:-$root/build}/bench/bench_window" "$OUT/plan.kbpj" 2>/dev/null

@@ -27,11 +27,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -906,12 +907,21 @@ private Q_SLOTS:
         auto* dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
-        auto* list = child<QTreeWidget>(dialog, "lvPreviewNames");
-        QCOMPARE(list->topLevelItemCount(), 3);
+        // the names are decided off the window's thread
+        const auto shownList = [&] {
+            auto* view = child<QTreeView>(dialog, "lvPreviewNames");
+            QSignalSpy shown(dialog, SIGNAL(namesShown()));
+            if (view->model()->rowCount() == 0)
+                shown.wait(30000);
+            return view;
+        };
+        auto* list = shownList();
+        QCOMPARE(list->model()->rowCount(), 3);
         const auto row = [&](int i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            return QStringList { QFileInfo(item->text(0)).fileName(),
-                QFileInfo(item->text(2)).fileName(), item->text(3) };
+            const auto text
+                = [&](int column) { return list->model()->index(i, column).data().toString(); };
+            return QStringList { QFileInfo(text(0)).fileName(), QFileInfo(text(2)).fileName(),
+                text(3) };
         };
         // beach.jpg would be written over itself; b/beach.png gives
         // b/beach.jpg, which no other photo takes; dunes.jpg replaces itself
@@ -930,7 +940,7 @@ private Q_SLOTS:
         child<QPushButton>(&w, "cmdPreviewNames")->click();
         dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
         QVERIFY(dialog);
-        list = child<QTreeWidget>(dialog, "lvPreviewNames");
+        list = shownList();
         QCOMPARE(row(0), (QStringList { "beach.jpg", "beach.png", "" }));
         QCOMPARE(row(1), (QStringList { "beach.png", "beach_2.png", "" }));
         dialog->close();
@@ -941,7 +951,7 @@ private Q_SLOTS:
         child<QPushButton>(&w, "cmdPreviewNames")->click();
         dialog = w.findChild<QDialog*>(QStringLiteral("frmPreviewNames"));
         QVERIFY(dialog);
-        list = child<QTreeWidget>(dialog, "lvPreviewNames");
+        list = shownList();
         QCOMPARE(row(0), (QStringList { "beach.jpg", "beach.png", "same name as another photo" }));
         QCOMPARE(row(1), (QStringList { "beach.png", "beach.png", "same name as another photo" }));
         QCOMPARE(row(2), (QStringList { "dunes.jpg", "dunes.png", "" }));

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelbrin {
@@ -1199,6 +1200,26 @@ QString sourceProblem(const QString& source)
     return {};
 }
 
+// A file as the file system knows it: two paths to one file (through links,
+// "." or "..", or hard links) have one identity.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+size_t qHash(const FileIdentity& id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
+// Nothing when the path names no file.
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity { st.st_dev, st.st_ino };
+}
+
 // Whether an output's name could be taken for a temporary file of a run:
 // such a name is refused rather than risk its file being cleaned away.
 bool namedLikeATemporaryFile(const QString& outputPath)
@@ -1267,11 +1288,13 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
     const int total = static_cast<int>(job.photos.size());
     findCommonRoot();
     std::vector<PlannedOutput> lines;
-    QHash<QString, int> listRow; // the photos of the list, as files -> their first row
+    // the photos of the list, as files (a link or another path to one is the
+    // same file) -> their first row
+    QHash<FileIdentity, int> listRow;
     for (int row = 0; row < total; ++row) {
-        const QFileInfo info(withoutLeadingBlanks(std::as_const(job.photos).at(row).path));
-        if (info.exists() && !listRow.contains(info.canonicalFilePath()))
-            listRow.insert(info.canonicalFilePath(), row);
+        if (const std::optional<FileIdentity> id
+            = identityOf(withoutLeadingBlanks(std::as_const(job.photos).at(row).path)))
+            listRow.insert(*id, listRow.value(*id, row));
     }
     for (int row = 0; row < total; ++row) {
         const PhotoTask task = taskFor(row);
@@ -1311,9 +1334,9 @@ std::vector<ProcessingRun::PlannedOutput> ProcessingRun::State::planAll()
     for (PlannedOutput& line : lines) {
         if (line.output.isEmpty())
             continue;
-        const QFileInfo info(line.output);
-        line.exists = info.exists();
-        line.listPhoto = line.exists ? listRow.value(info.canonicalFilePath(), -1) : -1;
+        const std::optional<FileIdentity> id = identityOf(line.output);
+        line.exists = id.has_value();
+        line.listPhoto = id ? listRow.value(*id, -1) : -1;
         line.replacesSource = line.listPhoto >= 0;
         // the pages of one document share their name by design
         const auto first = writerOfName.constFind(line.output);

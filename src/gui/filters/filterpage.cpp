@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,6 +134,10 @@ void FilterPage::buildControls()
         QStringLiteral("Previous Photo"), artIcon(Art::Previous));
     m_photos = new ElidingComboBox(m_previewBox);
     m_photos->setObjectName(QStringLiteral("cboPhotoPreview"));
+    // the list's paths go in as one reset of a plain list, not an insertion
+    // per item: a list of 100,000 photos fills it at once
+    m_photoPaths = new QStringListModel(m_photos);
+    m_photos->setModel(m_photoPaths);
     m_photos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_photos->setMinimumContentsLength(20);
     m_next = makeButton(m_previewBox, "cmdPreviewRight", QString(), QStringLiteral("Next Photo"),
@@ -479,10 +484,12 @@ void FilterPage::updatePhotoPreviewCombo()
 {
     {
         const QSignalBlocker block(m_photos);
-        m_photos->clear();
         const PhotoListModel* photos = m_window->photoModel();
+        QStringList paths;
+        paths.reserve(photos->entries().size());
         for (const PhotoEntry& entry : photos->entries())
-            m_photos->addItem(entry.path);
+            paths.append(entry.path);
+        m_photoPaths->setStringList(paths);
         if (m_photos->count() > 0)
             m_photos->setCurrentIndex(0);
     }

@@ -24,6 +24,8 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
+class QStringListModel;
+
 namespace kelbrin::gui {
 
 class ChainPreviewer;
@@ -151,6 +153,7 @@ private:
     QPushButton* m_down = nullptr;
     ImageViewer* m_viewer = nullptr;
     QComboBox* m_photos = nullptr;
+    QStringListModel* m_photoPaths = nullptr; // the paths m_photos shows
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
 

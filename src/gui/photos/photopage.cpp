@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <thread>
 
 namespace kelbrin::gui {
 
@@ -225,9 +227,30 @@ void PhotoPage::addFolder()
     afterPhotosAdded();
 }
 
+namespace {
+
+// The photos of a folder (and its subfolders when so chosen), listed on a
+// thread of its own: a tree of thousands of folders takes a while, and the
+// window keeps painting meanwhile (user input waits, as while rows go in).
+std::optional<QStringList> listPhotosInFolder(const QString& folder)
+{
+    const bool subfolders = includeSubfolders();
+    std::optional<QStringList> paths;
+    QEventLoop loop;
+    std::thread lister([&] {
+        paths = photosInFolder(folder, subfolders);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    lister.join();
+    return paths;
+}
+
+} // namespace
+
 bool PhotoPage::addPhotosFromFolder(const QString& folder)
 {
-    const std::optional<QStringList> paths = photosInFolder(folder, includeSubfolders());
+    const std::optional<QStringList> paths = listPhotosInFolder(folder);
     if (!paths)
         return false;
     addPhotoPaths(*paths);
@@ -241,7 +264,7 @@ void PhotoPage::addDroppedFiles(const QStringList& dropped)
     QStringList paths;
     for (const QString& path : dropped) {
         if (QFileInfo(path).isDir())
-            paths << photosInFolder(path, includeSubfolders()).value_or(QStringList());
+            paths << listPhotosInFolder(path).value_or(QStringList());
         else
             paths << path;
     }

@@ -1,10 +1,11 @@
 #include "gui/project/openprogress.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace kelbrin::gui {
 
@@ -27,23 +28,26 @@ ProjectReadResult OpenProgress::read(
     const QString& path, Job& job, mdINI::MissingFileHandler missingFile)
 {
     show();
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
+    // The file is read on a thread of its own, so that a project of 100,000
+    // photos keeps the window painted; the progress and the question about a
+    // missing file come back to the window's thread. The dialog is modal:
+    // nothing else can be done meanwhile.
     ProjectReadCallbacks callbacks;
-    callbacks.missingFile = std::move(missingFile);
-    callbacks.progress = [this](int value) {
-        m_bar->setValue(value);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    callbacks.missingFile = [this, &missingFile](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [&] { missingFile(title, text); }, Qt::BlockingQueuedConnection);
     };
-    callbacks.yield = [&] {
-        // keep the window painted on a long photo list, without paying for
-        // an event pass on every row
-        if (sinceRepaint.elapsed() > 50) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint.restart();
-        }
+    callbacks.progress = [bar = m_bar](int value) {
+        QMetaObject::invokeMethod(bar, [bar, value] { bar->setValue(value); });
     };
-    const ProjectReadResult result = readProject(path, job, callbacks);
+    ProjectReadResult result;
+    QEventLoop loop;
+    std::thread reader([&] {
+        result = readProject(path, job, callbacks);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader.join();
     accept();
     return result;
 }
