@@ -249,7 +249,8 @@ QString runOutcomeText(const RunSummary& summary)
         return QStringLiteral("Aborted: ") + counts;
     if (summary.cancelled)
         return QStringLiteral("Cancelled: ") + counts;
-    if (summary.saved == 0 && summary.failed > 0)
+    // (outputs that are up to date are there: the run did not fail to make them)
+    if (summary.saved == 0 && summary.upToDate == 0 && summary.failed > 0)
         return QStringLiteral("Failed: no photo was saved.");
     return QStringLiteral("Completed: ") + counts;
 }

@@ -114,19 +114,31 @@ RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
         "An output made by an earlier run with this option from the same photo, unchanged "
         "since, with the same filters and output settings, is not made again. What made each "
         "output is kept in a file \".kelbrin-outputs\" in its folder."));
-    // one under another: the longer captions need the whole width
-    auto* layout = new QVBoxLayout(this);
+    // in two columns, so that five rows of options do not crowd the page on
+    // a small screen (or at scale 2)
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(kBoxMargins);
-    for (auto [box, key] :
-        { std::pair { m_openFolder, "chkOpenFolder" }, std::pair { m_overwrite, "chkOverwrite" },
-            std::pair { m_attributes, "chkAttributes" }, std::pair { m_notify, "chkNotify" },
-            std::pair { m_skipUpToDate, "chkSkipUpToDate" } }) {
-        layout->addWidget(box);
+    const struct {
+        QCheckBox* box;
+        const char* key;
+        int row;
+        int column;
+    } placed[] = { { m_openFolder, "chkOpenFolder", 0, 0 }, { m_overwrite, "chkOverwrite", 1, 0 },
+        { m_notify, "chkNotify", 2, 0 }, { m_attributes, "chkAttributes", 0, 1 },
+        { m_skipUpToDate, "chkSkipUpToDate", 1, 1 } };
+    for (const auto& [box, key, row, column] : placed) {
+        layout->addWidget(box, row, column);
         connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
             if (!m_updating)
                 m_binding.applyChecked(key, on);
         });
     }
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    // Tab goes down the first column, then down the second
+    setTabOrder(m_overwrite, m_notify);
+    setTabOrder(m_notify, m_attributes);
+    setTabOrder(m_attributes, m_skipUpToDate);
 }
 
 void RunOptionsBox::refresh()

@@ -861,31 +861,37 @@ private Q_SLOTS:
     void outcomeTexts_data()
     {
         QTest::addColumn<int>("saved");
-        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("skipped"); // of which up to date:
+        QTest::addColumn<int>("upToDate");
         QTest::addColumn<int>("failed");
         QTest::addColumn<int>("ending"); // 0 to the end, 1 cancelled, 2 aborted
         QTest::addColumn<QString>("text");
         QTest::newRow("completed")
-            << 7 << 1 << 2 << 0 << "Completed: 7 saved, 1 skipped, 2 failed.";
-        QTest::newRow("all failed") << 0 << 0 << 2 << 0 << "Failed: no photo was saved.";
+            << 7 << 1 << 0 << 2 << 0 << "Completed: 7 saved, 1 skipped, 2 failed.";
+        QTest::newRow("all failed") << 0 << 0 << 0 << 2 << 0 << "Failed: no photo was saved.";
         QTest::newRow("all skipped")
-            << 0 << 3 << 0 << 0 << "Completed: 0 saved, 3 skipped, 0 failed.";
+            << 0 << 3 << 0 << 0 << 0 << "Completed: 0 saved, 3 skipped, 0 failed.";
+        QTest::newRow("up to date and a failure")
+            << 0 << 4 << 3 << 1 << 0 << "Completed: 0 saved, 3 up to date, 1 skipped, 1 failed.";
         QTest::newRow("cancelled")
-            << 1 << 0 << 0 << 1 << "Cancelled: 1 saved, 0 skipped, 0 failed.";
+            << 1 << 0 << 0 << 0 << 1 << "Cancelled: 1 saved, 0 skipped, 0 failed.";
         QTest::newRow("cancelled, nothing saved")
-            << 0 << 0 << 1 << 1 << "Cancelled: 0 saved, 0 skipped, 1 failed.";
-        QTest::newRow("aborted") << 2 << 1 << 0 << 2 << "Aborted: 2 saved, 1 skipped, 0 failed.";
+            << 0 << 0 << 0 << 1 << 1 << "Cancelled: 0 saved, 0 skipped, 1 failed.";
+        QTest::newRow("aborted") << 2 << 1 << 0 << 0 << 2
+                                 << "Aborted: 2 saved, 1 skipped, 0 failed.";
     }
     void outcomeTexts()
     {
         QFETCH(int, saved);
         QFETCH(int, skipped);
+        QFETCH(int, upToDate);
         QFETCH(int, failed);
         QFETCH(int, ending);
         QFETCH(QString, text);
         RunSummary summary;
         summary.saved = saved;
         summary.skipped = skipped;
+        summary.upToDate = upToDate;
         summary.failed = failed;
         summary.cancelled = ending != 0;
         summary.aborted = ending == 2;
