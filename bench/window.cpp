@@ -31,12 +31,18 @@ using namespace kelbrin;
 
 namespace {
 
-// Answers every dialog with its default, so that nothing waits for a person.
+// Answers every dialog, so that nothing waits for a person.
 class DefaultAnswers : public gui::Dialogs {
 public:
+    // (a question to save the project at the end is answered No: the
+    // benchmark leaves the project as it was)
     QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString&, const QString&,
-        QMessageBox::StandardButtons, QMessageBox::StandardButton def) override
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) override
     {
+        for (QMessageBox::StandardButton no : { QMessageBox::No, QMessageBox::Discard }) {
+            if (buttons.testFlag(no))
+                return no;
+        }
         return def;
     }
     QStringList openFileNames(QWidget*, const QString&, const QString&, const QStringList&) override

@@ -183,6 +183,19 @@ void PhotoPage::addPhotoPaths(const QStringList& paths)
     m_photos->append(batch);
 }
 
+void PhotoPage::appendPhotos(const QList<PhotoEntry>& entries)
+{
+    constexpr qsizetype kSlice = 5000;
+    if (entries.size() <= kSlice) {
+        m_photos->append(entries);
+        return;
+    }
+    for (qsizetype from = 0; from < entries.size(); from += kSlice) {
+        m_photos->append(entries.mid(from, kSlice));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 void PhotoPage::afterPhotosAdded()
 {
     updateTotal();

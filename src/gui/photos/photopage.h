@@ -59,6 +59,9 @@ public:
         const QString& strPath);
     // "Add Photo(s)": the photo file dialog.
     void addPhotosByDialog();
+    // Appends photos as read from a project, in slices of time with the
+    // window repainted between them, as addPhotoPaths does.
+    void appendPhotos(const QList<PhotoEntry>& entries);
     // "Add Folder": the folder chooser, then addPhotosFromFolder.
     void addFolder();
     // Adds the photos directly inside `folder` (no subfolders, no hidden files),

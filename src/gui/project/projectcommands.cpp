@@ -184,7 +184,7 @@ bool ProjectCommands::readProjectFile(const QString& path)
                   QMessageBox::Ok);
           });
 
-    photos->model()->append(job.photos);
+    photos->appendPhotos(job.photos);
     m_window.chain() = job.chain;
     m_window.setWholeJobSettings(job.settings);
     m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(job.settings.output.folder.path));
