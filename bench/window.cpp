@@ -1,6 +1,7 @@
 // The main window with a large project: the longest time the window's thread
 // is held (no event handled) while the project opens, its photo list is
-// scrolled to the end and selected whole, and "Preview names..." is shown.
+// sorted, scrolled to the end and selected whole, a folder tree is added and
+// "Preview names..." is shown.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window PROJECT.kbpj [FOLDER]
 // (FOLDER: a tree added with Add Folder, subfolders included, after it)
@@ -101,6 +102,12 @@ int main(int argc, char** argv)
     const QList<Step> steps {
         { "open the project",
             [&] { window.projectCommands()->openProjectFromCommandLine(project); } },
+        { "sort by name", [&] { Q_EMIT grid->horizontalHeader()->sectionClicked(0); } },
+        { "sort by path, back",
+            [&] {
+                Q_EMIT grid->horizontalHeader()->sectionClicked(3);
+                Q_EMIT grid->horizontalHeader()->sectionClicked(3);
+            } },
         { "scroll to the end", [&] { grid->scrollToBottom(); } },
         { "select all", [&] { grid->selectAll(); } },
         { "Add Folder",

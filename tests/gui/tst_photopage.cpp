@@ -10,6 +10,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -204,6 +205,37 @@ private Q_SLOTS:
         QVERIFY(later.findChild<QAction*>(QStringLiteral("mnuIncludeSubfolders"))->isChecked());
         subfolders->trigger();
         QVERIFY(!gui::includeSubfolders());
+    }
+
+    // A click on a column's title sorts the list by it, numbers by their
+    // value and letters ignoring case; a second click reverses it. The
+    // photo in focus stays in focus, and the project is marked changed.
+    void sortByAColumn()
+    {
+        RecordingWindow window(options());
+        for (const char* name : { "IMG_10.jpg", "img_2.png", "A.tif", "IMG_9.jpg" })
+            window.photoPage()->addRecord(QFileInfo(QLatin1String(name)).completeBaseName(),
+                QFileInfo(QLatin1String(name)).suffix().toUpper(), QStringLiteral("0 %"),
+                file(QLatin1String(name)));
+        auto* view = grid(window);
+        view->setCurrentIndex(window.photoModel()->index(2, 0)); // A.tif
+        window.setModified(false);
+        QHeaderView* header = view->horizontalHeader();
+        Q_EMIT header->sectionClicked(gui::PhotoListModel::ColName);
+        QCOMPARE(names(window), (QStringList { "A.tif", "img_2.png", "IMG_9.jpg", "IMG_10.jpg" }));
+        QVERIFY(window.isModified());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QVERIFY(header->isSortIndicatorShown());
+        Q_EMIT header->sectionClicked(gui::PhotoListModel::ColName);
+        QCOMPARE(names(window), (QStringList { "IMG_10.jpg", "IMG_9.jpg", "img_2.png", "A.tif" }));
+        QCOMPARE(view->currentIndex().row(), 3);
+        Q_EMIT header->sectionClicked(gui::PhotoListModel::ColFormat);
+        QCOMPARE(
+            names(window).first(), QStringLiteral("IMG_10.jpg")); // JPG, in the order they were
+        QCOMPARE(names(window).last(), QStringLiteral("A.tif"));
+        // the preview list of the filter page follows
+        QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("cboPhotoPreview"))->itemText(3),
+            window.photoModel()->entry(3).path);
     }
 
     void largeFolderGoesInInBatches()

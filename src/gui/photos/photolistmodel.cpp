@@ -8,6 +8,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace kelbrin::gui {
 
@@ -114,6 +116,73 @@ void PhotoListModel::append(const QList<PhotoEntry>& entries)
             m_entries[i].name = originalName(m_entries[i].path, true);
     }
     endInsertRows();
+}
+
+namespace {
+
+// A text as it sorts: case folded, each run of digits padded to 20 places, so
+// that "IMG_2" comes before "IMG_10" when the keys are compared as they are.
+QString sortKeyOf(const QString& text)
+{
+    constexpr qsizetype kPlaces = 20;
+    const QString folded = text.trimmed().toCaseFolded();
+    QString key;
+    key.reserve(folded.size() + kPlaces);
+    for (qsizetype i = 0; i < folded.size();) {
+        if (!folded[i].isDigit()) {
+            key += folded[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < folded.size() && folded[end].isDigit())
+            ++end;
+        if (end - i < kPlaces)
+            key += QString(kPlaces - (end - i), QLatin1Char('0'));
+        key += QStringView(folded).mid(i, end - i);
+        i = end;
+    }
+    return key;
+}
+
+} // namespace
+
+QList<int> PhotoListModel::sortedOrder(
+    const QList<PhotoEntry>& entries, int column, Qt::SortOrder order)
+{
+    std::vector<QString> keys;
+    keys.reserve(static_cast<std::size_t>(entries.size()));
+    for (const PhotoEntry& entry : entries)
+        keys.push_back(sortKeyOf(cellText(entry, column)));
+    QList<int> rows(entries.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const QString& first = keys[static_cast<std::size_t>(a)];
+        const QString& second = keys[static_cast<std::size_t>(b)];
+        return order == Qt::AscendingOrder ? first < second : second < first;
+    });
+    return rows;
+}
+
+void PhotoListModel::reorder(const QList<int>& order)
+{
+    if (order.size() != m_entries.size())
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newRowOf(order.size());
+    QList<PhotoEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (int row = 0; row < order.size(); ++row) {
+        newRowOf[order[row]] = row;
+        sorted.append(m_entries.at(order[row]));
+    }
+    m_entries = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to.append(this->index(newRowOf[index.row()], index.column()));
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PhotoListModel::setNamesToLastDot(bool toLastDot)

@@ -36,6 +36,15 @@ public:
     void removeRowList(QList<int> rows);
     void clear();
 
+    // The rows in the order of a column's cells ("IMG_2" before "IMG_10",
+    // letters ignoring case; rows alike keep their order): for each new row,
+    // the row it was. Reads the entries only: it may run on another thread.
+    static QList<int> sortedOrder(
+        const QList<PhotoEntry>& entries, int column, Qt::SortOrder order);
+    // Puts the rows in the given order (from sortedOrder); the current row
+    // and the selection follow their photos.
+    void reorder(const QList<int>& order);
+
     const PhotoEntry& entry(int row) const { return m_entries.at(row); }
     const QList<PhotoEntry>& entries() const { return m_entries; }
     // The processing run writes "100 %", "skip" or "fail" here; the reason

@@ -2,6 +2,7 @@
 
 #include "core/photos/photopaths.h"
 #include "gui/app/artwork.h"
+#include "gui/app/besidethewindow.h"
 #include "gui/app/lastfolders.h"
 #include "gui/app/mainwindow.h"
 #include "gui/dialogs/dialogs.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include <optional>
-#include <thread>
 
 namespace kelbrin::gui {
 
@@ -64,6 +63,10 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
     header->resizeSection(PhotoListModel::ColFormat, 66);
     header->resizeSection(PhotoListModel::ColStatus, 62);
     header->resizeSection(PhotoListModel::ColPath, 200);
+    // A click on a column's title sorts the list by it (again: the other way);
+    // the list's order is the order photos are processed and numbered in.
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &PhotoPage::sortByColumn);
 
     connect(ui.lvPhoto->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this] { setSelectedPhotoDetails(); });
@@ -185,6 +188,7 @@ void PhotoPage::addPhotoPaths(const QStringList& paths)
 
 void PhotoPage::appendPhotos(const QList<PhotoEntry>& entries)
 {
+    ui.lvPhoto->horizontalHeader()->setSortIndicatorShown(false);
     constexpr qsizetype kSlice = 5000;
     if (entries.size() <= kSlice) {
         m_photos->append(entries);
@@ -196,8 +200,32 @@ void PhotoPage::appendPhotos(const QList<PhotoEntry>& entries)
     }
 }
 
+void PhotoPage::sortByColumn(int column)
+{
+    QHeaderView* header = ui.lvPhoto->horizontalHeader();
+    const Qt::SortOrder order = header->isSortIndicatorShown()
+            && header->sortIndicatorSection() == column
+            && header->sortIndicatorOrder() == Qt::AscendingOrder
+        ? Qt::DescendingOrder
+        : Qt::AscendingOrder;
+    const QList<PhotoEntry> entries = m_photos->entries();
+    QList<int> sorted;
+    runBesideTheWindow([&] { sorted = PhotoListModel::sortedOrder(entries, column, order); });
+    if (m_photos->entries().size() != entries.size())
+        return; // the list changed meanwhile
+    m_photos->reorder(sorted);
+    header->setSortIndicator(column, order);
+    header->setSortIndicatorShown(true);
+    ui.lvPhoto->scrollTo(ui.lvPhoto->currentIndex());
+    m_window->setModified(true);
+    Q_EMIT rowsChanged();
+    Q_EMIT photoListChanged();
+}
+
 void PhotoPage::afterPhotosAdded()
 {
+    // photos added at the end: the list is no longer in the order shown
+    ui.lvPhoto->horizontalHeader()->setSortIndicatorShown(false);
     updateTotal();
     Q_EMIT rowsChanged();
     focusPhotoIfNone();
@@ -242,20 +270,13 @@ void PhotoPage::addFolder()
 
 namespace {
 
-// The photos of a folder (and its subfolders when so chosen), listed on a
-// thread of its own: a tree of thousands of folders takes a while, and the
-// window keeps painting meanwhile (user input waits, as while rows go in).
+// The photos of a folder (and its subfolders when so chosen), listed beside
+// the window: a tree of thousands of folders takes a while.
 std::optional<QStringList> listPhotosInFolder(const QString& folder)
 {
     const bool subfolders = includeSubfolders();
     std::optional<QStringList> paths;
-    QEventLoop loop;
-    std::thread lister([&] {
-        paths = photosInFolder(folder, subfolders);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    lister.join();
+    runBesideTheWindow([&] { paths = photosInFolder(folder, subfolders); });
     return paths;
 }
 

@@ -71,6 +71,9 @@ public:
     void addDroppedFiles(const QStringList& paths);
     // "Remove": with exactly one row, Remove All; otherwise the selected rows.
     void removeSelected();
+    // The list in the order of a column's cells; a second click on the same
+    // column reverses it.
+    void sortByColumn(int column);
     void removeSelectedPhotos();
     // "Remove All" (no confirmation).
     void removeAll();

@@ -1,11 +1,10 @@
 #include "gui/project/openprogress.h"
 
-#include <QEventLoop>
+#include "gui/app/besidethewindow.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
-
-#include <thread>
 
 namespace kelbrin::gui {
 
@@ -41,13 +40,7 @@ ProjectReadResult OpenProgress::read(
         QMetaObject::invokeMethod(bar, [bar, value] { bar->setValue(value); });
     };
     ProjectReadResult result;
-    QEventLoop loop;
-    std::thread reader([&] {
-        result = readProject(path, job, callbacks);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    reader.join();
+    runBesideTheWindow([&] { result = readProject(path, job, callbacks); });
     accept();
     return result;
 }
