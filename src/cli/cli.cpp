@@ -55,7 +55,8 @@ const char* const kUsage
       "       kelbrin --process PROJECT.kbpj [--overwrite=ask|yes-all|skip-all] [--quiet]\n"
       "                       [--shard K/N] [--report FILE] [--resume FILE] [--plan]\n"
       "                       [--only-changed]\n"
-      "       kelbrin --watch PROJECT.kbpj [--folder DIR]... [--interval SECONDS]\n"
+      "       kelbrin --watch PROJECT.kbpj [--folder DIR]... [--subfolders]\n"
+      "                       [--interval SECONDS]\n"
       "                       [--overwrite=yes-all|skip-all] [--report FILE] [--quiet]\n"
       "       kelbrin --help | --version\n"
       "\n"
@@ -142,6 +143,9 @@ const char* const kUsage
       "                      that disappears is looked for again. Files the\n"
       "                      project's runs wrote are not taken as photos.\n"
       "  --folder DIR        with --watch: a folder to watch (repeatable).\n"
+      "  --subfolders        with --watch: the folders below the watched ones too;\n"
+      "                      with \"Keep the folder structure\" their outputs keep\n"
+      "                      their folders below the watched ones.\n"
       "  --interval SECONDS  with --watch: the time between two looks at the\n"
       "                      folders (default 1; at least 0.05).\n"
       "  --plan              decide every output name and write nothing: one line\n"
@@ -185,6 +189,7 @@ struct Options {
     bool onlyChanged = false; // skip what is up to date
     bool watch = false; // --watch: process photos as they appear, until a signal
     QStringList folders; // --folder: the folders watched instead of the project's
+    bool subfolders = false; // --subfolders: and the folders below them
     std::chrono::milliseconds interval { 1000 }; // between two looks at the folders
     QString report;
     QString resume;
@@ -833,6 +838,12 @@ int watchProject(
     services.resolver = &resolver;
     services.observer = &console;
     services.records = &records;
+    // the folder structure is kept below the watched folders, not below
+    // whatever folder the photos of one round share
+    QStringList below;
+    for (const QString& folder : folders)
+        below << folder + QStringLiteral("/-");
+    services.structureRoot = commonFolderOf(below);
     services.answersKnown = job.settings.askBeforeReplacing;
     services.keepsExisting = services.answersKnown && options.overwrite != OverwriteMode::YesAll;
     QFile report;
@@ -849,7 +860,7 @@ int watchProject(
     if (!options.quiet)
         std::cerr << "kelbrin: watching " << folders.join(QStringLiteral(", ")).toStdString()
                   << " (Ctrl+C or SIGTERM stops)" << std::endl;
-    PhotoArrivals arrivals(folders);
+    PhotoArrivals arrivals(folders, options.subfolders);
     const QList<PhotoEntry> listed = job.photos;
     QByteArray lastRound; // the photos and their stamps the last round was run on
     bool folderProblemTold = false;
@@ -873,7 +884,11 @@ int watchProject(
         for (const PhotoEntry& photo : listed) {
             const QString path = withoutLeadingBlanks(photo.path);
             const QString folder = QFileInfo(path).absolutePath();
-            if (!folders.contains(folder) || completeSet.contains(path))
+            const bool watched = std::any_of(folders.begin(), folders.end(), [&](const QString& f) {
+                return folder == f
+                    || (options.subfolders && folder.startsWith(f + QLatin1Char('/')));
+            });
+            if (!watched || completeSet.contains(path))
                 take(photo);
         }
         for (const QString& path : complete) {
@@ -1120,6 +1135,8 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
             if (folder.isEmpty())
                 return usageError(QStringLiteral("--folder needs a folder"));
             options.folders.append(folder);
+        } else if (a == QLatin1String("--subfolders")) {
+            options.subfolders = true;
         } else if (QString text; takesValue(args, i, "--interval", text)) {
             bool ok = false;
             const double seconds = text.toDouble(&ok);
@@ -1156,10 +1173,11 @@ int runArguments(const QStringList& args, const WorkerWrapper& wrapWorkers)
         && (options.plan || options.shards > 0 || !options.resume.isEmpty()
             || (options.overwrite == OverwriteMode::Ask && options.overwriteGiven)))
         return usageError(QStringLiteral(
-            "--watch goes with --folder, --interval, --overwrite=yes-all or skip-all, --report "
-            "and --quiet"));
-    if (!options.watch && (!options.folders.isEmpty() || options.interval.count() != 1000))
-        return usageError(QStringLiteral("--folder and --interval go with --watch"));
+            "--watch goes with --folder, --subfolders, --interval, --overwrite=yes-all or "
+            "skip-all, --report and --quiet"));
+    if (!options.watch
+        && (!options.folders.isEmpty() || options.subfolders || options.interval.count() != 1000))
+        return usageError(QStringLiteral("--folder, --subfolders and --interval go with --watch"));
     return runProject(options, wrapWorkers);
 }
 

@@ -749,6 +749,40 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/again.jpg")));
     }
 
+    // A watch of a tree keeps the folder structure below the watched folder,
+    // even when a round has a single photo (whose own folder is all the
+    // photos of that round share).
+    void watchedTreeKeepsItsFolders()
+    {
+        const QString tree = path(QStringLiteral("watched-tree"));
+        const QString out = path(QStringLiteral("watched-tree-out"));
+        QDir().mkpath(tree);
+        Job job = jobFor({}, out);
+        job.settings.askBeforeReplacing = false;
+        job.settings.output.keepFolders = true;
+        const QString project = this->project(job, QStringLiteral("watch-tree.kbpj"));
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("KELBRIN_EXE"));
+        p.setArguments({ "--watch", project, "--folder", tree, "--subfolders", "--interval", "0.05",
+            "--quiet" });
+        p.start();
+        QVERIFY(p.waitForStarted());
+        const QString photo = tree + QStringLiteral("/2024/Oslo/a.jpg");
+        QDir().mkpath(QFileInfo(photo).absolutePath());
+        QVERIFY(test::writeWithVips(test::makePicture(60, 40), photo));
+        QString seen;
+        QDeadlineTimer deadline(60000);
+        while (!seen.contains(QStringLiteral("100 %")) && !deadline.hasExpired()) {
+            p.waitForReadyRead(200);
+            seen += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(seen.contains(photo + QStringLiteral(": 100 %")), qPrintable(seen));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/2024/Oslo/a.jpg")));
+    }
+
     // A watermark sized by the photo's width has the same share of it on a
     // small and a camera-sized photo, in a large and a small output.
     void watermarkInProportionInEveryOutput()

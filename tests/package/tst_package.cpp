@@ -69,6 +69,7 @@ QStringList expectedFiles()
 {
     QStringList files = {
         QStringLiteral("usr/bin/kelbrin"),
+        QStringLiteral("usr/lib/systemd/user/kelbrin-watch@.service"),
         QStringLiteral("usr/share/applications/kelbrin.desktop"),
         QStringLiteral("usr/share/bash-completion/completions/kelbrin"),
         QStringLiteral("usr/share/icons/hicolor/scalable/apps/kelbrin.svg"),
@@ -346,14 +347,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("words"); // the last one is being completed
         QTest::addColumn<QStringList>("replies");
-        const QStringList options = { "--help", "--no-splash", "--overwrite=", "--plan",
-            "--process", "--quiet", "--report", "--resume", "--shard", "--verbose", "--version" };
+        const QStringList options = { "--folder", "--help", "--interval", "--no-splash",
+            "--only-changed", "--overwrite=", "--plan", "--process", "--quiet", "--report",
+            "--resume", "--shard", "--subfolders", "--verbose", "--version", "--watch" };
         const QStringList projects = { "B.KBPJ", "album", "job.kbpj" };
         QTest::newRow("options") << QStringList { "kelbrin", "--" } << options;
         QTest::newRow("one option")
             << QStringList { "kelbrin", "--pro" } << QStringList { "--process" };
         QTest::newRow("project to open") << QStringList { "kelbrin", "" } << projects;
         QTest::newRow("project to run") << QStringList { "kelbrin", "--process", "" } << projects;
+        QTest::newRow("project to watch") << QStringList { "kelbrin", "--watch", "" } << projects;
+        QTest::newRow("folder to watch") << QStringList { "kelbrin", "--watch", "job.kbpj",
+            "--folder", "" } << QStringList { "album" };
         QTest::newRow("project by prefix")
             << QStringList { "kelbrin", "--process", "j" } << QStringList { "job.kbpj" };
         QTest::newRow("project in a folder")

@@ -13,8 +13,9 @@
 
 namespace kelbrin {
 
-PhotoArrivals::PhotoArrivals(QStringList folders)
+PhotoArrivals::PhotoArrivals(QStringList folders, bool subfolders)
     : m_folders(std::move(folders))
+    , m_subfolders(subfolders)
 {
 }
 
@@ -37,7 +38,7 @@ QStringList PhotoArrivals::look()
     QStringList complete;
     QSet<QString> present;
     for (const QString& folder : std::as_const(m_folders)) {
-        for (const QString& path : photosInFolder(folder, false).value_or(QStringList())) {
+        for (const QString& path : photosInFolder(folder, m_subfolders).value_or(QStringList())) {
             struct stat st { };
             if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;

@@ -12,7 +12,8 @@ namespace kelbrin {
 
 class PhotoArrivals {
 public:
-    explicit PhotoArrivals(QStringList folders);
+    // With `subfolders`, the photos of their subfolders too.
+    PhotoArrivals(QStringList folders, bool subfolders);
 
     // Looks at every folder once; the photos complete by now, folder by
     // folder in the order given, each by name.
@@ -27,6 +28,7 @@ private:
         bool complete = false; // unchanged since the look before, and not being written
     };
     QStringList m_folders;
+    bool m_subfolders = false;
     QHash<QString, Seen> m_seen;
 };
 

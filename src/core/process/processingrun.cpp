@@ -430,6 +430,10 @@ struct ProcessingRun::State {
         if (std::none_of(
                 outputs.begin(), outputs.end(), [](const OutputSpec& o) { return o.keepFolders; }))
             return;
+        if (!services.structureRoot.isEmpty()) {
+            commonRoot = services.structureRoot;
+            return;
+        }
         QStringList paths;
         paths.reserve(job.photos.size());
         for (const PhotoEntry& photo : std::as_const(job.photos))

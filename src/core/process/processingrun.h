@@ -143,6 +143,11 @@ struct RunServices {
     // A photo or page an earlier run saved (a resumed run): reported saved
     // ("saved by an earlier run") and not done again. Default: none.
     std::function<bool(const QString& source, int page, const QString& output)> doneEarlier;
+    // The folder below which outputs that keep the folder structure follow
+    // their photos' folders; default: the deepest folder all photos of the
+    // list share. (A watch keeps the folders it watches, however few photos
+    // a round has.)
+    QString structureRoot;
     // With "skip what is up to date": the records to read and add to, shared
     // by runs one after another (a watch); default: the run's own.
     OutputRecords* records = nullptr;
