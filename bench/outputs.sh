@@ -3,7 +3,8 @@
 # 24 MP, saved as a 2048 px JPEG, a 1080 px WebP and a 320 px JPEG thumbnail
 # (long edge), measured three ways:
 #   one pass    one project with the three outputs: each photo decoded and
-#               filtered once, then resized and saved three times;
+#               filtered once, then resized and saved three times (the
+#               smaller outputs scaled from the 2048 px one's pixels);
 #   three runs  the same job as three one-output projects, one after another;
 #   one output  the 2048 px JPEG alone.
 # Prints the median wall and CPU seconds of ROUNDS runs of each and the

@@ -227,6 +227,7 @@ public:
             return Outcome::failure(opened.reason(), opened.kind());
         m_current = *opened;
         m_computed = false;
+        m_scaled.reset();
         // without a filter to apply the page is kept as it is opened
         if (m_outputs.size() > 1
             && std::none_of(
@@ -259,11 +260,12 @@ public:
         if (m_current.isNull())
             return Result<QSize>::failure(QStringLiteral("no image to save"));
         Image image = m_current.engineImage();
-        if (!s.keepMetadata)
-            image = engine::withoutTags(image);
 
-        const SaveSizing size = m_fullWidth > 0 ? outputSize(s.size, m_fullWidth, m_fullHeight)
-                                                : outputSize(s.size, image.width(), image.height());
+        // the output sizes follow from the photo's full size, also when it
+        // was decoded reduced
+        const QSize pageSize = m_fullWidth > 0 ? QSize(m_fullWidth, m_fullHeight)
+                                               : QSize(image.width(), image.height());
+        const SaveSizing size = outputSize(s.size, pageSize.width(), pageSize.height());
         double dpiX = engine::horizontalResolution(image);
         double dpiY = engine::verticalResolution(image);
         if (size.resize) {
@@ -271,11 +273,22 @@ public:
                 return Result<QSize>::failure(fits.reason());
             const int scaledW = size.crops() ? size.scaledWidth : size.width;
             const int scaledH = size.crops() ? size.scaledHeight : size.height;
-            if (scaledW != image.width() || scaledH != image.height()) {
-                const engine::Result<Image> resized = engine::resize(image, scaledW, scaledH);
+            if (m_scaled && m_scaled->width() == scaledW && m_scaled->height() == scaledH) {
+                image = *m_scaled;
+            } else if (scaledW != image.width() || scaledH != image.height()) {
+                // a smaller output of the page is scaled from the larger one
+                // an earlier output kept: fewer pixels to read than the page's
+                const bool fromScaled
+                    = m_scaled && m_scaled->width() >= scaledW && m_scaled->height() >= scaledH;
+                const engine::Result<Image> resized
+                    = engine::resize(fromScaled ? *m_scaled : image, scaledW, scaledH);
                 if (!resized)
                     return failed<QSize>(resized);
                 image = *resized;
+                if (laterOutputIsSmaller(r.output, QSize(scaledW, scaledH), pageSize)) {
+                    image = engine::computedInto(image, m_scaledStore);
+                    m_scaled = image;
+                }
             }
             if (size.crops()) {
                 // fill and crop: the centre of the filled box
@@ -288,6 +301,8 @@ public:
             }
             dpiX = dpiY = wholeAtLeastOne(s.size.dpi);
         }
+        if (!s.keepMetadata)
+            image = engine::withoutTags(image);
         if (const double fixed = outputFormatInfo(s.format).resolution; fixed > 0)
             dpiX = dpiY = fixed;
         image = engine::withResolution(image, dpiX, dpiY);
@@ -363,6 +378,22 @@ public:
     }
 
 private:
+    // Whether an output of the page (of `page`'s full size) after `output` is
+    // scaled (before any cut) to at most `size`, and so can be scaled from the
+    // pixels of this one.
+    bool laterOutputIsSmaller(int output, QSize size, QSize page) const
+    {
+        for (int later = output + 1; later < m_outputs.size(); ++later) {
+            const SaveSizing next
+                = outputSize(m_outputs.at(later).size, page.width(), page.height());
+            const QSize scaled = next.crops() ? QSize(next.scaledWidth, next.scaledHeight)
+                                              : QSize(next.width, next.height);
+            if (next.resize && scaled.width() <= size.width() && scaled.height() <= size.height())
+                return true;
+        }
+        return false;
+    }
+
     // Computes the current page into memory once, so that each output reads
     // it there: a streamed page can be read only once.
     void keepComputed()
@@ -406,6 +437,10 @@ private:
     imaging::Photo m_current;
     bool m_computed = false; // the current page is in memory
     engine::PixelStore m_store; // the memory the pages are kept in
+    // with several outputs: the whole page scaled for an output, kept while
+    // a later output of the page is smaller
+    std::optional<Image> m_scaled;
+    engine::PixelStore m_scaledStore;
     std::shared_ptr<std::atomic<bool>> m_dataErrors; // the current page's decoder found some
     // the single documents being written, by output
     std::map<int, std::unique_ptr<engine::DocumentWriter>> m_documents;

@@ -271,11 +271,19 @@ private Q_SLOTS:
             QCOMPARE(alone.size(), 1);
             const auto expected = engine::load(alone[0].toStdString());
             QVERIFY(expected.ok());
-            QCOMPARE(
-                (vipsOf(*saved).cast(VIPS_FORMAT_INT) - vipsOf(*expected).cast(VIPS_FORMAT_INT))
-                    .abs()
-                    .max(),
-                0.0);
+            const double most
+                = (vipsOf(*saved).cast(VIPS_FORMAT_INT) - vipsOf(*expected).cast(VIPS_FORMAT_INT))
+                      .abs()
+                      .max();
+            if (i != 1) {
+                QCOMPARE(most, 0.0);
+                continue;
+            }
+            // the smaller output is scaled from the larger one's pixels, not
+            // from the page's: the same picture within a level of rounding
+            QVERIFY2(most <= 2.0, qPrintable(QString::number(most)));
+            const double db = psnr(*expected, *saved);
+            QVERIFY2(db >= 45.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
         }
     }
 
