@@ -780,6 +780,39 @@ int usageError(const QString& message)
     return 2;
 }
 
+// Whether an output of the job makes one document of the whole list.
+bool makesListDocument(const Job& job)
+{
+    const QList<OutputSpec> outputs = job.settings.outputs();
+    return std::any_of(outputs.begin(), outputs.end(),
+        [](const OutputSpec& output) { return isListDocument(output); });
+}
+
+// A project that prompts before replacing, run where nobody answers (`who`:
+// "a shard", "a watch") without an answer given: said, and true.
+bool promptsUnanswered(const Job& job, const Options& options, const char* who)
+{
+    if (!job.settings.askBeforeReplacing || options.overwriteGiven)
+        return false;
+    std::cerr << "kelbrin: the project prompts before replacing files, which " << who
+              << " cannot ask: give --overwrite=yes-all or --overwrite=skip-all\n";
+    return true;
+}
+
+// The services of a run from the command line: the engine's workers (wrapped
+// for tests), the terminal's answers, the observer.
+RunServices commandLineServices(const imaging::BatchSetup& batch, const WorkerWrapper& wrapWorkers,
+    TerminalResolver& resolver, RunObserver& observer)
+{
+    RunServices services;
+    useBatch(services, batch);
+    if (wrapWorkers)
+        services.workers = wrapWorkers(services.workers);
+    services.resolver = &resolver;
+    services.observer = &observer;
+    return services;
+}
+
 // The folders a watch looks at: those given, or those of the project's photos.
 QStringList watchedFolders(const Options& options, const Job& job)
 {
@@ -810,18 +843,13 @@ int watchProject(
                      "the folders with --folder\n";
         return 2;
     }
-    const QList<OutputSpec> outputs = job.settings.outputs();
-    if (std::any_of(outputs.begin(), outputs.end(),
-            [](const OutputSpec& output) { return isListDocument(output); })) {
+    if (makesListDocument(job)) {
         std::cerr << "kelbrin: the project makes one document of all its photos, which a watch "
                      "would write again for every photo: run it with --process\n";
         return 2;
     }
-    if (job.settings.askBeforeReplacing && !options.overwriteGiven) {
-        std::cerr << "kelbrin: the project prompts before replacing files, which a watch cannot "
-                     "ask: give --overwrite=yes-all or --overwrite=skip-all\n";
+    if (promptsUnanswered(job, options, "a watch"))
         return 2;
-    }
     job.settings.skipUpToDate = true;
 
     QMutex outputMutex;
@@ -831,12 +859,7 @@ int watchProject(
     console.whenOutputLost([&signals] { signals.cancelRun(); });
     const imaging::BatchSetup batch;
     OutputRecords records;
-    RunServices services;
-    useBatch(services, batch);
-    if (wrapWorkers)
-        services.workers = wrapWorkers(services.workers);
-    services.resolver = &resolver;
-    services.observer = &console;
+    RunServices services = commandLineServices(batch, wrapWorkers, resolver, console);
     services.records = &records;
     // the folder structure is kept below the watched folders, not below
     // whatever folder the photos of one round share
@@ -972,32 +995,20 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
         std::cerr << "kelbrin: the project has no photos to process\n";
         return 1;
     }
-    if (options.shards > 0) {
-        const QList<OutputSpec> outputs = job.settings.outputs();
-        if (std::any_of(outputs.begin(), outputs.end(),
-                [](const OutputSpec& output) { return isListDocument(output); })) {
-            std::cerr << "kelbrin: the project makes one document of all its photos, which "
-                         "shards cannot share: run it without --shard\n";
-            return 2;
-        }
-    }
-    if (options.shards > 0 && job.settings.askBeforeReplacing && !options.overwriteGiven) {
-        std::cerr << "kelbrin: the project prompts before replacing files, which a shard cannot "
-                     "ask: give --overwrite=yes-all or --overwrite=skip-all\n";
+    if (options.shards > 0 && makesListDocument(job)) {
+        std::cerr << "kelbrin: the project makes one document of all its photos, which "
+                     "shards cannot share: run it without --shard\n";
         return 2;
     }
+    if (options.shards > 0 && promptsUnanswered(job, options, "a shard"))
+        return 2;
 
     QMutex outputMutex;
     TerminalResolver resolver(options.overwrite, outputMutex);
     ConsoleObserver console(options.quiet, outputMutex, job.settings.outputCount() > 1);
     console.whenOutputLost([&signals] { signals.cancelRun(); });
     const imaging::BatchSetup batch;
-    RunServices services;
-    useBatch(services, batch);
-    if (wrapWorkers)
-        services.workers = wrapWorkers(services.workers);
-    services.resolver = &resolver;
-    services.observer = &console;
+    RunServices services = commandLineServices(batch, wrapWorkers, resolver, console);
     if (options.shards > 0) {
         const int k = options.shard;
         const int n = options.shards;

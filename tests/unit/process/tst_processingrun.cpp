@@ -180,7 +180,8 @@ class TestProcessingRun : public QObject {
         return job;
     }
 
-    RunSummary run(const Job& job, Recorder& rec, ProcessingRun** handle = nullptr)
+    RunSummary run(const Job& job, Recorder& rec, ProcessingRun** handle = nullptr,
+        std::function<bool(int row)> ownsRow = {})
     {
         RunServices services;
         services.workers = [this] {
@@ -199,6 +200,7 @@ class TestProcessingRun : public QObject {
         services.observer = &rec;
         services.completion = &rec;
         services.workerCount = m_workers;
+        services.ownsRow = std::move(ownsRow);
         ProcessingRun r(job, services);
         if (handle)
             *handle = &r;
@@ -499,22 +501,8 @@ private Q_SLOTS:
         QDir(out()).removeRecursively();
         QDir().mkpath(pdf.folder.path);
         for (int shard : { 1, 0 }) {
-            opened.clear();
             Recorder rec;
-            RunServices shardServices;
-            shardServices.workers = [this] {
-                auto w = std::make_unique<FakeWorker>();
-                w->log = &m_log;
-                w->mutex = &m_logMutex;
-                w->onOpen = m_onOpen;
-                return w;
-            };
-            shardServices.pageCounter = [this](const QString& path) {
-                return m_pages.value(QFileInfo(path).fileName(), 1);
-            };
-            shardServices.observer = &rec;
-            shardServices.ownsRow = [shard](int row) { return row % 2 == shard; };
-            ProcessingRun(job, shardServices).PhotoProcessingNow();
+            run(job, rec, nullptr, [shard](int row) { return row % 2 == shard; });
         }
         QCOMPARE(runAgain(job).upToDate, 8);
         QCOMPARE(opened, QStringList());
