@@ -813,6 +813,22 @@ RunServices commandLineServices(const imaging::BatchSetup& batch, const WorkerWr
     return services;
 }
 
+// With --report: the report opened into `file` and written ahead of the
+// services' observer. False (and said) when it cannot be opened.
+bool startReport(const Options& options, const QString& fingerprint, QFile& file,
+    std::optional<ReportWriter>& reporter, RunServices& services)
+{
+    if (options.report.isEmpty())
+        return true;
+    if (const Outcome opened = ReportWriter::open(options.report, file); !opened) {
+        std::cerr << "kelbrin: " << opened.reason().toStdString() << "\n";
+        return false;
+    }
+    reporter.emplace(*services.observer, file, fingerprint);
+    services.observer = &*reporter;
+    return true;
+}
+
 // The folders a watch looks at: those given, or those of the project's photos.
 QStringList watchedFolders(const Options& options, const Job& job)
 {
@@ -871,14 +887,8 @@ int watchProject(
     services.keepsExisting = services.answersKnown && options.overwrite != OverwriteMode::YesAll;
     QFile report;
     std::optional<ReportWriter> reporter;
-    if (!options.report.isEmpty()) {
-        if (const Outcome opened = ReportWriter::open(options.report, report); !opened) {
-            std::cerr << "kelbrin: " << opened.reason().toStdString() << "\n";
-            return 2;
-        }
-        reporter.emplace(console, report, projectFingerprint(job));
-        services.observer = &*reporter;
-    }
+    if (!startReport(options, projectFingerprint(job), report, reporter, services))
+        return 2;
 
     if (!options.quiet)
         std::cerr << "kelbrin: watching " << folders.join(QStringLiteral(", ")).toStdString()
@@ -1036,14 +1046,8 @@ int runProject(const Options& options, const WorkerWrapper& wrapWorkers)
     }
     QFile report;
     std::optional<ReportWriter> reporter;
-    if (!options.report.isEmpty()) {
-        if (const Outcome opened = ReportWriter::open(options.report, report); !opened) {
-            std::cerr << "kelbrin: " << opened.reason().toStdString() << "\n";
-            return 2;
-        }
-        reporter.emplace(console, report, fingerprint);
-        services.observer = &*reporter;
-    }
+    if (!startReport(options, fingerprint, report, reporter, services))
+        return 2;
     if (const Outcome folder = prepareOutputFolders(job.settings); !folder) {
         std::cerr << "kelbrin: " << folder.reason().toStdString() << "\n";
         return 1;
