@@ -75,6 +75,7 @@ struct PdfInfo {
 // clamped.
 struct SaveOptions {
     int jpegQuality = 75;
+    bool jpegProgressive = false; // otherwise baseline
     bool gifInterlaced = false;
     int gifDelay = 10; // hundredths of a second per frame of a GIF document
     int jpeg2000Ratio = 1; // the compression ratio 1..512 (1 is lossless)

@@ -125,6 +125,7 @@ engine::SaveOptions saveOptions(const OutputSpec& s, const engine::PdfInfo& pdfI
 {
     engine::SaveOptions o;
     o.jpegQuality = s.options.jpeg.quality;
+    o.jpegProgressive = s.options.jpeg.progressive;
     o.gifInterlaced = s.options.gif.interlace == GifInterlace::Interlaced;
     o.gifDelay = s.options.gif.frameIntervalMs / 10; // hundredths of a second
     o.jpeg2000Ratio = s.options.jpeg2000.rate;

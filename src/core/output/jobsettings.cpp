@@ -131,6 +131,7 @@ const SettingSpec kTable[] = {
     {"Extras", "chkNameToLastDot", E::Check, flag(FIELD(output.naming.nameToLastDot)), "1", 0, 0, "0"},
     {"Extras", "cboSameName", E::Index, number(FIELD(output.naming.sameName)), "0", 0, 1, "1"},
     {"Extras", "chkOneDocument", E::Check, flag(FIELD(output.listDocument)), "0", 0, 0, "0", true},
+    {"Extras", "chkProgressiveJPEG", E::Check, flag(FIELD(output.options.jpeg.progressive)), "1", 0, 0, "0"},
     {"Extras", "chkSkipUpToDate", E::Check, flag(FIELD(skipUpToDate)), "0", 0, 0, "0", true},
     {"Extras", "chkKeepFolders", E::Check, flag(FIELD(output.keepFolders)), "0", 0, 0, "0", true},
 };

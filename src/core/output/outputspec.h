@@ -46,6 +46,9 @@ struct JpegOptions {
     int quality = 0; // 1 .. 100
     QString qualityText; // the figure shown beside the slider, as stored
     std::optional<JpegColour> colour; // unmade: colour
+    // progressive (the picture comes in whole, sharper with each pass), with
+    // optimised tables; otherwise baseline
+    bool progressive = false;
     friend bool operator==(const JpegOptions&, const JpegOptions&) = default;
 };
 

@@ -110,6 +110,11 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     gridOf(m_jpg)->addWidget(m_jpgValue, 0, 2);
     gridOf(m_jpg)->addWidget(make::label("lblJPGColor", "Color / Bit Depth:", m_jpg), 1, 0);
     gridOf(m_jpg)->addWidget(radioRow(m_jpg8, m_jpg24, m_jpg), 1, 1, 1, 2);
+    m_jpgProgressive = make::check("chkProgressiveJPEG", "Progressive, optimised", m_jpg);
+    m_jpgProgressive->setToolTip(QStringLiteral(
+        "Saved in passes, each sharper than the last, with tables fitted to the photo: "
+        "usually smaller at the same quality, and shown whole at once while it loads"));
+    gridOf(m_jpg)->addWidget(m_jpgProgressive, 2, 1, 1, 2);
 
     // JP2 and J2C
     m_jpg2000 = panel("gbJPG2000", m_panels);
@@ -255,6 +260,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     };
     onToggle(m_jpg8, "rbJPG8bpp", true);
     onToggle(m_jpg24, "rbJPG24bpp", true);
+    onToggle(m_jpgProgressive, "chkProgressiveJPEG", true);
     onToggle(m_gifNoInterlace, "rbGIFNoInterlace", true);
     onToggle(m_gifInterlace, "rbGIFInterlace", true);
     onToggle(m_png24, "rbPNG24", false);
@@ -333,6 +339,7 @@ void FormatBox::refresh()
     m_jpgValue->setText(s.output.options.jpeg.qualityText);
     select(m_jpg8, s.output.options.jpeg.colour == JpegColour::Grey8);
     select(m_jpg24, s.output.options.jpeg.colour == JpegColour::Rgb24);
+    m_jpgProgressive->setChecked(s.output.options.jpeg.progressive);
 
     m_jp2Rate->setValue(s.output.options.jpeg2000.rate);
     m_jp2Value->setText(s.output.options.jpeg2000.rateText);

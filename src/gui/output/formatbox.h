@@ -56,6 +56,7 @@ private:
     QLabel* m_jpgValue = nullptr;
     QRadioButton* m_jpg8 = nullptr;
     QRadioButton* m_jpg24 = nullptr;
+    QCheckBox* m_jpgProgressive = nullptr;
     QSlider* m_jp2Rate = nullptr;
     QLabel* m_jp2Value = nullptr;
     QComboBox* m_tiffCompression = nullptr;

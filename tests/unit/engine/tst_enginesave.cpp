@@ -159,6 +159,21 @@ private Q_SLOTS:
         QCOMPARE(identify(f, "%x %U"), QString("300 PixelsPerInch"));
     }
 
+    // Baseline or progressive: the frame marker says which (SOF0 or SOF2).
+    void jpegBaselineOrProgressive()
+    {
+        for (const bool progressive : { false, true }) {
+            const QString f = path(progressive ? "progressive.jpg" : "baseline.jpg");
+            QVERIFY(engine::saveJpeg(
+                photo(), f.toStdString(), { .jpegQuality = 80, .jpegProgressive = progressive })
+                        .ok());
+            const QByteArray bytes = test::readFile(f);
+            QCOMPARE(bytes.contains("\xff\xc2"), progressive);
+            QCOMPARE(bytes.contains("\xff\xc0"), !progressive);
+            QCOMPARE(identify(f, "%Q").toInt(), 80);
+        }
+    }
+
     void jpeg2000RatioAndCodestream_data()
     {
         QTest::addColumn<QString>("name");

@@ -71,6 +71,7 @@ JobSettings everySettingChanged()
     s.output.listDocument = true;
     s.output.keepFolders = true;
     s.skipUpToDate = true;
+    s.output.options.jpeg.progressive = false; // new projects: true
     return s;
 }
 
@@ -152,7 +153,8 @@ private Q_SLOTS:
               "75\r\nchkPDFSingle=0\r\n"
               "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
               "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
-              "chkShrinkOnly=0\r\nchkNameToLastDot=1\r\ncboSameName=0\r\n";
+              "chkShrinkOnly=0\r\nchkNameToLastDot=1\r\ncboSameName=0\r\n"
+              "chkProgressiveJPEG=1\r\n";
         QCOMPARE(*projectFileText(job), expected);
     }
 
@@ -405,8 +407,12 @@ private Q_SLOTS:
         QVERIFY2(result.complete, qPrintable(result.stoppedAt));
         QVERIFY(!back.settings.output.naming.nameToLastDot);
         QCOMPARE(back.settings.output.naming.sameName, SameNamePolicy::Replace);
+        QVERIFY(job.settings.output.options.jpeg.progressive); // a new project's JPEGs
+        QVERIFY(!back.settings.output.options.jpeg.progressive); // an old one's, baseline
         back.settings.output.naming.nameToLastDot = job.settings.output.naming.nameToLastDot;
         back.settings.output.naming.sameName = job.settings.output.naming.sameName;
+        back.settings.output.options.jpeg.progressive
+            = job.settings.output.options.jpeg.progressive;
         QCOMPARE(back.settings, job.settings);
     }
 
