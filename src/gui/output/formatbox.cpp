@@ -114,7 +114,8 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     m_jpgProgressive->setToolTip(QStringLiteral(
         "Saved in passes, each sharper than the last, with tables fitted to the photo: "
         "usually smaller at the same quality, and shown whole at once while it loads"));
-    gridOf(m_jpg)->addWidget(m_jpgProgressive, 2, 1, 1, 2);
+    // beside the quality: a third row would crowd the box at scale 2
+    gridOf(m_jpg)->addWidget(m_jpgProgressive, 0, 3);
 
     // JP2 and J2C
     m_jpg2000 = panel("gbJPG2000", m_panels);
