@@ -45,3 +45,15 @@ write_project() {
     printf 'sldPDFQuality=75\r\nlblPDFQualityValue=75\r\nchkPDFSingle=0\r\n'
   } >"$file"
 }
+
+# Makes the corpus in CORPUS when it holds no photos yet (the script's own
+# `root` and CORPUS).
+need_corpus() {
+  [ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
+}
+
+# Builds the project (quietly) and sets KELBRIN to the executable built.
+build_kelbrin() {
+  "$root/scripts/build.sh" >/dev/null
+  KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+}

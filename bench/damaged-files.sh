@@ -11,8 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/common.sh"
 OUT="${OUT:-/tmp/kelbrin-damaged}"
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+build_kelbrin
 rm -rf "$OUT"; mkdir -p "$OUT/files"
 cd "$OUT/files"
 

@@ -15,8 +15,7 @@ ROUNDS=${ROUNDS:-3}
 OUT=${OUT:-/tmp/kelbrin-bench-library}
 . "$root/bench/common.sh"
 need_packages time libvips-tools
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+build_kelbrin
 
 rm -rf "$OUT"
 mkdir -p "$OUT/lib/template"

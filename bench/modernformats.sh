@@ -19,9 +19,8 @@ OUT=${OUT:-/tmp/kelbrin-bench-modern}
 
 . "$root/bench/common.sh"
 need_packages time webp libavif-bin libjxl-tools libheif-examples libvips-tools
-[ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+need_corpus
+build_kelbrin
 
 mapfile -t files < <(ls "$CORPUS"/jpeg24/*.jpg | head -n "$N")
 count=${#files[@]}

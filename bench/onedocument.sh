@@ -12,9 +12,8 @@ CORPUS=${CORPUS:-/tmp/corpus}
 OUT=${OUT:-/tmp/kelbrin-bench-onedocument}
 . "$root/bench/common.sh"
 need_packages time
-[ -d "$CORPUS/jpeg24" ] || "$root/bench/make-corpus.sh"
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+need_corpus
+build_kelbrin
 mapfile -t files < <(ls "$CORPUS"/jpeg24/*.jpg | head -n 20)
 rm -rf "$OUT"; mkdir -p "$OUT"
 

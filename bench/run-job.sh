@@ -21,9 +21,8 @@ export CORPUS
 
 . "$root/bench/common.sh"
 need_packages graphicsmagick libjpeg-turbo-progs time imagemagick fonts-dejavu-core
-[ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+need_corpus
+build_kelbrin
 
 cd "$CORPUS/jpeg24"
 mapfile -t files < <(ls *.jpg | head -n "$N")

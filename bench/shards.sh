@@ -25,9 +25,8 @@ ROUNDS=${ROUNDS:-3}
 OUT=${OUT:-/tmp/kelbrin-bench-shards}
 . "$root/bench/common.sh"
 need_packages time
-[ -d "$CORPUS/jpeg24" ] || "$root/bench/make-corpus.sh"
-"$root/scripts/build.sh" >/dev/null
-KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
+need_corpus
+build_kelbrin
 mapfile -t files < <( (ls "$CORPUS"/jpeg12/*.jpg; ls "$CORPUS"/jpeg24/*.jpg; ls "$CORPUS"/png/*.png) | head -n 48)
 rm -rf "$OUT"; mkdir -p "$OUT"
 project="$OUT/standard.kbpj"

@@ -878,7 +878,8 @@ int watchProject(
     RunServices services = commandLineServices(batch, wrapWorkers, resolver, console);
     services.records = &records;
     // the folder structure is kept below the watched folders, not below
-    // whatever folder the photos of one round share
+    // whatever folder the photos of one round share (commonFolderOf takes
+    // files: a name in each folder stands for it)
     QStringList below;
     for (const QString& folder : folders)
         below << folder + QStringLiteral("/-");
@@ -894,39 +895,52 @@ int watchProject(
         std::cerr << "kelbrin: watching " << folders.join(QStringLiteral(", ")).toStdString()
                   << " (Ctrl+C or SIGTERM stops)" << std::endl;
     PhotoArrivals arrivals(folders, options.subfolders);
-    const QList<PhotoEntry> listed = job.photos;
+    // the project's own photos come first, in their order; one in a watched
+    // folder once it is complete, the others whenever they are there
+    const auto inWatchedFolder = [&](const QString& path) {
+        const QString folder = QFileInfo(path).absolutePath();
+        return std::any_of(folders.begin(), folders.end(), [&](const QString& f) {
+            return folder == f || (options.subfolders && folder.startsWith(f + QLatin1Char('/')));
+        });
+    };
+    struct Listed {
+        PhotoEntry photo;
+        QString path; // absolute
+        bool watched = false; // in a watched folder
+    };
+    QList<Listed> listed;
+    for (const PhotoEntry& photo : std::as_const(job.photos)) {
+        const QString path = QFileInfo(withoutLeadingBlanks(photo.path)).absoluteFilePath();
+        listed.append({ photo, path, inWatchedFolder(path) });
+    }
     QByteArray lastRound; // the photos and their stamps the last round was run on
     bool folderProblemTold = false;
     do {
-        const QStringList complete = arrivals.look();
-        const QSet<QString> completeSet(complete.begin(), complete.end());
+        const QList<FileStamp> complete = arrivals.look();
+        QHash<QString, FileStamp> completeByPath;
+        for (const FileStamp& stamp : complete)
+            completeByPath.insert(stamp.path, stamp);
         QList<PhotoEntry> photos;
         QSet<QString> taken;
         QCryptographicHash round(QCryptographicHash::Sha256);
-        const auto take = [&](const PhotoEntry& photo) {
-            const SourceStamp stamp = stampOf(withoutLeadingBlanks(photo.path));
-            if (stamp.size < 0 || taken.contains(stamp.path))
+        const auto take = [&](const PhotoEntry& photo, const FileStamp& stamp) {
+            if (!stamp.exists() || taken.contains(stamp.path))
                 return;
             taken.insert(stamp.path);
             photos.append(photo);
             round.addData(QFile::encodeName(stamp.path) + '\t' + QByteArray::number(stamp.size)
                 + '\t' + QByteArray::number(stamp.modifiedNs) + '\n');
         };
-        // the project's own photos first, in their order; one in a watched
-        // folder once it is complete
-        for (const PhotoEntry& photo : listed) {
-            const QString path = withoutLeadingBlanks(photo.path);
-            const QString folder = QFileInfo(path).absolutePath();
-            const bool watched = std::any_of(folders.begin(), folders.end(), [&](const QString& f) {
-                return folder == f
-                    || (options.subfolders && folder.startsWith(f + QLatin1Char('/')));
-            });
-            if (!watched || completeSet.contains(path))
-                take(photo);
+        for (const Listed& one : std::as_const(listed)) {
+            if (!one.watched)
+                take(one.photo, stampOf(one.path));
+            else if (const auto found = completeByPath.constFind(one.path);
+                     found != completeByPath.constEnd())
+                take(one.photo, *found);
         }
-        for (const QString& path : complete) {
-            if (!records.isRecordedOutput(path))
-                take(PhotoEntry::fromPath(path));
+        for (const FileStamp& stamp : complete) {
+            if (!records.isRecordedOutput(stamp.path))
+                take(PhotoEntry::fromPath(stamp.path), stamp);
         }
         if (photos.isEmpty() || round.result() == lastRound)
             continue;

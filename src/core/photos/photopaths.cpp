@@ -366,6 +366,19 @@ QString folderBelow(const QString& root, const QString& file)
     return rest.left(rest.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+FileStamp stampOf(const QString& path)
+{
+    FileStamp stamp;
+    stamp.path = QFileInfo(path).absoluteFilePath();
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        stamp.size = st.st_size;
+        stamp.modifiedNs
+            = static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
 PhotoEntry PhotoEntry::fromPath(const QString& path)
 {
     return { pathPart(path, PathPart::NameToFirstDot), getPhotoType(fileNameOf(path)),

@@ -67,6 +67,17 @@ QString commonFolderOf(const QStringList& files);
 // the file is directly in it or not under it.
 QString folderBelow(const QString& root, const QString& file);
 
+// A regular file as it is now: its size and modification time; size -1 when
+// the path names no regular file (or none at all).
+struct FileStamp {
+    QString path; // absolute
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool exists() const { return size >= 0; }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp stampOf(const QString& path);
+
 // The filter strings of the photo dialog (85 entries) and the watermark image
 // dialog (84 entries) in their "label|patterns|label|patterns" form.
 QString photoDialogFilter();

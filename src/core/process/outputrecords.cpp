@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,21 +26,6 @@ namespace {
 constexpr char kVersion[] = "1";
 // Compacted when it holds this many lines and twice as many as outputs.
 constexpr int kCompactFrom = 256;
-
-struct FileStat {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-};
-
-FileStat statOf(const QByteArray& path)
-{
-    struct stat st { };
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    return { true, static_cast<qint64>(st.st_size),
-        static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec };
-}
 
 QByteArray encoded(const QString& text)
 {
@@ -127,7 +111,7 @@ struct Parsed {
     QString name;
     qint64 outputSize = 0;
     qint64 outputModifiedNs = 0;
-    SourceStamp source;
+    FileStamp source;
     QByteArray fingerprint;
 };
 
@@ -153,7 +137,7 @@ std::optional<Parsed> parseLine(const QByteArray& line)
     return p;
 }
 
-QByteArray lineOf(const QString& name, const FileStat& output, const SourceStamp& source,
+QByteArray lineOf(const QString& name, const FileStamp& output, const FileStamp& source,
     const QByteArray& fingerprint)
 {
     return QByteArray(kVersion) + '\t' + encoded(name) + '\t' + QByteArray::number(output.size)
@@ -208,18 +192,6 @@ void compact(const QByteArray& path)
 
 } // namespace
 
-SourceStamp stampOf(const QString& sourcePath)
-{
-    SourceStamp stamp;
-    stamp.path = QFileInfo(sourcePath).absoluteFilePath();
-    const FileStat st = statOf(QFile::encodeName(sourcePath));
-    if (st.exists) {
-        stamp.size = st.size;
-        stamp.modifiedNs = st.modifiedNs;
-    }
-    return stamp;
-}
-
 QByteArray outputFingerprint(const Job& job, int output)
 {
     JobSettings one = job.settings;
@@ -261,9 +233,9 @@ OutputRecords::Folder& OutputRecords::folder(const QString& path)
 }
 
 bool OutputRecords::isUpToDate(
-    const QString& outputPath, const SourceStamp& source, const QByteArray& fingerprint)
+    const QString& outputPath, const FileStamp& source, const QByteArray& fingerprint)
 {
-    if (source.size < 0)
+    if (!source.exists())
         return false;
     const QFileInfo info(outputPath);
     std::lock_guard lock(m_mutex);
@@ -271,8 +243,8 @@ bool OutputRecords::isUpToDate(
     const auto it = entries.constFind(info.fileName());
     if (it == entries.constEnd() || it->source != source || it->fingerprint != fingerprint)
         return false;
-    const FileStat now = statOf(QFile::encodeName(outputPath));
-    return now.exists && now.size == it->outputSize && now.modifiedNs == it->outputModifiedNs;
+    const FileStamp now = stampOf(outputPath);
+    return now.exists() && now.size == it->outputSize && now.modifiedNs == it->outputModifiedNs;
 }
 
 bool OutputRecords::isRecordedOutput(const QString& path)
@@ -282,13 +254,13 @@ bool OutputRecords::isRecordedOutput(const QString& path)
     return folder(info.absolutePath()).contains(info.fileName());
 }
 
-QString OutputRecords::record(
-    const QString& outputPath, const SourceStamp& source, const QByteArray& fingerprint)
+bool OutputRecords::record(
+    const QString& outputPath, const FileStamp& source, const QByteArray& fingerprint)
 {
     const QFileInfo info(outputPath);
-    const FileStat output = statOf(QFile::encodeName(outputPath));
-    if (!output.exists || source.size < 0)
-        return {};
+    const FileStamp output = stampOf(outputPath);
+    if (!output.exists() || !source.exists())
+        return false;
     const QString folderPath = info.absolutePath();
     const QByteArray line = lineOf(info.fileName(), output, source, fingerprint);
     std::lock_guard lock(m_mutex);
@@ -296,11 +268,7 @@ QString OutputRecords::record(
         .insert(info.fileName(), { source, fingerprint, output.size, output.modifiedNs });
     const QString file = folderPath + QLatin1Char('/') + kOutputRecordFile;
     const LockedRecordFile locked(QFile::encodeName(file), O_WRONLY | O_CREAT | O_APPEND);
-    errno = 0;
-    if (locked.fd() < 0 || !writeWhole(locked.fd(), line))
-        return QStringLiteral("%1 cannot be written: %2")
-            .arg(file, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
-    return {};
+    return locked.fd() >= 0 && writeWhole(locked.fd(), line);
 }
 
 } // namespace kelbrin

@@ -11,6 +11,7 @@
 // older lines for the same output dropped) by writing a new file and renaming
 // it over the old one under the same lock.
 #include "core/job/job.h"
+#include "core/photos/photopaths.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -23,15 +24,6 @@ namespace kelbrin {
 // The name of the record file in an output folder.
 extern const char* const kOutputRecordFile;
 
-// A source file as it was when its output was made.
-struct SourceStamp {
-    QString path; // absolute
-    qint64 size = -1; // -1: cannot be read
-    qint64 modifiedNs = 0;
-    friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
-};
-SourceStamp stampOf(const QString& sourcePath);
-
 // The settings that shape an output of the job: the chain and every setting of
 // that output (format and options, size, naming, folder, metadata), as a
 // short hash. The output's own name ("Web") is left out.
@@ -42,18 +34,17 @@ public:
     // Whether `outputPath` is there as a run left it, made from this source
     // as it is now with these settings.
     bool isUpToDate(
-        const QString& outputPath, const SourceStamp& source, const QByteArray& fingerprint);
+        const QString& outputPath, const FileStamp& source, const QByteArray& fingerprint);
     // Whether a run recorded the file as one of its outputs (a photo that
     // appears in a watched folder may be one).
     bool isRecordedOutput(const QString& path);
-    // Records the output just written. Says why when the record file cannot
-    // be written (the output itself is safe; it is made again next time).
-    QString record(
-        const QString& outputPath, const SourceStamp& source, const QByteArray& fingerprint);
+    // Records the output just written; false when the record file cannot be
+    // written (the output itself is safe; it is made again next time).
+    bool record(const QString& outputPath, const FileStamp& source, const QByteArray& fingerprint);
 
 private:
     struct Entry {
-        SourceStamp source;
+        FileStamp source;
         QByteArray fingerprint;
         qint64 outputSize = 0;
         qint64 outputModifiedNs = 0;

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelbrin {
@@ -33,27 +32,23 @@ bool isOpenForWriting(const QString& path)
     return writing;
 }
 
-QStringList PhotoArrivals::look()
+QList<FileStamp> PhotoArrivals::look()
 {
-    QStringList complete;
+    QList<FileStamp> complete;
     QSet<QString> present;
     for (const QString& folder : std::as_const(m_folders)) {
         for (const QString& path : photosInFolder(folder, m_subfolders).value_or(QStringList())) {
-            struct stat st { };
-            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            const FileStamp stamp = stampOf(path);
+            if (!stamp.exists())
                 continue;
             present.insert(path);
-            const qint64 size = st.st_size;
-            const qint64 time
-                = static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
             Seen& seen = m_seen[path];
-            const bool unchanged = seen.size == size && seen.modifiedNs == time && size > 0;
-            seen.size = size;
-            seen.modifiedNs = time;
+            const bool unchanged = seen.stamp == stamp && stamp.size > 0;
+            seen.stamp = stamp;
             // a file found complete is not asked again while it stays as it was
             seen.complete = unchanged && (seen.complete || !isOpenForWriting(path));
             if (seen.complete)
-                complete.append(path);
+                complete.append(stamp);
         }
     }
     // a file gone (or its folder) starts again when it comes back

@@ -4,7 +4,10 @@
 // process where the file system can tell (a read lease is refused while a
 // writer has the file open). A folder that is missing is looked at again
 // the next time: it may come back.
+#include "core/photos/photopaths.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,15 +19,14 @@ public:
     PhotoArrivals(QStringList folders, bool subfolders);
 
     // Looks at every folder once; the photos complete by now, folder by
-    // folder in the order given, each by name.
-    QStringList look();
+    // folder in the order given, each by name, as they were seen.
+    QList<FileStamp> look();
 
     const QStringList& folders() const { return m_folders; }
 
 private:
     struct Seen {
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
+        FileStamp stamp;
         bool complete = false; // unchanged since the look before, and not being written
     };
     QStringList m_folders;

@@ -78,7 +78,7 @@ struct PhotoTask {
     int pageCount = 1;
     // by output: its pages go into one document
     std::vector<bool> singleDocument;
-    SourceStamp stamp; // the source as it was decided, when outputs are recorded
+    FileStamp stamp; // the source as it was decided, when outputs are recorded
     QString failure; // decided to fail before opening (its name cannot be built)
     bool aborted = false; // the answer Abort was given for one of its pages
     std::vector<PageTask> pages;
@@ -1010,7 +1010,7 @@ void ProcessingRun::State::publish(PhotoDone& done)
             recorded.insert(page.outputPath);
             // when the record cannot be written the output is made again next
             // time: nothing is lost
-            (void)records->record(page.outputPath,
+            records->record(page.outputPath,
                 task.stamp.path.isEmpty() ? stampOf(task.source) : task.stamp,
                 fingerprints[static_cast<std::size_t>(page.output)]);
         }
