@@ -111,7 +111,8 @@ const char* const kUsage
       "                      skip-all with --shard.\n"
       "  --report FILE       write one JSON object per photo or page to FILE as it\n"
       "                      finishes (source, page, output, status saved, skipped\n"
-      "                      or failed, reason, width, height, bytes, seconds).\n"
+      "                      or failed, reason, width, height, bytes, seconds;\n"
+      "                      with a size limit also quality and overLimit).\n"
       "                      FILE is a regular file, made when missing. When a\n"
       "                      line cannot be written (a full disk), the lines lost\n"
       "                      are counted on standard error.\n"
@@ -625,6 +626,13 @@ public:
         line.insert(QStringLiteral("height"), height);
         line.insert(QStringLiteral("bytes"), bytes);
         line.insert(QStringLiteral("seconds"), std::round(r.seconds * 1000) / 1000);
+        if (r.quality > 0) {
+            // the quality a size limit led to: a number, or "lossless"
+            line.insert(QStringLiteral("quality"),
+                r.quality == PageWorker::kLosslessQuality ? QJsonValue(QStringLiteral("lossless"))
+                                                          : QJsonValue(r.quality));
+            line.insert(QStringLiteral("overLimit"), r.overLimit);
+        }
         const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
         QMutexLocker lock(&m_mutex);
         if (m_lost == 0 && m_file.write(text) == text.size() && m_file.flush())

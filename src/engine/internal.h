@@ -56,6 +56,11 @@ struct ExifDeleter {
 // (without); nothing when it has none.
 std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image);
 
+// Whether a field of an image is metadata a person or camera wrote: EXIF,
+// XMP, IPTC, the EXIF thumbnail, texts and comments (not the colour profile
+// or the resolution).
+bool isTagField(const char* field);
+
 // Writes bytes to a file (a temporary one of writeAtomically).
 Status writeBytes(const std::string& path, const std::string& bytes);
 

@@ -12,22 +12,26 @@
 
 namespace kelbrin::engine {
 
-namespace {
+namespace internal {
 
 // Camera metadata, and the texts of a PNG source (comments, author, ...).
-bool isTag(const char* field)
+bool isTagField(const char* field)
 {
     return std::strncmp(field, "exif-", 5) == 0 || std::strcmp(field, "xmp-data") == 0
         || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0
         || std::strncmp(field, "png-comment-", 12) == 0;
 }
 
+} // namespace internal
+
+namespace {
+
 std::vector<std::string> tagFields(const vips::VImage& x)
 {
     std::vector<std::string> names;
     gchar** fields = vips_image_get_fields(x.get_image());
     for (gchar** f = fields; f && *f; ++f)
-        if (isTag(*f))
+        if (internal::isTagField(*f))
             names.emplace_back(*f);
     g_strfreev(fields);
     return names;

@@ -1,7 +1,11 @@
 #include "support/imagefixtures.h"
+
 #include "engine/vipsimage.h"
 
+#include <lcms2.h>
+
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -334,6 +338,27 @@ QList<double> averageColour(const engine::Image& image)
     for (int b = 0; b < image.bands(); ++b)
         out << vipsOf(image).extract_band(b).avg();
     return out;
+}
+
+QString writeAdobeRgbProfile(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("adobe-rgb-1998.icc"));
+    const cmsCIExyY white { 0.3127, 0.3290, 1.0 };
+    const cmsCIExyYTRIPLE primaries { { 0.64, 0.33, 1.0 }, { 0.21, 0.71, 1.0 },
+        { 0.15, 0.06, 1.0 } };
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = { gamma, gamma, gamma };
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    if (!profile)
+        return {};
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Adobe RGB (1998) compatible");
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
+    const bool saved = cmsSaveProfileToFile(profile, QFile::encodeName(path).constData());
+    cmsCloseProfile(profile);
+    return saved ? path : QString();
 }
 
 } // namespace kelbrin::test

@@ -45,4 +45,8 @@ double meanDifference(const engine::Image& a, const engine::Image& b);
 // The average colour of an image (per band).
 QList<double> averageColour(const engine::Image& image);
 
+// An ICC profile of the Adobe RGB (1998) space (its primaries, D65 white and
+// gamma 563/256), made with the colour engine: its path in `folder`.
+QString writeAdobeRgbProfile(const QString& folder);
+
 } // namespace kelbrin::test

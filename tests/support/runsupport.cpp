@@ -17,7 +17,13 @@ public:
         if (status != PageStatus::Saved)
             lines << QStringLiteral("row %1: %2 %3").arg(row).arg(statusCellText(status), reason);
     }
+    void pageDone(const PageResult& r) override
+    {
+        QMutexLocker lock(&m_mutex);
+        pages << r;
+    }
     QStringList lines;
+    QList<PageResult> pages;
 
 private:
     QMutex m_mutex;
@@ -36,6 +42,7 @@ EngineRun runWithEngine(const Job& job)
     EngineRun result;
     result.summary = run.PhotoProcessingNow();
     result.failures = failures.lines;
+    result.pages = failures.pages;
     return result;
 }
 

@@ -13,6 +13,7 @@ namespace kelbrin::test {
 struct EngineRun {
     RunSummary summary;
     QStringList failures; // "row N: <status> <reason>" for every photo not saved
+    QList<PageResult> pages; // every page's result, in the order told
 };
 
 // Runs the job to its end; the output folder must exist.

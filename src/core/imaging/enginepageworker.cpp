@@ -1,7 +1,10 @@
 #include "core/imaging/enginepageworker.h"
 
 #include "core/app/numbers.h"
+#include "core/app/writefailure.h"
+#include "core/imaging/qualitysearch.h"
 #include "core/imaging/render.h"
+#include "core/imaging/stagedfiles.h"
 #include "core/output/outputformat.h"
 #include "core/output/outputsize.h"
 #include "engine/convert.h"
@@ -19,9 +22,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelbrin::imaging {
@@ -81,9 +88,11 @@ engine::Result<Image> convertForFormat(const OutputSpec& s, const Image& photo)
     // A format that stores no colour profile (and a grey JPEG, whose profile
     // would describe the wrong space) gets sRGB pixels; the others keep the
     // photo's own pixels and profile.
+    // "Convert to sRGB" does the same for every format.
     Image image = photo;
     const bool holdsProfile = format.metadata == Metadata::Full
-        && !(format.depth == DepthRule::JpegChoice && s.options.jpeg.colour == JpegColour::Grey8);
+        && !(format.depth == DepthRule::JpegChoice && s.options.jpeg.colour == JpegColour::Grey8)
+        && s.colour == ColourOut::KeepProfile;
     if (!holdsProfile) {
         const engine::Result<Image> srgb = engine::toSrgb(photo);
         if (!srgb)
@@ -141,6 +150,62 @@ engine::SaveOptions saveOptions(const OutputSpec& s, const engine::PdfInfo& pdfI
     o.pdfQuality = s.options.pdf.quality;
     o.pdfInfo = pdfInfo;
     return o;
+}
+
+engine::KeptMetadata keptMetadata(const OutputSpec& s)
+{
+    switch (s.keptMetadata()) {
+    case MetadataChoice::FromAttributes:
+    case MetadataChoice::KeepAll:
+        return engine::KeptMetadata::All;
+    case MetadataChoice::AllButLocation:
+        return engine::KeptMetadata::AllButLocation;
+    case MetadataChoice::CameraDateCopyright:
+        return engine::KeptMetadata::CameraDateCopyright;
+    case MetadataChoice::RemoveAll:
+        return engine::KeptMetadata::None;
+    }
+    return engine::KeptMetadata::None;
+}
+
+// The quality a size limit turns, and the lossless switch where the format
+// has one (lossless counts as the quality above 100).
+struct QualityKnob {
+    int engine::SaveOptions::*quality = nullptr;
+    bool engine::SaveOptions::*lossless = nullptr;
+};
+
+std::optional<QualityKnob> qualityKnob(OutputFormat format)
+{
+    using O = engine::SaveOptions;
+    switch (format) {
+    case OutputFormat::Jpg:
+        return QualityKnob { &O::jpegQuality, nullptr };
+    case OutputFormat::Webp:
+        return QualityKnob { &O::webpQuality, &O::webpLossless };
+    case OutputFormat::Avif:
+        return QualityKnob { &O::avifQuality, nullptr };
+    case OutputFormat::Jxl:
+        return QualityKnob { &O::jxlQuality, &O::jxlLossless };
+    default:
+        return std::nullopt;
+    }
+}
+
+// The size limit of an output in bytes (a KB is 1000 bytes: a file within it
+// fits a form that counts 1024 too); 0: none, or a format without quality.
+qint64 sizeLimitOf(const OutputSpec& s)
+{
+    if (!qualityKnob(s.format))
+        return 0;
+    const std::optional<int> kb = truncatedNumber(s.maxKB);
+    return kb && *kb > 0 ? static_cast<qint64>(*kb) * 1000 : 0;
+}
+
+// "BMP", "JXL": what a line calls the format.
+QString formatWord(const OutputSpec& s)
+{
+    return QString::fromLatin1(outputFormatInfo(s.format).saver).toUpper();
 }
 
 // The engine's saver of the output format the settings name.
@@ -258,6 +323,7 @@ public:
 
     Result<QSize> save(const OutputSpec& s, const SaveRequest& r) override
     {
+        m_notes = {};
         if (m_current.isNull())
             return Result<QSize>::failure(QStringLiteral("no image to save"));
         Image image = m_current.engineImage();
@@ -302,8 +368,9 @@ public:
             }
             dpiX = dpiY = wholeAtLeastOne(s.size.dpi);
         }
-        if (!s.keepMetadata)
-            image = engine::withoutTags(image);
+        image = engine::withMetadataKept(image, keptMetadata(s));
+        if (outputFormatInfo(s.format).metadata != Metadata::Full && engine::carriesTags(image))
+            m_notes.notes << QStringLiteral("%1 cannot hold its metadata").arg(formatWord(s));
         if (const double fixed = outputFormatInfo(s.format).resolution; fixed > 0)
             dpiX = dpiY = fixed;
         image = engine::withResolution(image, dpiX, dpiY);
@@ -333,10 +400,16 @@ public:
         const engine::SaverInfo* saver = saverOf(s);
         if (!saver)
             return Result<QSize>::failure(QStringLiteral("unknown output format"));
-        const engine::Status saved
-            = saver->save(image, fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)));
-        if (!saved)
-            return failed<QSize>(saved);
+        if (const qint64 limit = sizeLimitOf(s); limit > 0) {
+            const Outcome saved = saveWithinLimit(*saver, image, s, r, limit);
+            if (!saved)
+                return Result<QSize>::failure(saved.reason(), saved.kind());
+        } else {
+            const engine::Status saved
+                = saver->save(image, fileOf(r).toStdString(), saveOptions(s, pdfInfo(s, r.source)));
+            if (!saved)
+                return failed<QSize>(saved);
+        }
         if (s.keepMetadata)
             copyModificationTime(r.source, fileOf(r));
         // an empty size: the run reads the file for what was written
@@ -359,6 +432,8 @@ public:
         return {};
     }
 
+    SaveNotes lastSaveNotes() const override { return m_notes; }
+
     QString readWarning() const override
     {
         if (m_dataErrors && m_dataErrors->load())
@@ -379,6 +454,77 @@ public:
     }
 
 private:
+    // Saves the image at the highest quality (up to the output's own, or
+    // lossless where it is set) whose file is at most `limit` bytes. Each
+    // try is a temporary file beside the output; the one chosen is renamed
+    // into place, the others removed. A photo that is over the limit even at
+    // quality 1 is saved at it, and marked.
+    Outcome saveWithinLimit(const engine::SaverInfo& saver, Image image, const OutputSpec& s,
+        const SaveRequest& r, qint64 limit)
+    {
+        const QualityKnob knob = *qualityKnob(s.format);
+        const engine::SaveOptions options = saveOptions(s, {});
+        const int highest = knob.lossless && options.*knob.lossless
+            ? kLosslessQuality
+            : std::clamp(options.*knob.quality, 1, 100);
+        // every try reads the pixels once more: they are computed once
+        image = engine::computedInto(image, m_limitStore);
+        const QString target = fileOf(r);
+        std::map<int, QString> tries;
+        Outcome failure;
+        const auto removeTries = [&](int kept) {
+            for (const auto& [quality, path] : tries)
+                if (quality != kept)
+                    QFile::remove(path);
+        };
+        const auto fits = [&](int quality) -> std::optional<bool> {
+            engine::SaveOptions o = options;
+            if (knob.lossless)
+                o.*knob.lossless = quality == kLosslessQuality;
+            o.*knob.quality = std::min(quality, 100);
+            const Result<QString> temp = imaging::stageBeside(target);
+            if (!temp) {
+                failure = Outcome::failure(temp.reason(), temp.kind());
+                return std::nullopt;
+            }
+            tries[quality] = *temp;
+            const engine::Status saved
+                = saver.save(image, QFile::encodeName(*temp).toStdString(), o);
+            if (!saved) {
+                failure = failed(saved);
+                return std::nullopt;
+            }
+            return QFileInfo(*temp).size() <= limit;
+        };
+        const auto last = m_lastQuality.find(r.output);
+        const std::optional<QualitySearch> found
+            = searchQuality(highest, last != m_lastQuality.end() ? last->second : highest, fits);
+        if (!found) {
+            removeTries(0);
+            return failure;
+        }
+        removeTries(found->quality);
+        if (std::rename(QFile::encodeName(tries.at(found->quality)).constData(),
+                QFile::encodeName(target).constData())
+            != 0) {
+            const int error = errno;
+            QFile::remove(tries.at(found->quality));
+            return Outcome::failure(
+                QString::fromLocal8Bit(std::strerror(error)), writeFailureKind(error));
+        }
+        m_lastQuality[r.output] = found->quality;
+        m_notes.quality = found->quality;
+        m_notes.overLimit = !found->fits;
+        const QString kb = QStringLiteral("%1 KB").arg(limit / 1000);
+        const QString quality = found->quality == kLosslessQuality
+            ? QStringLiteral("lossless")
+            : QStringLiteral("quality %1").arg(found->quality);
+        m_notes.notes << (found->fits
+                ? QStringLiteral("%1 for at most %2").arg(quality, kb)
+                : QStringLiteral("over %1 even at the lowest quality (1)").arg(kb));
+        return {};
+    }
+
     // Whether an output of the page (of `page`'s full size) after `output` is
     // scaled (before any cut) to at most `size`, and so can be scaled from the
     // pixels of this one.
@@ -443,6 +589,11 @@ private:
     std::optional<Image> m_scaled;
     engine::PixelStore m_scaledStore;
     std::shared_ptr<std::atomic<bool>> m_dataErrors; // the current page's decoder found some
+    SaveNotes m_notes; // of the last save
+    // the quality each output with a size limit last settled on: the next
+    // photo's search starts there
+    std::map<int, int> m_lastQuality;
+    engine::PixelStore m_limitStore;
     // the single documents being written, by output
     std::map<int, std::unique_ptr<engine::DocumentWriter>> m_documents;
 };

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -65,6 +66,16 @@ public:
     // size written, or an empty size where the saver settles the size itself
     // (the file's header then tells it).
     virtual Result<QSize> save(const OutputSpec& output, const SaveRequest& request) = 0;
+
+    // What the last save chose or met besides saving: the quality a size
+    // limit led to, metadata the format cannot hold.
+    struct SaveNotes {
+        QStringList notes; // each told after "saved; "
+        int quality = 0; // chosen for a size limit (kLosslessQuality: lossless); 0: none
+        bool overLimit = false; // the limit was not met even at the lowest quality
+    };
+    static constexpr int kLosslessQuality = 101;
+    virtual SaveNotes lastSaveNotes() const { return {}; }
 
     // What decoding the current page met that did not stop it, to be told
     // with its save ("the photo's data has errors"); empty when nothing.

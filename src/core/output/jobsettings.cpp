@@ -134,6 +134,9 @@ const SettingSpec kTable[] = {
     {"Extras", "chkProgressiveJPEG", E::Check, flag(FIELD(output.options.jpeg.progressive)), "1", 0, 0, "0"},
     {"Extras", "chkSkipUpToDate", E::Check, flag(FIELD(skipUpToDate)), "0", 0, 0, "0", true},
     {"Extras", "chkKeepFolders", E::Check, flag(FIELD(output.keepFolders)), "0", 0, 0, "0", true},
+    {"Extras", "cboMetadata", E::Index, number(FIELD(output.metadata)), "1", -1, 3, "-1", true},
+    {"Extras", "cboColourOut", E::Index, number(FIELD(output.colour)), "1", 0, 1, "0"},
+    {"Extras", "txtMaxKB", E::Text, text(FIELD(output.maxKB)), "0", 0, 0, "0", true},
 };
 // clang-format on
 

@@ -199,6 +199,21 @@ struct OutputFolder {
     friend bool operator==(const OutputFolder&, const OutputFolder&) = default;
 };
 
+// The metadata an output keeps (the list's order).
+enum class MetadataChoice {
+    FromAttributes = -1, // a project from before the list: "attributes" decides, all or none
+    KeepAll = 0,
+    AllButLocation = 1, // GPS and every location field removed
+    CameraDateCopyright = 2, // camera, lens, exposure, dates, author, copyright
+    RemoveAll = 3,
+};
+
+// The colours of an output of a format that holds a colour profile.
+enum class ColourOut {
+    KeepProfile, // the photo's pixels and profile (wide-gamut ones too)
+    ConvertToSrgb, // converted to sRGB, without a profile
+};
+
 struct OutputSpec {
     // what the user calls the output ("Web", "Thumbnails"); empty: "Output N"
     QString name;
@@ -207,13 +222,27 @@ struct OutputSpec {
     OutputSize size;
     NameScheme naming;
     OutputFolder folder;
+    // the "date and attributes" box: the file's date, a PDF's document
+    // information and, in projects from before the metadata list, the tags
     bool keepMetadata = false;
+    MetadataChoice metadata = MetadataChoice::FromAttributes;
+    ColourOut colour = ColourOut::KeepProfile;
+    // "At most N KB" of JPEG, WebP, AVIF and JPEG XL, as typed; 0 or empty:
+    // no limit
+    QString maxKB;
     // every photo of the list (every page of each) in one document, for a
     // format that holds several pages (isListDocument)
     bool listDocument = false;
     // in the output folder, the photos' own folders below the deepest one
     // they all share ("2023/Rome/"), made as needed
     bool keepFolders = false;
+    // the metadata choice in force: the list's, or the attributes box's
+    MetadataChoice keptMetadata() const
+    {
+        if (metadata != MetadataChoice::FromAttributes)
+            return metadata;
+        return keepMetadata ? MetadataChoice::KeepAll : MetadataChoice::RemoveAll;
+    }
     friend bool operator==(const OutputSpec&, const OutputSpec&) = default;
 };
 

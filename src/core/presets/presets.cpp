@@ -47,7 +47,8 @@ JobSettings scratchFor(const OutputSpec& output)
 const char* const kShipped[] = {
     "[Preset]\nname=Web: 2048 px JPEG 85\nkind=output\n[Output]\ncboPhotoFormat=4\n"
     "sldJPGQuality=85\nrbJPG24bpp=True\ncboResize=1\nrbPixel=True\ntxtCustomWidth=2048\n"
-    "txtCustomHeight=2048\ncboFitMode=2\nchkShrinkOnly=1\nchkProgressiveJPEG=1\n",
+    "txtCustomHeight=2048\ncboFitMode=2\nchkShrinkOnly=1\nchkProgressiveJPEG=1\n"
+    "cboMetadata=1\ncboColourOut=1\n",
     "[Preset]\nname=Social: 1080 \xc3\x97 1350 fill\nkind=output\n[Output]\ncboResize=1\n"
     "rbPixel=True\ntxtCustomWidth=1080\ntxtCustomHeight=1350\ncboFitMode=4\nchkShrinkOnly=0\n",
     "[Preset]\nname=Thumbnail: 320 px\nkind=output\n[Output]\ncboResize=1\nrbPixel=True\n"

@@ -95,6 +95,8 @@ struct PageDone {
     QSize size; // as the worker wrote it; empty when not told
     FailureKind kind = FailureKind::BadInput; // of a failure
     bool upToDate = false;
+    int quality = 0; // chosen for a size limit
+    bool overLimit = false;
 };
 
 // A single document being written page by page to a temporary file.
@@ -901,9 +903,15 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
                         Outcome::failure(saved.reason(), saved.kind()), request.writePath);
             }
             if (result) {
-                const QString warning = worker.readWarning();
-                note(p, kDone, warning.isEmpty() ? QString() : QStringLiteral("saved; ") + warning,
+                const PageWorker::SaveNotes saveNotes = worker.lastSaveNotes();
+                QStringList notes = saveNotes.notes;
+                if (const QString warning = worker.readWarning(); !warning.isEmpty())
+                    notes.prepend(warning);
+                note(p, kDone,
+                    notes.isEmpty() ? QString() : QStringLiteral("saved; ") + notes.join(u"; "),
                     staged, written);
+                done.pages.back().quality = saveNotes.quality;
+                done.pages.back().overLimit = saveNotes.overLimit;
                 if (inDocument) {
                     DocumentState& document = list ? list->document : documents[p.output];
                     document.request = request;
@@ -1015,7 +1023,8 @@ void ProcessingRun::State::publish(PhotoDone& done)
                 fingerprints[static_cast<std::size_t>(page.output)]);
         }
         const PageResult result { task.row, task.source, page.page, page.output, page.status,
-            page.reason, page.outputPath, done.seconds, page.size, page.kind, page.upToDate };
+            page.reason, page.outputPath, done.seconds, page.size, page.kind, page.upToDate,
+            page.quality, page.overLimit };
         // a page of the document of the whole list is told once the document
         // is written
         if (page.status == kDone && listOutputs[static_cast<std::size_t>(page.output)]) {

@@ -66,6 +66,9 @@ struct PageResult {
     QSize size; // the pixel size written, when the worker told it
     FailureKind kind = FailureKind::BadInput; // of a failure
     bool upToDate = false; // skipped: an earlier run made it from the same source and settings
+    // the quality an output with a size limit was saved at (101: lossless); 0: its own
+    int quality = 0;
+    bool overLimit = false; // saved over its size limit, at the lowest quality
 };
 
 struct RunSummary {

@@ -128,9 +128,13 @@ RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
         { m_skipUpToDate, "chkSkipUpToDate", 1, 1 } };
     for (const auto& [box, key, row, column] : placed) {
         layout->addWidget(box, row, column);
-        connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
-            if (!m_updating)
-                m_binding.applyChecked(key, on);
+        connect(box, &QCheckBox::toggled, this, [this, key = key, box = box](bool on) {
+            if (m_updating)
+                return;
+            m_binding.applyChecked(key, on);
+            // a project from before the metadata list: the box decides it
+            if (box == m_attributes)
+                m_binding.window()->refreshJobControls();
         });
     }
     layout->setColumnStretch(0, 1);

@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -85,6 +87,22 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
         formats << formatCaption(format.format);
     m_format = make::list("cboPhotoFormat", formats, this);
     top->addWidget(m_format);
+    top->addSpacing(12);
+    // a size limit, for the formats whose quality can be searched
+    m_maxKBLabel = make::label("lblMaxKB", "At most", this);
+    m_maxKB = make::named(new QLineEdit(this), "txtMaxKB");
+    m_maxKB->setValidator(new QIntValidator(0, 99999999, m_maxKB));
+    m_maxKB->setMaximumWidth(m_maxKB->fontMetrics().horizontalAdvance(QStringLiteral("0000000"))
+        + 2 * m_maxKB->fontMetrics().averageCharWidth());
+    m_maxKB->setToolTip(QStringLiteral(
+        "For each photo, the highest quality (up to the one set) whose file is at most this "
+        "many KB (1 KB = 1000 bytes); a photo that is larger even at the lowest quality is "
+        "saved at it and marked. 0: no limit."));
+    m_maxKBLabel->setBuddy(m_maxKB);
+    m_maxKBUnit = make::label("lblMaxKBUnit", "KB", this);
+    top->addWidget(m_maxKBLabel);
+    top->addWidget(m_maxKB);
+    top->addWidget(m_maxKBUnit);
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -98,6 +116,35 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     layout->addWidget(m_listDocument);
     m_none = new QWidget(m_panels);
     m_panels->addWidget(m_none);
+
+    // what the photo's metadata and colours become, for every format
+    auto* publish = new QHBoxLayout;
+    m_metadata = make::list("cboMetadata",
+        { QStringLiteral("Keep all"), QStringLiteral("Keep all but location"),
+            QStringLiteral("Keep camera, date and copyright only"), QStringLiteral("Remove all") },
+        this);
+    m_metadata->setToolTip(QStringLiteral(
+        "Location: the GPS position in EXIF and every place named in XMP and IPTC (city, "
+        "country, sublocation). Camera, date and copyright: the camera, lens and exposure, "
+        "when the photo was taken, its author and copyright; serial numbers, captions and "
+        "keywords go. The colour profile stays with every choice."));
+    m_colourOut = make::list("cboColourOut",
+        { QStringLiteral("Keep the photo's profile"), QStringLiteral("Convert to sRGB") }, this);
+    m_colourOut->setToolTip(QStringLiteral(
+        "Convert to sRGB: wide-gamut photos (Display P3 from phones, Adobe RGB from cameras) "
+        "show the same everywhere, also where profiles are ignored. Keep: the photo's own "
+        "colours and profile, for archives and printing."));
+    auto* metadataLabel = make::label("lblMetadata", "Metadata:", this);
+    metadataLabel->setBuddy(m_metadata);
+    auto* colourLabel = make::label("lblColourOut", "Colour:", this);
+    colourLabel->setBuddy(m_colourOut);
+    publish->addWidget(metadataLabel);
+    publish->addWidget(m_metadata);
+    publish->addSpacing(12);
+    publish->addWidget(colourLabel);
+    publish->addWidget(m_colourOut);
+    publish->addStretch(1);
+    layout->addLayout(publish);
 
     // JPG
     m_jpg = panel("gbJPG", m_panels);
@@ -244,6 +291,13 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
         });
     };
     onIndex(m_tiffCompression, "cboTIFFCompression", true);
+    onIndex(m_metadata, "cboMetadata", true);
+    onIndex(m_colourOut, "cboColourOut", true);
+    connect(m_maxKB, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_updating)
+            return;
+        m_binding.apply("txtMaxKB", text.isEmpty() ? QStringLiteral("0") : text);
+    });
     onIndex(m_tiffDepth, "cboTIFFColorDepth", true);
     // These two have no reaction of their own and leave the project unmarked.
     onIndex(m_exrCompression, "cboEXRCompression", false);
@@ -335,6 +389,16 @@ void FormatBox::refresh()
     m_panels->setCurrentWidget(panelFor(s.output.format));
     m_listDocument->setVisible(holdsDocuments(s.output.format));
     m_listDocument->setChecked(s.output.listDocument);
+    m_metadata->setCurrentIndex(static_cast<int>(s.output.keptMetadata()));
+    m_colourOut->setCurrentIndex(static_cast<int>(s.output.colour));
+    m_colourOut->setEnabled(outputFormatInfo(s.output.format).metadata == Metadata::Full);
+    const bool limited = s.output.format == OutputFormat::Jpg
+        || s.output.format == OutputFormat::Webp || s.output.format == OutputFormat::Avif
+        || s.output.format == OutputFormat::Jxl;
+    for (QWidget* w : std::initializer_list<QWidget*> { m_maxKBLabel, m_maxKB, m_maxKBUnit })
+        w->setVisible(limited);
+    if (m_maxKB->text() != s.output.maxKB && !(m_maxKB->hasFocus() && m_maxKB->text().isEmpty()))
+        m_maxKB->setText(s.output.maxKB);
 
     m_jpgQuality->setValue(s.output.options.jpeg.quality);
     m_jpgValue->setText(s.output.options.jpeg.qualityText);

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QRadioButton;
 class QSlider;
@@ -75,6 +76,11 @@ private:
     QLabel* m_pdfValue = nullptr;
     QCheckBox* m_pdfSingle = nullptr;
     QCheckBox* m_listDocument = nullptr; // chkOneDocument
+    QComboBox* m_metadata = nullptr; // cboMetadata
+    QComboBox* m_colourOut = nullptr; // cboColourOut
+    QLabel* m_maxKBLabel = nullptr;
+    QLineEdit* m_maxKB = nullptr; // txtMaxKB
+    QLabel* m_maxKBUnit = nullptr;
     QRadioButton* m_png24 = nullptr;
     QRadioButton* m_png32 = nullptr;
 

@@ -4,6 +4,7 @@
 #include "core/filters/dispatcher.h"
 #include "core/imaging/enginepageworker.h"
 #include "core/imaging/enginetarget.h"
+#include "core/imaging/qualitysearch.h"
 #include "core/imaging/render.h"
 #include "core/output/jobsettings.h"
 #include "core/output/outputformat.h"
@@ -18,9 +19,12 @@
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kelbrin;
@@ -411,44 +415,72 @@ private Q_SLOTS:
         QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
     }
 
-    // A photo in a wide colour space (Display P3, as phones store them) keeps
-    // its colours: formats that hold a profile get the photo's pixels and its
-    // profile; the others, and the screen, get the pixels converted to sRGB.
+    // A photo in a wide colour space (Display P3, as phones store them, or
+    // Adobe RGB, as cameras do) keeps its colours: with "Keep the photo's
+    // profile" formats that hold a profile get the photo's pixels and its
+    // profile; the others, the screen, and every format with "Convert to
+    // sRGB" get the pixels converted to sRGB, compared with the sRGB picture
+    // the wide-gamut one was made from by the colour engine.
     // A profile the colour engine rejects counts as sRGB.
     void colourProfilesKeepTheColours_data()
     {
         QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("grey");
+        QTest::addColumn<QString>("space");
+        QTest::addColumn<ColourOut>("colour");
         QTest::addColumn<bool>("keepsProfile");
-        QTest::newRow("JPEG") << OutputFormat::Jpg << false << true;
-        QTest::newRow("PNG") << OutputFormat::Png << false << true;
-        QTest::newRow("TIFF") << OutputFormat::Tif << false << true;
-        QTest::newRow("BMP") << OutputFormat::Bmp << false << false;
-        QTest::newRow("TGA") << OutputFormat::Tga << false << false;
-        QTest::newRow("PNM") << OutputFormat::Pnm << false << false;
-        QTest::newRow("PDF") << OutputFormat::Pdf << false << false;
-        QTest::newRow("grey JPEG") << OutputFormat::Jpg << true << false;
+        const QString p3 = QStringLiteral("p3");
+        const QString adobe = QStringLiteral("adobe");
+        constexpr ColourOut keep = ColourOut::KeepProfile;
+        constexpr ColourOut srgb = ColourOut::ConvertToSrgb;
+        QTest::newRow("JPEG") << OutputFormat::Jpg << false << p3 << keep << true;
+        QTest::newRow("PNG") << OutputFormat::Png << false << p3 << keep << true;
+        QTest::newRow("TIFF") << OutputFormat::Tif << false << p3 << keep << true;
+        QTest::newRow("BMP") << OutputFormat::Bmp << false << p3 << keep << false;
+        QTest::newRow("TGA") << OutputFormat::Tga << false << p3 << keep << false;
+        QTest::newRow("PNM") << OutputFormat::Pnm << false << p3 << keep << false;
+        QTest::newRow("PDF") << OutputFormat::Pdf << false << p3 << keep << false;
+        QTest::newRow("grey JPEG") << OutputFormat::Jpg << true << p3 << keep << false;
+        QTest::newRow("JPEG, Adobe RGB") << OutputFormat::Jpg << false << adobe << keep << true;
+        QTest::newRow("JPEG to sRGB") << OutputFormat::Jpg << false << p3 << srgb << false;
+        QTest::newRow("PNG to sRGB") << OutputFormat::Png << false << p3 << srgb << false;
+        QTest::newRow("TIFF to sRGB") << OutputFormat::Tif << false << p3 << srgb << false;
+        QTest::newRow("JPEG, Adobe RGB to sRGB")
+            << OutputFormat::Jpg << false << adobe << srgb << false;
+        QTest::newRow("PNG, Adobe RGB to sRGB")
+            << OutputFormat::Png << false << adobe << srgb << false;
+        QTest::newRow("WebP, Adobe RGB to sRGB")
+            << OutputFormat::Webp << false << adobe << srgb << false;
+        QTest::newRow("BMP, Adobe RGB to sRGB")
+            << OutputFormat::Bmp << false << adobe << srgb << false;
     }
     void colourProfilesKeepTheColours()
     {
         QFETCH(OutputFormat, format);
         QFETCH(bool, grey);
+        QFETCH(QString, space);
+        QFETCH(ColourOut, colour);
         QFETCH(bool, keepsProfile);
-        // saturated colours, where P3 and sRGB numbers differ most
+        // saturated colours, where wide-gamut and sRGB numbers differ most
         const vips::VImage srgb = vipsOf(test::makePicture(240, 160));
-        const vips::VImage p3 = srgb.icc_transform(
-            "p3", vips::VImage::option()->set("input_profile", "srgb")->set("depth", 8));
-        QVERIFY(p3.get_typeof("icc-profile-data") != 0);
-        const QString source = m_dir.filePath(QStringLiteral("display-p3-photo.png"));
-        QVERIFY(test::writeWithVips(engine::Image(p3), source));
-        QVERIFY((srgb.cast(VIPS_FORMAT_INT) - p3.cast(VIPS_FORMAT_INT)).abs().avg() > 3.0);
+        const QString profile
+            = space == QLatin1String("p3") ? space : test::writeAdobeRgbProfile(m_dir.path());
+        QVERIFY(!profile.isEmpty());
+        const vips::VImage wide = srgb.icc_transform(profile.toUtf8().constData(),
+            vips::VImage::option()->set("input_profile", "srgb")->set("depth", 8));
+        QVERIFY(wide.get_typeof("icc-profile-data") != 0);
+        const QString source = m_dir.filePath(space + QStringLiteral("-photo.png"));
+        QVERIFY(test::writeWithVips(engine::Image(wide), source));
+        QVERIFY((srgb.cast(VIPS_FORMAT_INT) - wide.cast(VIPS_FORMAT_INT)).abs().avg() > 3.0);
 
         JobSettings s = JobSettings::startupDefaults(m_dir.path());
         s.output.size.choice = ResizeChoice::OriginalSize;
         s.output.format = format;
         s.output.options.jpeg.colour = grey ? JpegColour::Grey8 : JpegColour::Rgb24;
         s.output.options.jpeg.quality = 100;
+        s.output.options.webp.lossless = true;
         s.output.keepMetadata = true;
+        s.output.colour = colour;
         const QString out = m_dir.filePath(QStringLiteral("colour-out") + outputExtension(format));
         const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
         worker->begin(s.output, {});
@@ -485,6 +517,158 @@ private Q_SLOTS:
             = vips::VImage::new_from_memory(const_cast<std::uint8_t*>(rows->bytes.data()),
                 rows->bytes.size(), rows->width, rows->height, 3, VIPS_FORMAT_UCHAR);
         QVERIFY((srgb.cast(VIPS_FORMAT_INT) - shown.cast(VIPS_FORMAT_INT)).abs().avg() < 2.0);
+    }
+
+    // The quality search finds the highest quality that fits from any
+    // guess, in few tries when the guess is near; a file that grows where
+    // it should not still ends on a quality that was tried and fitted.
+    void qualitySearchFindsTheHighestThatFits_data()
+    {
+        QTest::addColumn<int>("largestFitting"); // 0: none fits
+        QTest::addColumn<int>("highest");
+        QTest::addColumn<int>("guess");
+        QTest::addColumn<int>("mostTries");
+        QTest::newRow("guess right") << 62 << 90 << 62 << 4;
+        QTest::newRow("guess a little high") << 58 << 90 << 62 << 5;
+        QTest::newRow("guess a little low") << 66 << 90 << 62 << 6;
+        QTest::newRow("first photo: from the top") << 40 << 90 << 90 << 8;
+        QTest::newRow("the top fits") << 90 << 90 << 90 << 1;
+        QTest::newRow("everything fits, low guess") << 101 << 101 << 20 << 7;
+        QTest::newRow("only 1 fits") << 1 << 100 << 75 << 9;
+        QTest::newRow("nothing fits") << 0 << 100 << 75 << 9;
+    }
+    void qualitySearchFindsTheHighestThatFits()
+    {
+        QFETCH(int, largestFitting);
+        QFETCH(int, highest);
+        QFETCH(int, guess);
+        QFETCH(int, mostTries);
+        QList<int> tried;
+        const auto found = imaging::searchQuality(highest, guess, [&](int q) {
+            tried << q;
+            return std::optional<bool>(q <= largestFitting);
+        });
+        QVERIFY(found);
+        QCOMPARE(found->quality, std::max(1, largestFitting));
+        QCOMPARE(found->fits, largestFitting > 0);
+        QCOMPARE(found->tries, tried.size());
+        QVERIFY2(tried.size() <= mostTries, qPrintable(QString::number(tried.size())));
+        QVERIFY(
+            std::all_of(tried.begin(), tried.end(), [&](int q) { return q >= 1 && q <= highest; }));
+
+        // sizes that dip (42 fits, 41 does not): the answer is one that fitted
+        const auto dipping = imaging::searchQuality(
+            90, 90, [](int q) { return std::optional<bool>(q <= 40 || q == 42); });
+        QVERIFY(dipping && (dipping->quality <= 40 || dipping->quality == 42));
+        // a failed encode ends the search
+        QVERIFY(!imaging::searchQuality(90, 60,
+            [](int q) { return q < 60 ? std::optional<bool>() : std::optional<bool>(false); }));
+    }
+
+    // "At most N KB": each photo is saved at the highest quality (up to the
+    // one set, or lossless) that keeps its file within the limit; one that
+    // is over it even at quality 1 is saved at 1 and marked.
+    void sizeLimitIsMet_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maxKB");
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<bool>("met");
+        QTest::newRow("JPEG 24 MP, 2500 KB")
+            << OutputFormat::Jpg << 6000 << 4000 << 2500 << false << true;
+        QTest::newRow("JPEG, 200 KB") << OutputFormat::Jpg << 1600 << 1200 << 200 << false << true;
+        QTest::newRow("JPEG, portrait, 120 KB")
+            << OutputFormat::Jpg << 1200 << 1600 << 120 << false << true;
+        QTest::newRow("WebP, 150 KB") << OutputFormat::Webp << 1600 << 1200 << 150 << false << true;
+        QTest::newRow("WebP lossless over, 300 KB")
+            << OutputFormat::Webp << 1600 << 1200 << 300 << true << true;
+        QTest::newRow("AVIF, 60 KB") << OutputFormat::Avif << 1600 << 1200 << 60 << false << true;
+        QTest::newRow("JPEG XL, 120 KB")
+            << OutputFormat::Jxl << 1600 << 1200 << 120 << false << true;
+        QTest::newRow("JPEG, 2 KB: over, marked")
+            << OutputFormat::Jpg << 1600 << 1200 << 2 << false << false;
+    }
+    void sizeLimitIsMet()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, maxKB);
+        QFETCH(bool, lossless);
+        QFETCH(bool, met);
+        // a photo's texture: a gradient with grain, which compresses as photos do
+        const vips::VImage grain = vips::VImage::gaussnoise(
+            width, height, vips::VImage::option()->set("mean", 0.0)->set("sigma", 14.0));
+        const vips::VImage photo
+            = (vipsOf(test::makePicture(width, height)) + grain)
+                  .cast(VIPS_FORMAT_UCHAR)
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        const QString source
+            = m_dir.filePath(QStringLiteral("grainy-%1x%2.png").arg(width).arg(height));
+        if (!QFileInfo::exists(source))
+            QVERIFY(test::writeWithVips(engine::Image(photo), source));
+
+        JobSettings s = JobSettings::startupDefaults(m_dir.path());
+        s.output.size.choice = ResizeChoice::OriginalSize;
+        s.output.format = format;
+        s.output.options.jpeg.quality = 92;
+        s.output.options.webp.quality = 92;
+        s.output.options.webp.lossless = lossless;
+        s.output.options.avif.quality = 92;
+        s.output.options.jxl.quality = 92;
+        s.output.maxKB = QString::number(maxKB);
+        const QString out = m_dir.filePath(
+            QStringLiteral("limited-%1").arg(QTest::currentDataTag()) + outputExtension(format));
+        const std::unique_ptr<PageWorker> worker = imaging::enginePageWorkers()();
+        worker->begin(s.output, {});
+        const auto saveOnce = [&](const OutputSpec& output, const QString& path) {
+            const Outcome read = worker->open(source, 0, 1);
+            if (!read)
+                return Result<QSize>::failure(read.reason());
+            const Result<QSize> done = worker->save(output, { source, path, path, 0, 1, false });
+            worker->release();
+            return done;
+        };
+        const Result<QSize> done = saveOnce(s.output, out);
+        QVERIFY2(done, qPrintable(done.reason()));
+        const PageWorker::SaveNotes notes = worker->lastSaveNotes();
+        const qint64 bytes = QFileInfo(out).size();
+        QCOMPARE(!notes.overLimit, met);
+        QCOMPARE(bytes <= qint64(maxKB) * 1000, met);
+        QVERIFY(engine::load(out.toStdString()).ok());
+        // no try is left beside it
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({ QStringLiteral(".kbtmp-*") }, QDir::Hidden | QDir::Files),
+            QStringList());
+        if (!met) {
+            QCOMPARE(notes.quality, 1);
+            QCOMPARE(notes.notes,
+                QStringList {
+                    QStringLiteral("over %1 KB even at the lowest quality (1)").arg(maxKB) });
+            return;
+        }
+        QVERIFY(
+            notes.quality >= 1 && notes.quality <= (lossless ? PageWorker::kLosslessQuality : 92));
+        QCOMPARE(notes.notes,
+            QStringList {
+                QStringLiteral("quality %1 for at most %2 KB").arg(notes.quality).arg(maxKB) });
+        // one step up would not have fitted: the file saved without a limit
+        // at the next quality is over it
+        if (notes.quality >= (lossless ? 100 : 92))
+            return;
+        OutputSpec higher = s.output;
+        higher.maxKB = QStringLiteral("0");
+        higher.options.webp.lossless = false;
+        higher.options.jpeg.quality = higher.options.webp.quality = higher.options.avif.quality
+            = higher.options.jxl.quality = notes.quality + 1;
+        const QString above = m_dir.filePath(QStringLiteral("above") + outputExtension(format));
+        QVERIFY(saveOnce(higher, above));
+        QVERIFY2(QFileInfo(above).size() > qint64(maxKB) * 1000,
+            qPrintable(QStringLiteral("%1 bytes at quality %2")
+                           .arg(QFileInfo(above).size())
+                           .arg(notes.quality + 1)));
     }
 
     void unreadableProfileCountsAsSrgb()

@@ -259,7 +259,9 @@ class TestMetadata : public QObject {
 
     // Runs one photo to `format` and returns the output's path, or an empty
     // string after a failed check.
-    QString runOne(const QString& photo, OutputFormat format, bool ticked, bool resized)
+    QString runOne(const QString& photo, OutputFormat format, bool ticked, bool resized,
+        MetadataChoice metadata = MetadataChoice::FromAttributes,
+        QList<PageResult>* pages = nullptr)
     {
         const QString out = m_dir.filePath(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
         Job job;
@@ -267,6 +269,8 @@ class TestMetadata : public QObject {
         job.settings = JobSettings::startupDefaults(out);
         job.settings.output.format = format;
         job.settings.output.keepMetadata = ticked;
+        job.settings.output.metadata = metadata;
+        job.settings.output.colour = ColourOut::KeepProfile;
         job.settings.openFolderAfterRun = false;
         job.settings.notifyWhenDone = false;
         job.settings.output.size.choice
@@ -280,6 +284,8 @@ class TestMetadata : public QObject {
             return {};
 
         const test::EngineRun run = test::runWithEngine(job);
+        if (pages)
+            *pages = run.pages;
         if (!run.failures.isEmpty() || run.summary.saved != 1) {
             qWarning("%s", qPrintable(run.failures.join(QLatin1Char('\n'))));
             return {};
@@ -551,6 +557,133 @@ private Q_SLOTS:
             tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(QJsonDocument(tags).toJson()));
         QVERIFY2(tags.value(kept) == m_source.value(kept),
             qPrintable(kept + "\n" + QJsonDocument(tags).toJson()));
+    }
+
+    // Each metadata choice into every format that holds metadata, read back
+    // by exiftool: the camera photo, which also names its place in XMP and
+    // IPTC and its owner in EXIF, XMP and IPTC. No copy of the place may stay
+    // anywhere in the file where it is to go.
+    void metadataChoices_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<MetadataChoice>("choice");
+        const std::pair<MetadataChoice, const char*> choices[]
+            = { { MetadataChoice::KeepAll, "all" },
+                  { MetadataChoice::AllButLocation, "all but location" },
+                  { MetadataChoice::CameraDateCopyright, "camera, date, copyright" },
+                  { MetadataChoice::RemoveAll, "none" } };
+        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
+            for (const auto& [choice, name] : choices)
+                QTest::addRow("%s, %s", qPrintable(outputExtension(format).mid(1)), name)
+                    << format << choice;
+    }
+
+    void metadataChoices()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(MetadataChoice, choice);
+        const QString placed = placedPhoto();
+        QVERIFY(!placed.isEmpty());
+        // the attributes box says "keep all": the list decides
+        const QString output = runOne(placed, format, true, false, choice);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+
+        const bool all = choice == MetadataChoice::KeepAll;
+        const bool cameraAndOwner = choice != MetadataChoice::RemoveAll;
+        const bool theRest = all || choice == MetadataChoice::AllButLocation;
+        const auto expect = [&](const char* tag, bool present) {
+            if (withoutIptc(format) && QLatin1String(tag).startsWith(QLatin1String("IPTC:")))
+                return;
+            QVERIFY2(tags.contains(QLatin1String(tag)) == present,
+                qPrintable(QStringLiteral("%1 %2\n").arg(QLatin1String(tag),
+                               present ? QStringLiteral("missing") : QStringLiteral("kept"))
+                    + dump));
+        };
+        for (const char* place :
+            { "GPS:GPSLatitude", "GPS:GPSLongitude", "XMP-exif:GPSLatitude", "XMP-photoshop:City",
+                "XMP-iptcCore:Location", "IPTC:City", "IPTC:Country-PrimaryLocationName" })
+            expect(place, all);
+        for (const QString& key : tags.keys())
+            QVERIFY2(all || key.startsWith(QLatin1String("Composite:")) || !key.contains("GPS"),
+                qPrintable(key + "\n" + dump));
+        // nowhere in the file, in any form (a PNG's texts are compressed:
+        // there only exiftool tells)
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!all)
+            QVERIFY(!file.readAll().contains("Harbourtown"));
+
+        for (const char* kept :
+            { "IFD0:Make", "IFD0:Model", "ExifIFD:LensModel", "ExifIFD:ExposureTime",
+                "ExifIFD:DateTimeOriginal", "IFD0:Copyright", "IFD0:Artist", "XMP-dc:Rights",
+                "XMP-dc:Creator", "IPTC:CopyrightNotice", "IPTC:By-line" })
+            expect(kept, cameraAndOwner);
+        for (const char* rest : { "ExifIFD:SerialNumber", "XMP-dc:Subject", "IPTC:Keywords" })
+            expect(rest, theRest);
+        if (cameraAndOwner) {
+            QCOMPARE(tags.value("IFD0:Copyright"), QJsonValue("\u00a9 2024 A. Photographer"));
+            QCOMPARE(tags.value("IFD0:Make"), m_source.value("IFD0:Make"));
+        }
+        // the colour profile describes the pixels: every choice keeps it
+        if (format != kJxl)
+            QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+                m_source.value("ICC_Profile:ProfileDescription"));
+        QVERIFY2(tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(dump));
+    }
+
+    // A format without a place for metadata says so in the photo's line,
+    // when the photo has metadata to keep.
+    void formatsWithoutMetadataSaySo_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<MetadataChoice>("choice");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("BMP, all") << OutputFormat::Bmp << MetadataChoice::KeepAll
+                                  << QStringLiteral("saved; BMP cannot hold its metadata");
+        QTest::newRow("GIF, camera") << OutputFormat::Gif << MetadataChoice::CameraDateCopyright
+                                     << QStringLiteral("saved; GIF cannot hold its metadata");
+        QTest::newRow("BMP, none") << OutputFormat::Bmp << MetadataChoice::RemoveAll << QString();
+        QTest::newRow("JPEG, all") << kJpeg << MetadataChoice::KeepAll << QString();
+    }
+
+    void formatsWithoutMetadataSaySo()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(MetadataChoice, choice);
+        QFETCH(QString, reason);
+        QList<PageResult> pages;
+        QVERIFY(!runOne(m_photo, format, true, false, choice, &pages).isEmpty());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.front().reason, reason);
+    }
+
+private:
+    // The camera photo with its place and its owner named in every block.
+    QString placedPhoto()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("photo-naming-its-place-and-owner.jpg"));
+        if (QFileInfo::exists(path))
+            return path;
+        if (!QFile::copy(m_photo, path)
+            || !tagArgumentsApplied(path,
+                { QStringLiteral("-Copyright=\u00a9 2024 A. Photographer"),
+                    QStringLiteral("-Artist=A. Photographer"),
+                    QStringLiteral("-SerialNumber=KW2405-118842"),
+                    QStringLiteral("-XMP-dc:Rights=\u00a9 2024 A. Photographer"),
+                    QStringLiteral("-XMP-exif:GPSLatitude=48.8583"),
+                    QStringLiteral("-XMP-exif:GPSLongitude=2.2945"),
+                    QStringLiteral("-XMP-photoshop:City=Harbourtown"),
+                    QStringLiteral("-XMP-iptcCore:Location=Harbourtown quay"),
+                    QStringLiteral("-IPTC:City=Harbourtown"),
+                    QStringLiteral("-IPTC:Country-PrimaryLocationName=Harbourland"),
+                    QStringLiteral("-IPTC:CopyrightNotice=\u00a9 2024 A. Photographer"),
+                    QStringLiteral("-IPTC:By-line=A. Photographer"), QStringLiteral("-charset"),
+                    QStringLiteral("iptc=UTF8") }))
+            return {};
+        return path;
     }
 };
 

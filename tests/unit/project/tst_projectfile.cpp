@@ -72,6 +72,9 @@ JobSettings everySettingChanged()
     s.output.keepFolders = true;
     s.skipUpToDate = true;
     s.output.options.jpeg.progressive = false; // new projects: true
+    s.output.metadata = MetadataChoice::CameraDateCopyright; // new projects: all but location
+    s.output.colour = ColourOut::KeepProfile; // new projects: converted to sRGB
+    s.output.maxKB = QStringLiteral("500");
     return s;
 }
 
@@ -154,7 +157,7 @@ private Q_SLOTS:
               "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
               "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
               "chkShrinkOnly=0\r\nchkNameToLastDot=1\r\ncboSameName=0\r\n"
-              "chkProgressiveJPEG=1\r\n";
+              "chkProgressiveJPEG=1\r\ncboMetadata=1\r\ncboColourOut=1\r\n";
         QCOMPARE(*projectFileText(job), expected);
     }
 
@@ -409,6 +412,20 @@ private Q_SLOTS:
         QCOMPARE(back.settings.output.naming.sameName, SameNamePolicy::Replace);
         QVERIFY(job.settings.output.options.jpeg.progressive); // a new project's JPEGs
         QVERIFY(!back.settings.output.options.jpeg.progressive); // an old one's, baseline
+        // a new project keeps all metadata but the location and converts to
+        // sRGB; an old one keeps what its attributes box says and the profile
+        QCOMPARE(job.settings.output.keptMetadata(), MetadataChoice::AllButLocation);
+        QCOMPARE(back.settings.output.metadata, MetadataChoice::FromAttributes);
+        QCOMPARE(back.settings.output.keptMetadata(), MetadataChoice::RemoveAll);
+        QCOMPARE(job.settings.output.colour, ColourOut::ConvertToSrgb);
+        QCOMPARE(back.settings.output.colour, ColourOut::KeepProfile);
+        QCOMPARE(back.settings.output.maxKB, QStringLiteral("0"));
+        // and written back, it keeps its bytes: the list is not added to it
+        const QString again = m_dir.filePath(QStringLiteral("before-extras-again.kbpj"));
+        QVERIFY(writeProject(again, back));
+        QVERIFY(!test::readFile(again).contains("cboMetadata"));
+        back.settings.output.metadata = job.settings.output.metadata;
+        back.settings.output.colour = job.settings.output.colour;
         back.settings.output.naming.nameToLastDot = job.settings.output.naming.nameToLastDot;
         back.settings.output.naming.sameName = job.settings.output.naming.sameName;
         back.settings.output.options.jpeg.progressive
