@@ -808,6 +808,66 @@ private Q_SLOTS:
         QVERIFY(answers.failures().isEmpty());
     }
 
+    // What a published photo keeps: the metadata list and the colour list
+    // go into the output's settings and the project; an old project's list
+    // follows its attributes box; the size limit shows for the formats that
+    // have a quality to search, empty for no limit.
+    void publishingChoices()
+    {
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        w.showOutputPage();
+        auto* metadata = child<QComboBox>(&w, "cboMetadata");
+        auto* colour = child<QComboBox>(&w, "cboColourOut");
+        auto* maxKB = child<QLineEdit>(&w, "txtMaxKB");
+        QCOMPARE(metadata->currentIndex(), 1); // a new project: all but location
+        QCOMPARE(colour->currentIndex(), 1); // converted to sRGB
+        QCOMPARE(maxKB->text(), QString());
+        QVERIFY(maxKB->isVisibleTo(w.outputPageBox()));
+
+        w.setModified(false);
+        metadata->setCurrentIndex(2);
+        QCOMPARE(w.jobSettings().output.metadata, MetadataChoice::CameraDateCopyright);
+        QVERIFY(w.isModified());
+        colour->setCurrentIndex(0);
+        QCOMPARE(w.jobSettings().output.colour, ColourOut::KeepProfile);
+        retype(maxKB, QStringLiteral("500"));
+        QCOMPARE(w.jobSettings().output.maxKB, QStringLiteral("500"));
+        maxKB->selectAll();
+        QTest::keyClick(maxKB, Qt::Key_Backspace);
+        QCOMPARE(w.jobSettings().output.maxKB, QStringLiteral("0"));
+        retype(maxKB, QStringLiteral("1500"));
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(6); // PNG
+        QVERIFY(!maxKB->isVisibleTo(w.outputPageBox()));
+        child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(14); // WebP
+        QVERIFY(maxKB->isVisibleTo(w.outputPageBox()));
+        QCOMPARE(maxKB->text(), QStringLiteral("1500"));
+
+        const QString path = m_dir.filePath(QStringLiteral("publishing.kbpj"));
+        answers.answerSaveFile(path);
+        QVERIFY(w.projectCommands()->saveProjectAs());
+        const QByteArray text = test::readFile(path);
+        QVERIFY(text.contains("cboMetadata=2\r\n"));
+        QVERIFY(text.contains("cboColourOut=0\r\n"));
+        QVERIFY(text.contains("txtMaxKB=1500\r\n"));
+
+        // a project from before the list: the attributes box decides it
+        QByteArray old = text;
+        old.truncate(text.indexOf("[Extras]"));
+        const QString oldPath = m_dir.filePath(QStringLiteral("before-the-list.kbpj"));
+        QVERIFY(test::writeFile(oldPath, old));
+        w.projectCommands()->newProject();
+        answers.answerFile(oldPath);
+        w.projectCommands()->openProject();
+        QCOMPARE(metadata->currentIndex(), 3); // unticked: remove all
+        QCOMPARE(colour->currentIndex(), 0); // the photos' own profiles
+        child<QCheckBox>(&w, "chkAttributes")->click();
+        QCOMPARE(metadata->currentIndex(), 0); // ticked: keep all
+        QCOMPARE(w.jobSettings().output.metadata, MetadataChoice::FromAttributes);
+        QVERIFY(answers.failures().isEmpty());
+    }
+
     // The fit modes: the Height box is enabled only where the mode reads it,
     // "Maintain aspect ratio" only for "Width decides"; both new values go to
     // the project file's Extras section.

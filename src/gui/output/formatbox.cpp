@@ -1,5 +1,6 @@
 #include "gui/output/formatbox.h"
 
+#include "core/app/numbers.h"
 #include "core/output/naming.h"
 #include "core/output/outputformat.h"
 #include "gui/output/formatcaptions.h"
@@ -98,6 +99,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
         "For each photo, the highest quality (up to the one set) whose file is at most this "
         "many KB (1 KB = 1000 bytes); a photo that is larger even at the lowest quality is "
         "saved at it and marked. 0: no limit."));
+    m_maxKB->setPlaceholderText(QStringLiteral("no limit"));
     m_maxKBLabel->setBuddy(m_maxKB);
     m_maxKBUnit = make::label("lblMaxKBUnit", "KB", this);
     top->addWidget(m_maxKBLabel);
@@ -386,7 +388,15 @@ void FormatBox::refresh()
     const Updating guard(m_updating);
     const JobSettings& s = m_binding.settings();
     m_format->setCurrentIndex(m_binding.number("cboPhotoFormat"));
-    m_panels->setCurrentWidget(panelFor(s.output.format));
+    // the panels' stack is as tall as the panel shown, not as the tallest
+    QWidget* shownPanel = panelFor(s.output.format);
+    for (int i = 0; i < m_panels->count(); ++i) {
+        QWidget* panel = m_panels->widget(i);
+        panel->setSizePolicy(QSizePolicy::Preferred,
+            panel == shownPanel ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_panels->setCurrentWidget(shownPanel);
+    m_panels->updateGeometry();
     m_listDocument->setVisible(holdsDocuments(s.output.format));
     m_listDocument->setChecked(s.output.listDocument);
     m_metadata->setCurrentIndex(static_cast<int>(s.output.keptMetadata()));
@@ -397,8 +407,11 @@ void FormatBox::refresh()
         || s.output.format == OutputFormat::Jxl;
     for (QWidget* w : std::initializer_list<QWidget*> { m_maxKBLabel, m_maxKB, m_maxKBUnit })
         w->setVisible(limited);
-    if (m_maxKB->text() != s.output.maxKB && !(m_maxKB->hasFocus() && m_maxKB->text().isEmpty()))
-        m_maxKB->setText(s.output.maxKB);
+    // no limit shows as an empty box that says so
+    const QString maxKB
+        = truncatedNumber(s.output.maxKB).value_or(0) > 0 ? s.output.maxKB : QString();
+    if (m_maxKB->text() != maxKB)
+        m_maxKB->setText(maxKB);
 
     m_jpgQuality->setValue(s.output.options.jpeg.quality);
     m_jpgValue->setText(s.output.options.jpeg.qualityText);
