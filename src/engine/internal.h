@@ -61,6 +61,14 @@ std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image);
 // or the resolution).
 bool isTagField(const char* field);
 
+// The EXIF of a TIFF's page as a JPEG holds it ("Exif\0\0" and a TIFF
+// structure): the page's EXIF and GPS directories and the camera and author
+// tags and orientation of its own directory. Empty when the page has none or
+// they cannot be read; a damaged directory is never an error.
+std::string exifOfTiff(const std::string& path, int page);
+// The same of a TIFF file in memory.
+std::string exifOfTiffBytes(const unsigned char* data, std::size_t size, int page);
+
 // Writes bytes to a file (a temporary one of writeAtomically).
 Status writeBytes(const std::string& path, const std::string& bytes);
 

@@ -689,6 +689,29 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().height()) : 0);
         !s)
         return Result<vips::VImage>::failure(s.reason(), s.kind());
+    // The metadata libvips leaves in the file: a TIFF's EXIF.
+    // Fields set here on the header travel with whatever decodes its pixels.
+    if (loaderIs(d.loader, "tiff") && x.get_typeof("exif-data") == 0) {
+        if (const std::string exif = internal::exifOfTiff(path, o.page); !exif.empty()) {
+            x = x.copy();
+            vips_image_set_blob_copy(x.get_image(), "exif-data", exif.data(), exif.size());
+        }
+    }
+    // libtiff hands a big-endian file's IPTC over as 32-bit words in the
+    // machine's order (the tag was once typed LONG): the records arrive with
+    // each word's bytes reversed.
+    if (loaderIs(d.loader, "tiff") && x.get_typeof("iptc-data") == VIPS_TYPE_BLOB) {
+        size_t length = 0;
+        const auto* data = static_cast<const unsigned char*>(x.get_blob("iptc-data", &length));
+        if (data && length >= 4 && length % 4 == 0 && data[0] != 0x1c && data[3] == 0x1c) {
+            std::string records(reinterpret_cast<const char*>(data), length);
+            for (std::size_t at = 0; at < length; at += 4)
+                std::reverse(records.begin() + static_cast<std::ptrdiff_t>(at),
+                    records.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            x = x.copy();
+            vips_image_set_blob_copy(x.get_image(), "iptc-data", records.data(), records.size());
+        }
+    }
     // a JPEG at 1/8: its block averages, decoded on all cores; a file that
     // decoder does not read goes on to libjpeg below
     if (jpeg && shrink == 8) {

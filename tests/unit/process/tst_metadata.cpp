@@ -4,8 +4,9 @@
 // that holds metadata, with "Set output photo's date and attributes same as
 // source" ticked and unticked, at its own size and resized; so do PNG and
 // TIFF sources, which keep their metadata in other places, and a PDF's
-// document info. Then damaged metadata: each such photo is saved, upright as
-// far as its data tells, with what can be kept kept.
+// document info. A TIFF's EXIF, which libvips does not read, comes along. Then
+// damaged metadata: each such photo is saved, upright as far as its data
+// tells, with what can be kept kept.
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "engine/metadata.h"
@@ -223,6 +224,32 @@ std::pair<qsizetype, qsizetype> ifd0Of(const QByteArray& payload)
     return { ifd, 2 + 12 * readLe(payload, ifd, 2) + 4 };
 }
 
+// The value slot of `tag` in the directory at `ifd` of a little-endian TIFF;
+// -1 when the directory has no such entry.
+qsizetype tiffValueSlot(const QByteArray& file, qsizetype ifd, quint16 tag)
+{
+    if (ifd < 8 || ifd + 2 > file.size())
+        return -1;
+    const qsizetype count = readLe(file, ifd, 2);
+    for (qsizetype e = ifd + 2; e < ifd + 2 + 12 * count && e + 12 <= file.size(); e += 12)
+        if (readLe(file, e, 2) == tag)
+            return e + 8;
+    return -1;
+}
+
+// The TIFF with `edit` applied to its bytes; empty when the edit found nothing
+// to change (it returns false).
+QByteArray editedTiff(const QString& path, const std::function<bool(QByteArray&)>& edit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("II*") || !edit(bytes))
+        return {};
+    return bytes;
+}
+
 // The file with `edit` applied to one of its segments; empty if the segment is
 // not there.
 QByteArray edited(
@@ -413,24 +440,27 @@ private Q_SLOTS:
         for (const char* tag : kCameraTags)
             all << QLatin1String(tag);
         // TIFF holds the bare IPTC records where a JPEG wraps them in a
-        // Photoshop resource block.
+        // Photoshop resource block, and its camera tags in its own directory
+        // beside the pointers to the EXIF and GPS directories.
         const QString tiff = m_dir.filePath(QStringLiteral("tiff-source-bare-iptc-records.tif"));
         QVERIFY(test::writeWithVips(engine::Image(p3), tiff));
         QVERIFY(tagArgumentsApplied(tiff, kCameraTagArguments));
-        const QStringList xmpAndIptc = { "IPTC:Keywords", "XMP-dc:Creator", "XMP-dc:Subject" };
 
-        for (const auto& [source, carried] : { std::pair { png, all }, { tiff, xmpAndIptc } })
+        for (const QString& source : { png, tiff })
             for (OutputFormat format : { kJpeg, kPng, kTiff })
                 for (bool ticked : { true, false })
                     QTest::addRow("%s to %s, %s", qPrintable(QFileInfo(source).suffix()),
                         qPrintable(outputExtension(format).mid(1)), ticked ? "ticked" : "unticked")
-                        << source << carried << format << ticked;
-        // a PNG's EXIF comes without the "Exif" header: the newer formats read it too
+                        << source << all << format << ticked;
+        // a PNG's EXIF comes without the "Exif" header, a TIFF's is gathered
+        // from its directories: the newer formats read both
         QStringList withoutIptc = all;
         withoutIptc.removeIf([](const QString& key) { return key.startsWith("IPTC:"); });
-        for (OutputFormat format : { kWebp, kHeic })
-            QTest::addRow("png to %s, ticked", qPrintable(outputExtension(format).mid(1)))
-                << png << withoutIptc << format << true;
+        for (const QString& source : { png, tiff })
+            for (OutputFormat format : { kWebp, kHeic })
+                QTest::addRow("%s to %s, ticked", qPrintable(QFileInfo(source).suffix()),
+                    qPrintable(outputExtension(format).mid(1)))
+                    << source << withoutIptc << format << true;
     }
 
     void pngAndTiffSourcesKeepTheirMetadata()
@@ -457,10 +487,61 @@ private Q_SLOTS:
         // a PNG's texts go to a PNG with their names whole
         QCOMPARE(tags.contains("PNG:Comment"), ticked && format == kPng && source.endsWith(".png"));
         QVERIFY2(!tags.contains("PNG:Raw"), qPrintable(dump));
-        if (ticked && source.endsWith(".tif")) {
-            QEXPECT_FAIL("", "libvips 8.14 reads no EXIF from a TIFF", Continue);
-            QCOMPARE(tags.value("IFD0:Make"), before.value("IFD0:Make"));
+    }
+
+    void tiffSourceOnItsSideKeepsItsExif_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<OutputFormat>("format");
+
+        // stored on its side, as a camera that writes TIFF stores it, in
+        // either byte order (its EXIF directories share the file's)
+        const vips::VImage p3
+            = test::markedPicture(kWidth, kHeight)
+                  .rot270()
+                  .icc_export(vips::VImage::option()->set("output_profile", "p3"));
+        const QString little = m_dir.filePath(QStringLiteral("tiff-on-its-side-little-endian.tif"));
+        QVERIFY(test::writeWithVips(engine::Image(p3), little));
+        const QString big = m_dir.filePath(QStringLiteral("tiff-on-its-side-big-endian.tif"));
+        int exitCode = -1;
+        test::run(QStringLiteral("tiffcp"), { "-B", little, big }, &exitCode);
+        QCOMPARE(exitCode, 0);
+        for (const QString& path : { little, big })
+            QVERIFY(tagArgumentsApplied(
+                path, kCameraTagArguments + QStringList { QStringLiteral("-Orientation#=6") }));
+
+        for (const auto& [order, source] :
+            { std::pair { "little-endian", little }, { "big-endian", big } })
+            for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp })
+                QTest::addRow("%s to %s", order, qPrintable(outputExtension(format).mid(1)))
+                    << source << format;
+    }
+
+    void tiffSourceOnItsSideKeepsItsExif()
+    {
+        QFETCH(QString, source);
+        QFETCH(OutputFormat, format);
+        const QJsonObject before = tagsOf(source);
+        QCOMPARE(before.value("IFD0:Orientation").toInt(), 6);
+        const QString output = runOne(source, format, true, false);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+
+        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
+        QCOMPARE(pixels.width(), kWidth);
+        QCOMPARE(pixels.height(), kHeight);
+        const QString problem = uprightProblem(pixels);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        for (const char* tag : kCameraTags) {
+            const QString key = QLatin1String(tag);
+            QVERIFY2(before.contains(key), tag);
+            if (!(withoutIptc(format) && key.startsWith("IPTC:")))
+                QVERIFY2(tags.value(key) == before.value(key), qPrintable(key + "\n" + dump));
         }
+        QVERIFY2(tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(dump));
     }
 
     void pdfDocumentInfoFollowsTheAttributesChoice_data()
@@ -541,6 +622,56 @@ private Q_SLOTS:
             p = kXmpHeader + QByteArray("<x:xmpmeta <<< this is not & XML\x01\x02 ><rdf");
         })));
         QTest::newRow("XMP not XML") << notXml << "IFD0:Make";
+
+        // A TIFF's EXIF, gathered from its directories.
+        const auto cameraTiff = [&](const QString& name) {
+            const QString path = m_dir.filePath(name);
+            return test::writeWithVips(engine::Image(upright), path)
+                    && tagArgumentsApplied(path, kCameraTagArguments)
+                ? path
+                : QString();
+        };
+        constexpr quint16 kExifPointer = 0x8769;
+        constexpr quint16 kGpsPointer = 0x8825;
+        constexpr quint16 kGpsLatitude = 0x0002;
+
+        // The EXIF directory lies past the end of the file: the camera tags
+        // of the main directory still go.
+        const QString tiffPastTheEnd = cameraTiff("tiff-exif-pointer-outside-the-file.tif");
+        QVERIFY(writeEdited(tiffPastTheEnd, editedTiff(tiffPastTheEnd, [&](QByteArray& f) {
+            const qsizetype slot = tiffValueSlot(f, readLe(f, 4, 4), kExifPointer);
+            if (slot < 0)
+                return false;
+            writeLe32(f, slot, 0x7ffffff0);
+            return true;
+        })));
+        QTest::newRow("TIFF EXIF pointer outside the file") << tiffPastTheEnd << "IFD0:Make";
+
+        // The EXIF directory claims more entries than the file holds.
+        const QString tiffTooMany = cameraTiff("tiff-exif-directory-runs-past-the-end.tif");
+        QVERIFY(writeEdited(tiffTooMany, editedTiff(tiffTooMany, [&](QByteArray& f) {
+            const qsizetype slot = tiffValueSlot(f, readLe(f, 4, 4), kExifPointer);
+            if (slot < 0)
+                return false;
+            const qsizetype exif = readLe(f, slot, 4);
+            f[exif] = char(0xff);
+            f[exif + 1] = char(0xff);
+            return true;
+        })));
+        QTest::newRow("TIFF EXIF directory past the end") << tiffTooMany << "GPS:GPSLatitude";
+
+        // One GPS value lies outside the file: the others stay.
+        const QString tiffGps = cameraTiff("tiff-gps-value-outside-the-file.tif");
+        QVERIFY(writeEdited(tiffGps, editedTiff(tiffGps, [&](QByteArray& f) {
+            const qsizetype pointer = tiffValueSlot(f, readLe(f, 4, 4), kGpsPointer);
+            const qsizetype slot
+                = pointer < 0 ? -1 : tiffValueSlot(f, readLe(f, pointer, 4), kGpsLatitude);
+            if (slot < 0)
+                return false;
+            writeLe32(f, slot, 0x7ffffff0);
+            return true;
+        })));
+        QTest::newRow("TIFF GPS value outside the file") << tiffGps << "GPS:GPSLongitude";
     }
 
     void damagedMetadataKeepsThePhoto()
