@@ -11,7 +11,7 @@ seconds="${1:-60}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_ini fuzz_project fuzz_jpegstream fuzz_jpegeighth fuzz_ilbm fuzz_koala fuzz_photocd
-    fuzz_tiffexif)
+    fuzz_tiffexif fuzz_tiffexifread)
 fi
 "$root/scripts/install-deps.sh"
 build="$root/build-fuzz"

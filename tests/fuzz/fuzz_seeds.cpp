@@ -377,6 +377,28 @@ void tiffExifSeeds()
     seed("no-header.exif", exifBlock(EXIF_BYTE_ORDER_INTEL, true, true).substr(6));
 }
 
+// TIFF files as the TIFF writer makes them from a photo with EXIF: a main
+// directory with the camera tags and pointers to the EXIF and GPS directories.
+void tiffExifReadSeeds()
+{
+    const fs::path path = g_folder / "written.tif.tmp";
+    for (const auto& [name, exif] :
+        { std::pair { "gps.tif", exifBlock(EXIF_BYTE_ORDER_INTEL, true, true) },
+            { "from-motorola.tif", exifBlock(EXIF_BYTE_ORDER_MOTOROLA, true, false) } }) {
+        vips::VImage x = picture(9, 6);
+        vips_image_set_blob_copy(x.get_image(), "exif-data", exif.data(), exif.size());
+        const kelbrin::engine::Status written
+            = kelbrin::engine::internal::writeTiff({ kelbrin::engine::Image(x) }, path.string(),
+                kelbrin::engine::TiffCompression::None, 90);
+        if (!written) {
+            std::fprintf(stderr, "cannot write a TIFF seed: %s\n", written.reason().c_str());
+            std::exit(1);
+        }
+        seed(name, fileBytes(path));
+    }
+    fs::remove(path);
+}
+
 // --- project files and INI -----------------------------------------------------
 
 void projectSeeds()
@@ -411,6 +433,7 @@ int main(int argc, char** argv)
         { "fuzz_koala", koalaSeeds },
         { "fuzz_photocd", photoCdSeeds },
         { "fuzz_tiffexif", tiffExifSeeds },
+        { "fuzz_tiffexifread", tiffExifReadSeeds },
         { "fuzz_project", projectSeeds },
         { "fuzz_ini", projectSeeds },
     };

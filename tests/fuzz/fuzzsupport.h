@@ -26,9 +26,10 @@ constexpr std::uint64_t kPixelLimit = 512 * 512;
 inline void startEngine()
 {
     static const bool started = [] {
-        std::string error;
-        if (!engine::initialise("kelbrin-fuzz", &error)) {
-            std::fprintf(stderr, "the imaging engine failed to start: %s\n", error.c_str());
+        const engine::Status initialised = engine::initialise("kelbrin-fuzz");
+        if (!initialised) {
+            std::fprintf(
+                stderr, "the imaging engine failed to start: %s\n", initialised.reason().c_str());
             std::abort();
         }
         engine::setPixelLimit(kPixelLimit);
