@@ -102,6 +102,12 @@ std::string iptcRecords(const vips::VImage& image);
 // The image's IPTC in the Photoshop resource block a JPEG holds it in: a copy
 // of the image with the records of a TIFF source wrapped, or the image as it is.
 vips::VImage withJpegIptc(const vips::VImage& image);
+// The XMP packet `xmp` with the IPTC-NAA `iptcRecords` it lacks added as
+// IPTC Core properties (dc:subject for the keywords, dc:creator for the
+// by-line, ...): a property the packet has already stays as it is. A fresh
+// packet when `xmp` is empty; `xmp` as it is when there is nothing to add or
+// it cannot be merged into.
+std::string xmpWithIptc(const std::string& xmp, const std::string& iptcRecords);
 // The IPTC of a PNG text chunk "Raw profile type iptc" (a length and the bytes
 // in hexadecimal) in the form a JPEG holds it; empty when the text is not one.
 std::string iptcFromRawProfile(const std::string& text);

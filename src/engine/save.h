@@ -15,8 +15,10 @@
 // - The resolution (metadata.h) goes into every format that holds one: BMP,
 //   JPEG, PNG, TIFF. The metadata the image still carries (EXIF, XMP, IPTC,
 //   ICC profile) goes into formats that hold it: JPEG, PNG and TIFF (its first
-//   page) all four; WebP, AVIF, HEIC and JPEG XL all but IPTC; EXIF pixel
-//   dimensions are those of the file written.
+//   page) all four; WebP, AVIF, HEIC and JPEG XL have no place for IPTC, so
+//   they get EXIF, the profile and the XMP with the IPTC added to it as IPTC
+//   Core properties (a property the XMP has already stays as it is). EXIF
+//   pixel dimensions are those of the file written.
 // - A saver reads the options of its own format and ignores the others.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.

@@ -1,7 +1,8 @@
 // HEIC (HEVC) and AVIF (AV1), written with libheif directly: libvips cannot
 // choose the HEVC encoder's preset, and at its default preset a 2-megapixel
 // photo takes seconds. Alpha is kept; the ICC profile, EXIF (with the pixel
-// size of the file written) and XMP the image still carries go in.
+// size of the file written) and XMP the image still carries go in, its IPTC
+// as XMP (HEIF has no place for IPTC).
 #include "engine/formats/shared.h"
 
 #include <libheif/heif.h>
@@ -104,7 +105,7 @@ Status writeHeif(const vips::VImage& image, const std::string& path, int quality
     if (const Blob exif = exifFor(x); !exif.empty())
         heif_context_add_exif_metadata(
             context.get(), handle.get(), exif.data(), static_cast<int>(exif.size()));
-    if (const Blob xmp = blobOf(x, "xmp-data"); !xmp.empty())
+    if (const Blob xmp = xmpFor(x); !xmp.empty())
         heif_context_add_XMP_metadata(
             context.get(), handle.get(), xmp.data(), static_cast<int>(xmp.size()));
 

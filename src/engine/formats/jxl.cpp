@@ -1,7 +1,8 @@
 // JPEG XL, written with libjxl directly: the libvips saver of Debian 12
 // writes neither EXIF nor XMP into it. Alpha is kept; the ICC profile of a
 // space other than sRGB, EXIF (with the pixel size of the file written) and
-// XMP the image still carries go in.
+// XMP the image still carries go in, its IPTC as XMP (JPEG XL has no place
+// for IPTC).
 #include "engine/formats/shared.h"
 
 #include "engine/convert.h"
@@ -46,7 +47,7 @@ Status writeJxl(const vips::VImage& image, const std::string& path, int quality,
     const bool alpha = x.bands() == 4;
     const Blob icc = foreignProfile ? blobOf(x, "icc-profile-data") : Blob();
     const Blob exif = exifFor(x);
-    const Blob xmp = blobOf(x, "xmp-data");
+    const Blob xmp = xmpFor(x);
 
     std::unique_ptr<JxlEncoder, JxlDeleter> encoder(JxlEncoderCreate(nullptr));
     JxlEncoder* enc = encoder.get();

@@ -134,6 +134,16 @@ Blob exifFor(const vips::VImage& x)
     return result;
 }
 
+Blob xmpFor(const vips::VImage& x)
+{
+    Blob xmp = blobOf(x, "xmp-data");
+    const std::string records = iptcRecords(x);
+    if (records.empty())
+        return xmp;
+    const std::string merged = xmpWithIptc(std::string(xmp.begin(), xmp.end()), records);
+    return Blob(merged.begin(), merged.end());
+}
+
 std::size_t tiffHeaderAt(const Blob& exif)
 {
     for (std::size_t i = 0; i + 4 <= exif.size() && i < 16; ++i) {

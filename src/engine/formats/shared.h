@@ -68,6 +68,9 @@ Blob blobOf(const vips::VImage& x, const char* field);
 // photo before filtering). A photo without EXIF gets the few entries that
 // carry its resolution, which these formats have no other place for.
 Blob exifFor(const vips::VImage& x);
+// The image's XMP with its IPTC added as XMP (xmpWithIptc), for the formats
+// that have no place for IPTC; empty when it has neither.
+Blob xmpFor(const vips::VImage& x);
 // Where the TIFF structure of EXIF data starts, past any "Exif\0\0" header;
 // the size of the data when it has none.
 std::size_t tiffHeaderAt(const Blob& exif);

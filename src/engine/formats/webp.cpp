@@ -2,7 +2,8 @@
 // transparent pixels too ("exact"), and the EXIF chunk holds the bare TIFF
 // structure, without the "Exif" header libvips leaves on it. Alpha is kept;
 // the ICC profile, EXIF (with the pixel size of the file written) and XMP the
-// image still carries go in as chunks.
+// image still carries go in as chunks, its IPTC as XMP (WebP has no place for
+// IPTC).
 #include "engine/formats/shared.h"
 
 #include <webp/encode.h>
@@ -78,7 +79,7 @@ Status writeWebp(const vips::VImage& image, const std::string& path, int quality
         return Status::failure("the WebP file cannot be assembled");
     const Blob icc = blobOf(x, "icc-profile-data");
     const Blob exif = exifFor(x);
-    const Blob xmp = blobOf(x, "xmp-data");
+    const Blob xmp = xmpFor(x);
     const std::size_t tiffAt = tiffHeaderAt(exif);
     bool ok = true;
     if (!icc.empty()) {

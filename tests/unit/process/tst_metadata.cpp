@@ -4,9 +4,10 @@
 // that holds metadata, with "Set output photo's date and attributes same as
 // source" ticked and unticked, at its own size and resized; so do PNG and
 // TIFF sources, which keep their metadata in other places, and a PDF's
-// document info. A TIFF's EXIF, which libvips does not read, comes along. Then
-// damaged metadata: each such photo is saved, upright as far as its data
-// tells, with what can be kept kept.
+// document info. A TIFF's EXIF, which libvips does not read, comes along; the
+// formats without an IPTC block get the IPTC as XMP. Then damaged metadata:
+// each such photo is saved, upright as far as its data tells, with what can
+// be kept kept.
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "engine/metadata.h"
@@ -50,11 +51,34 @@ bool withoutIptc(OutputFormat format)
     return format >= kWebp && format <= kJxl;
 }
 
+// The formats whose XMP holds the photo's IPTC too, as IPTC Core properties.
+bool iptcInXmp(OutputFormat format)
+{
+    return withoutIptc(format);
+}
+
+// The XMP property exiftool reads for an IPTC tag that went into the XMP.
+const std::pair<const char*, const char*> kIptcAsXmp[] = { { "IPTC:Keywords", "XMP-dc:Subject" },
+    { "IPTC:By-line", "XMP-dc:Creator" }, { "IPTC:CopyrightNotice", "XMP-dc:Rights" },
+    { "IPTC:Caption-Abstract", "XMP-dc:Description" }, { "IPTC:City", "XMP-photoshop:City" },
+    { "IPTC:Headline", "XMP-photoshop:Headline" } };
+
+// The first IPTC tag of `source` whose value did not arrive in its XMP
+// property in `tags`; empty when all did.
+QString iptcMissingFromXmp(const QJsonObject& source, const QJsonObject& tags)
+{
+    for (const auto& [iptc, xmp] : kIptcAsXmp)
+        if (source.contains(QLatin1String(iptc))
+            && tags.value(QLatin1String(xmp)) != source.value(QLatin1String(iptc)))
+            return QLatin1String(xmp);
+    return {};
+}
+
 // What the fixture photos carry, by exiftool's group and name.
 const char* const kCameraTags[] = { "IFD0:Make", "IFD0:Model", "ExifIFD:LensModel",
     "ExifIFD:ExposureTime", "ExifIFD:FNumber", "ExifIFD:ISO", "ExifIFD:DateTimeOriginal",
     "GPS:GPSLatitude", "GPS:GPSLatitudeRef", "GPS:GPSLongitude", "GPS:GPSLongitudeRef",
-    "XMP-dc:Subject", "XMP-dc:Creator", "IPTC:Keywords" };
+    "XMP-dc:Subject", "XMP-dc:Creator", "IPTC:Keywords", "IPTC:CopyrightNotice" };
 
 const QStringList kCameraTagArguments = { QStringLiteral("-Make=Kamerawerk"),
     QStringLiteral("-Model=KW 24 Mark II"), QStringLiteral("-LensModel=Prime 35mm F1.8"),
@@ -64,7 +88,8 @@ const QStringList kCameraTagArguments = { QStringLiteral("-Make=Kamerawerk"),
     QStringLiteral("-GPSLongitude=2.2945"), QStringLiteral("-GPSLongitudeRef=E"),
     QStringLiteral("-XMP-dc:Subject=harbour"), QStringLiteral("-XMP-dc:Subject=boats"),
     QStringLiteral("-XMP-dc:Creator=A. Photographer"), QStringLiteral("-IPTC:Keywords=harbour"),
-    QStringLiteral("-IPTC:Keywords=boats") };
+    QStringLiteral("-IPTC:Keywords=boats"),
+    QStringLiteral("-IPTC:CopyrightNotice=(c) 2024 Harbour Office") };
 
 // Whether the image shows the picture upright: landscape, marker top-left.
 QString uprightProblem(const vips::VImage& image)
@@ -386,6 +411,10 @@ private Q_SLOTS:
                 QVERIFY2(
                     !key.startsWith("GPS:") && !key.startsWith("XMP") && !key.startsWith("IPTC:"),
                     qPrintable(key + "\n" + dump));
+        // the IPTC the XMP lacks (the copyright) is added to it
+        if (ticked && iptcInXmp(format))
+            QVERIFY2(iptcMissingFromXmp(m_source, tags).isEmpty(),
+                qPrintable(iptcMissingFromXmp(m_source, tags) + "\n" + dump));
 
         // the profile describes the pixels: it stays either way (a JPEG XL
         // file holds it in its code stream, where only its decoder finds it)
@@ -487,6 +516,11 @@ private Q_SLOTS:
         // a PNG's texts go to a PNG with their names whole
         QCOMPARE(tags.contains("PNG:Comment"), ticked && format == kPng && source.endsWith(".png"));
         QVERIFY2(!tags.contains("PNG:Raw"), qPrintable(dump));
+        // the IPTC the XMP lacks (the copyright) is added to it where there is
+        // no IPTC block
+        if (ticked && iptcInXmp(format))
+            QVERIFY2(iptcMissingFromXmp(before, tags).isEmpty(),
+                qPrintable(iptcMissingFromXmp(before, tags) + "\n" + dump));
     }
 
     void tiffSourceOnItsSideKeepsItsExif_data()
@@ -542,6 +576,77 @@ private Q_SLOTS:
                 QVERIFY2(tags.value(key) == before.value(key), qPrintable(key + "\n" + dump));
         }
         QVERIFY2(tags.value("IFD0:Orientation").toInt(1) == 1, qPrintable(dump));
+    }
+
+    void iptcBecomesXmpWhereThereIsNoIptcBlock_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QJsonObject>("expected"); // the XMP tags, as exiftool reads them
+        QTest::addColumn<OutputFormat>("format");
+
+        // Texts with letters beyond ASCII and XML's own characters.
+        const QStringList iptc = { QStringLiteral("-IPTC:Keywords=Hafen"),
+            QStringLiteral("-IPTC:Keywords=Boote & Segel"),
+            QStringLiteral("-IPTC:By-line=Zo\u00eb Fotografin"),
+            QStringLiteral("-IPTC:CopyrightNotice=\u00a9 2024 Hafenamt"),
+            QStringLiteral("-IPTC:Caption-Abstract=Boote <am> \"S\u00fcd\"-Kai"),
+            QStringLiteral("-IPTC:City=Hamburg"), QStringLiteral("-IPTC:DateCreated=2024:05:17"),
+            QStringLiteral("-IPTC:TimeCreated=14:03:21+02:00") };
+        const QJsonObject fromIptc {
+            { "XMP-dc:Subject", QJsonArray { "Hafen", "Boote & Segel" } },
+            { "XMP-dc:Creator", QStringLiteral("Zo\u00eb Fotografin") },
+            { "XMP-dc:Rights", QStringLiteral("\u00a9 2024 Hafenamt") },
+            { "XMP-dc:Description", QStringLiteral("Boote <am> \"S\u00fcd\"-Kai") },
+            { "XMP-photoshop:City", "Hamburg" },
+            { "XMP-photoshop:DateCreated", "2024:05:17 14:03:21+02:00" },
+        };
+        // Newer XMP beside the IPTC: its subject and rights stay.
+        QJsonObject xmpWins = fromIptc;
+        xmpWins.insert("XMP-dc:Subject", QJsonArray { "Neuer Hafen", "Kai" });
+        xmpWins.insert("XMP-dc:Rights", QStringLiteral("\u00a9 2025 Hafenamt"));
+
+        const vips::VImage picture = test::markedPicture(kWidth, kHeight);
+        struct Source {
+            const char* name;
+            QStringList arguments;
+            QJsonObject expected;
+        };
+        const Source sources[] = {
+            // exiftool writes IPTC in Latin-1 unless told otherwise
+            { "latin-1", iptc, fromIptc },
+            { "utf-8 declared", iptc + QStringList { "-IPTC:CodedCharacterSet=UTF8" }, fromIptc },
+            { "utf-8 undeclared", QStringList { "-charset", "iptc=UTF8" } + iptc, fromIptc },
+            { "with newer xmp",
+                iptc
+                    + QStringList { "-XMP-dc:Subject=Neuer Hafen", "-XMP-dc:Subject=Kai",
+                        QStringLiteral("-XMP-dc:Rights=\u00a9 2025 Hafenamt") },
+                xmpWins },
+        };
+        for (const Source& s : sources) {
+            const QString path = m_dir.filePath(
+                QStringLiteral("iptc-%1.jpg").arg(QString::fromLatin1(s.name).replace(' ', '-')));
+            QVERIFY(test::writeWithVips(engine::Image(picture), path));
+            QVERIFY(tagArgumentsApplied(path, s.arguments));
+            for (OutputFormat format : { kWebp, kAvif, kHeic, kJxl })
+                QTest::addRow("%s to %s", s.name, qPrintable(outputExtension(format).mid(1)))
+                    << path << s.expected << format;
+        }
+    }
+
+    void iptcBecomesXmpWhereThereIsNoIptcBlock()
+    {
+        QFETCH(QString, source);
+        QFETCH(QJsonObject, expected);
+        QFETCH(OutputFormat, format);
+        const QJsonObject before = tagsOf(source);
+        QVERIFY(before.contains("IPTC:Keywords"));
+        const QString output = runOne(source, format, true, false);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        for (const QString& key : expected.keys())
+            QVERIFY2(tags.value(key) == expected.value(key), qPrintable(key + "\n" + dump));
     }
 
     void pdfDocumentInfoFollowsTheAttributesChoice_data()
