@@ -111,6 +111,11 @@ std::string xmpWithIptc(const std::string& xmp, const std::string& iptcRecords);
 // The IPTC of a PNG text chunk "Raw profile type iptc" (a length and the bytes
 // in hexadecimal) in the form a JPEG holds it; empty when the text is not one.
 std::string iptcFromRawProfile(const std::string& text);
+// The field that holds a JPEG source's comment (its COM segments, joined by
+// a line break), which libvips neither reads nor writes: a blob of the bytes.
+inline constexpr const char* kJpegCommentField = "jpeg-comment";
+// The comment of the JPEG at `path`; empty when it has none.
+std::string jpegComment(const std::string& path);
 // The key of a "png-comment-N-KEY" field, or nullptr for any other field.
 const char* pngTextKey(const char* field);
 

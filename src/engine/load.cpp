@@ -689,7 +689,7 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
             shrink > 1 ? static_cast<std::uint64_t>(jpegHeader().height()) : 0);
         !s)
         return Result<vips::VImage>::failure(s.reason(), s.kind());
-    // The metadata libvips leaves in the file: a TIFF's EXIF.
+    // The metadata libvips leaves in the file: a TIFF's EXIF, a JPEG's comment.
     // Fields set here on the header travel with whatever decodes its pixels.
     if (loaderIs(d.loader, "tiff") && x.get_typeof("exif-data") == 0) {
         if (const std::string exif = internal::exifOfTiff(path, o.page); !exif.empty()) {
@@ -710,6 +710,13 @@ Result<vips::VImage> loadVips(const std::string& path, const Decision& d, const 
                     records.begin() + static_cast<std::ptrdiff_t>(at + 4));
             x = x.copy();
             vips_image_set_blob_copy(x.get_image(), "iptc-data", records.data(), records.size());
+        }
+    }
+    if (jpeg) {
+        if (const std::string comment = internal::jpegComment(path); !comment.empty()) {
+            x = x.copy();
+            vips_image_set_blob_copy(
+                x.get_image(), internal::kJpegCommentField, comment.data(), comment.size());
         }
     }
     // a JPEG at 1/8: its block averages, decoded on all cores; a file that

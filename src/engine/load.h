@@ -11,8 +11,9 @@
 // EXR are tone-mapped, 16-bit samples are scaled, CMYK is converted, and a photo
 // with an EXIF orientation is turned upright with its orientation reset to 1.
 // The source's resolution is kept (72 dpi when it declares none) and so is its
-// metadata (EXIF, XMP, IPTC, ICC profile; a TIFF's EXIF, which libvips does
-// not read, is read here), for the savers to write out again.
+// metadata (EXIF, XMP, IPTC, ICC profile; a TIFF's EXIF and a JPEG's comment,
+// which libvips does not read, are read here), for the savers to write out
+// again.
 //
 // Images larger than pixelLimit() (engine.h) are refused before any decoding.
 // Thread-safe: two threads may load at the same time.

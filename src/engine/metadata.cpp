@@ -14,12 +14,14 @@ namespace kelbrin::engine {
 
 namespace internal {
 
-// Camera metadata, and the texts of a PNG source (comments, author, ...).
+// Camera metadata, and the texts of a PNG source (comments, author, ...) and
+// a JPEG source's comment.
 bool isTagField(const char* field)
 {
     return std::strncmp(field, "exif-", 5) == 0 || std::strcmp(field, "xmp-data") == 0
         || std::strcmp(field, "iptc-data") == 0 || std::strncmp(field, "jpeg-thumbnail", 14) == 0
-        || std::strncmp(field, "png-comment-", 12) == 0;
+        || std::strncmp(field, "png-comment-", 12) == 0
+        || std::strcmp(field, internal::kJpegCommentField) == 0;
 }
 
 } // namespace internal

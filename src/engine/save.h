@@ -18,7 +18,9 @@
 //   page) all four; WebP, AVIF, HEIC and JPEG XL have no place for IPTC, so
 //   they get EXIF, the profile and the XMP with the IPTC added to it as IPTC
 //   Core properties (a property the XMP has already stays as it is). EXIF
-//   pixel dimensions are those of the file written.
+//   pixel dimensions are those of the file written. A JPEG source's comment
+//   goes into a JPEG (so does a PNG source's "Comment" text); a PNG source's
+//   texts go into a PNG.
 // - A saver reads the options of its own format and ignores the others.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.

@@ -4,10 +4,10 @@
 // that holds metadata, with "Set output photo's date and attributes same as
 // source" ticked and unticked, at its own size and resized; so do PNG and
 // TIFF sources, which keep their metadata in other places, and a PDF's
-// document info. A TIFF's EXIF, which libvips does not read, comes along; the
-// formats without an IPTC block get the IPTC as XMP. Then damaged metadata:
-// each such photo is saved, upright as far as its data tells, with what can
-// be kept kept.
+// document info. A TIFF's EXIF, which libvips does not read, and a JPEG's
+// comment come along; the formats without an IPTC block get the IPTC as XMP.
+// Then damaged metadata: each such photo is saved, upright as far as its data
+// tells, with what can be kept kept.
 #include "core/output/outputformat.h"
 #include "core/process/processingrun.h"
 #include "engine/metadata.h"
@@ -516,6 +516,10 @@ private Q_SLOTS:
         // a PNG's texts go to a PNG with their names whole
         QCOMPARE(tags.contains("PNG:Comment"), ticked && format == kPng && source.endsWith(".png"));
         QVERIFY2(!tags.contains("PNG:Raw"), qPrintable(dump));
+        // and a PNG's comment to a JPEG's comment segment
+        const bool commentCarried = ticked && format == kJpeg && source.endsWith(".png");
+        QCOMPARE(tags.value("File:Comment").toString(),
+            commentCarried ? before.value("PNG:Comment").toString() : QString());
         // the IPTC the XMP lacks (the copyright) is added to it where there is
         // no IPTC block
         if (ticked && iptcInXmp(format))
@@ -647,6 +651,45 @@ private Q_SLOTS:
         QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
         for (const QString& key : expected.keys())
             QVERIFY2(tags.value(key) == expected.value(key), qPrintable(key + "\n" + dump));
+    }
+
+    void jpegCommentFollowsTheAttributesChoice_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("resized");
+        // (the output folders are named after the rows)
+        QTest::newRow("commented to jpg, ticked") << true << false;
+        QTest::newRow("commented to jpg, ticked, 600 wide") << true << true;
+        QTest::newRow("commented to jpg, unticked") << false << false;
+    }
+
+    void jpegCommentFollowsTheAttributesChoice()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, resized);
+        const QString comment
+            = QStringLiteral("Harbour office, pier 3 \u2013 scanned\nsecond line");
+        const QString source = m_dir.filePath(QStringLiteral("camera-photo-with-a-comment.jpg"));
+        if (!QFile::exists(source)) {
+            QVERIFY(QFile::copy(m_photo, source));
+            QVERIFY(tagArgumentsApplied(source, { QStringLiteral("-Comment=") + comment }));
+        }
+        QCOMPARE(tagsOf(source).value("File:Comment").toString(), comment);
+        const QString output = runOne(source, kJpeg, ticked, resized);
+        QVERIFY2(!output.isEmpty(), "the photo was not saved");
+
+        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
+        QCOMPARE(pixels.width(), resized ? 600 : kWidth);
+        QVERIFY2(uprightProblem(pixels).isEmpty(), qPrintable(uprightProblem(pixels)));
+        const QJsonObject tags = tagsOf(output);
+        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
+        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        QCOMPARE(tags.value("File:Comment").toString(), ticked ? comment : QString());
+        // the segments around it are whole
+        QCOMPARE(tags.value("IFD0:Make"),
+            ticked ? m_source.value("IFD0:Make") : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(tags.value("ICC_Profile:ProfileDescription"),
+            m_source.value("ICC_Profile:ProfileDescription"));
     }
 
     void pdfDocumentInfoFollowsTheAttributesChoice_data()
