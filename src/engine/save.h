@@ -17,10 +17,11 @@
 //   ICC profile) goes into formats that hold it: JPEG, PNG and TIFF (its first
 //   page) all four; WebP, AVIF, HEIC and JPEG XL have no place for IPTC, so
 //   they get EXIF, the profile and the XMP with the IPTC added to it as IPTC
-//   Core properties (a property the XMP has already stays as it is). EXIF
-//   pixel dimensions are those of the file written. A JPEG source's comment
-//   goes into a JPEG (so does a PNG source's "Comment" text); a PNG source's
-//   texts go into a PNG.
+//   Core properties (a property the XMP has already stays as it is); a JP2
+//   file gets all four, in boxes, and the IPTC as XMP too. A bare JPEG 2000
+//   codestream holds none. EXIF pixel dimensions are those of the file
+//   written. A JPEG source's comment goes into a JPEG (so does a PNG source's
+//   "Comment" text); a PNG source's texts go into a PNG.
 // - A saver reads the options of its own format and ignores the others.
 // - A failure returns a Status with a message; nothing is thrown.
 // - Thread-safe on distinct paths.
@@ -119,7 +120,7 @@ const SaverInfo* findSaver(std::string_view name);
 Status saveBmp(const Image& image, const std::string& path, const SaveOptions& options = {});
 // gifInterlaced.
 Status saveGif(const Image& image, const std::string& path, const SaveOptions& options = {});
-// A JP2 file; jpeg2000Ratio.
+// A JP2 file with the image's metadata; jpeg2000Ratio.
 Status saveJpeg2000(const Image& image, const std::string& path, const SaveOptions& options = {});
 // A bare JPEG 2000 codestream (.j2c, .jpc); jpeg2000Ratio.
 Status saveJpeg2000Codestream(

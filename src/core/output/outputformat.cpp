@@ -13,7 +13,7 @@ constexpr OutputFormatInfo kFormats[] = {
     { F::Bmp, ".bmp", nullptr, D::Rgb24, M::None, R::TopToBottom, "bmp" },
     { F::Gif, ".gif", [](const FormatOptions& o) { return o.gif.oneDocument; }, D::Keep, M::None,
         R::TopToBottom, "gif" },
-    { F::Jp2, ".jp2", nullptr, D::Rgb24, M::None, R::TopToBottom, "jp2" },
+    { F::Jp2, ".jp2", nullptr, D::Rgb24, M::Full, R::TopToBottom, "jp2" },
     { F::J2c, ".jpc", nullptr, D::Rgb24, M::None, R::TopToBottom, "j2c" },
     { F::Jpg, ".jpg", nullptr, D::JpegChoice, M::Full, R::TopToBottom, "jpeg" },
     { F::Pdf, ".pdf", [](const FormatOptions& o) { return o.pdf.oneDocument; }, D::Keep,

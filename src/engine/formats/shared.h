@@ -54,7 +54,7 @@ private:
     std::string m_data;
 };
 
-// --- the metadata of WebP, HEIF and JPEG XL ---------------------------------
+// --- the metadata of WebP, HEIF, JPEG XL and JPEG 2000 -----------------------
 
 using Blob = std::vector<unsigned char>;
 

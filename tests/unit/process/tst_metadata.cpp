@@ -36,6 +36,7 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
+constexpr OutputFormat kJp2 = OutputFormat::Jp2;
 constexpr OutputFormat kJpeg = OutputFormat::Jpg;
 constexpr OutputFormat kPdf = OutputFormat::Pdf;
 constexpr OutputFormat kPng = OutputFormat::Png;
@@ -54,7 +55,7 @@ bool withoutIptc(OutputFormat format)
 // The formats whose XMP holds the photo's IPTC too, as IPTC Core properties.
 bool iptcInXmp(OutputFormat format)
 {
-    return withoutIptc(format);
+    return withoutIptc(format) || format == kJp2;
 }
 
 // The XMP property exiftool reads for an IPTC tag that went into the XMP.
@@ -136,6 +137,15 @@ QJsonObject decodedJxlTags(const QString& path)
     int exitCode = -1;
     test::run(QStringLiteral("djxl"), { path, png }, &exitCode);
     return exitCode == 0 ? tagsOf(png) : QJsonObject();
+}
+
+// Whether OpenJPEG's own decoder reads a JPEG 2000 file.
+bool openJpegDecodes(const QString& path)
+{
+    const QString png = path + QStringLiteral(".decoded.png");
+    int exitCode = -1;
+    test::run(QStringLiteral("opj_decompress"), { "-i", path, "-o", png }, &exitCode);
+    return exitCode == 0 && QFileInfo(png).size() > 0;
 }
 
 bool tagArgumentsApplied(const QString& path, const QStringList& arguments)
@@ -369,7 +379,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resized");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
+        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl, kJp2 })
             for (bool ticked : { true, false })
                 for (bool resized : { false, true })
                     QTest::addRow("%s, %s, %s", qPrintable(outputExtension(format).mid(1)),
@@ -415,6 +425,8 @@ private Q_SLOTS:
         if (ticked && iptcInXmp(format))
             QVERIFY2(iptcMissingFromXmp(m_source, tags).isEmpty(),
                 qPrintable(iptcMissingFromXmp(m_source, tags) + "\n" + dump));
+        if (format == kJp2)
+            QVERIFY(openJpegDecodes(output));
 
         // the profile describes the pixels: it stays either way (a JPEG XL
         // file holds it in its code stream, where only its decoder finds it)
@@ -550,7 +562,7 @@ private Q_SLOTS:
 
         for (const auto& [order, source] :
             { std::pair { "little-endian", little }, { "big-endian", big } })
-            for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp })
+            for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kJp2 })
                 QTest::addRow("%s to %s", order, qPrintable(outputExtension(format).mid(1)))
                     << source << format;
     }
@@ -631,7 +643,7 @@ private Q_SLOTS:
                 QStringLiteral("iptc-%1.jpg").arg(QString::fromLatin1(s.name).replace(' ', '-')));
             QVERIFY(test::writeWithVips(engine::Image(picture), path));
             QVERIFY(tagArgumentsApplied(path, s.arguments));
-            for (OutputFormat format : { kWebp, kAvif, kHeic, kJxl })
+            for (OutputFormat format : { kWebp, kAvif, kHeic, kJxl, kJp2 })
                 QTest::addRow("%s to %s", s.name, qPrintable(outputExtension(format).mid(1)))
                     << path << s.expected << format;
         }
@@ -651,6 +663,9 @@ private Q_SLOTS:
         QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
         for (const QString& key : expected.keys())
             QVERIFY2(tags.value(key) == expected.value(key), qPrintable(key + "\n" + dump));
+        // a JP2 file holds the records themselves too
+        if (!withoutIptc(format))
+            QCOMPARE(tags.value("IPTC:Keywords"), before.value("IPTC:Keywords"));
     }
 
     void jpegCommentFollowsTheAttributesChoice_data()
