@@ -866,7 +866,7 @@ private Q_SLOTS:
                   { MetadataChoice::AllButLocation, "all but location" },
                   { MetadataChoice::CameraDateCopyright, "camera, date, copyright" },
                   { MetadataChoice::RemoveAll, "none" } };
-        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl })
+        for (OutputFormat format : { kJpeg, kPng, kTiff, kWebp, kAvif, kHeic, kJxl, kJp2 })
             for (const auto& [choice, name] : choices)
                 QTest::addRow("%s, %s", qPrintable(outputExtension(format).mid(1)), name)
                     << format << choice;
