@@ -69,6 +69,10 @@ std::string exifOfTiff(const std::string& path, int page);
 // The same of a TIFF file in memory.
 std::string exifOfTiffBytes(const unsigned char* data, std::size_t size, int page);
 
+// Appends a character to XML text or an attribute's value, escaped; control
+// characters XML cannot hold are left out.
+void appendXmlEscaped(std::string& out, char c, bool attribute = false);
+
 // Writes bytes to a file (a temporary one of writeAtomically).
 Status writeBytes(const std::string& path, const std::string& bytes);
 

@@ -156,28 +156,6 @@ bool isUtf8(std::string_view s)
     return true;
 }
 
-void appendEscaped(std::string& out, char c)
-{
-    switch (c) {
-    case '&':
-        out += "&amp;";
-        break;
-    case '<':
-        out += "&lt;";
-        break;
-    case '>':
-        out += "&gt;";
-        break;
-    case '"':
-        out += "&quot;";
-        break;
-    default:
-        // control characters other than tab and line breaks are not XML
-        if (static_cast<std::uint8_t>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-            out += c;
-    }
-}
-
 // A record's text as escaped UTF-8: UTF-8 when the records declare it (a
 // broken sequence becomes U+FFFD) or when it reads as UTF-8, Latin-1
 // otherwise. Trailing NULs some writers add are dropped.
@@ -190,7 +168,7 @@ std::string xmlText(std::string_view value, bool declaredUtf8)
     for (std::size_t at = 0; at < value.size();) {
         const auto c = static_cast<std::uint8_t>(value[at]);
         if (c < 0x80) {
-            appendEscaped(out, value[at++]);
+            appendXmlEscaped(out, value[at++]);
         } else if (!utf8) {
             out += static_cast<char>(0xc0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3f));
@@ -399,6 +377,39 @@ std::string xmpWithIptc(const std::string& xmp, const std::string& iptcRecords)
         return xmp;
     return xmp.substr(0, end)
         + description(rdf->second, aboutOf(xmp, rdf->second), properties, used) + xmp.substr(end);
+}
+
+void appendXmlEscaped(std::string& out, char c, bool attribute)
+{
+    switch (c) {
+    case '&':
+        out += "&amp;";
+        break;
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '\r':
+        out += "&#xD;"; // a bare one would be read as a line break
+        break;
+    case '\n':
+    case '\t':
+        // in an attribute a reader turns them into spaces
+        if (attribute)
+            out += c == '\n' ? "&#xA;" : "&#x9;";
+        else
+            out += c;
+        break;
+    default:
+        // other control characters are not XML
+        if (static_cast<std::uint8_t>(c) >= 0x20)
+            out += c;
+    }
 }
 
 } // namespace kelbrin::engine::internal

@@ -283,33 +283,8 @@ private:
 
     static void escape(std::string& out, std::string_view text, bool attribute)
     {
-        for (const char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += attribute ? "&quot;" : "\"";
-                break;
-            case '\n':
-                out += attribute ? "&#xA;" : "\n";
-                break;
-            case '\r':
-                out += "&#xD;";
-                break;
-            case '\t':
-                out += attribute ? "&#x9;" : "\t";
-                break;
-            default:
-                out += c;
-            }
-        }
+        for (const char c : text)
+            internal::appendXmlEscaped(out, c, attribute);
     }
 
     // The namespace URI of a qualified name in the current scope, and its
