@@ -355,6 +355,24 @@ private Q_SLOTS:
         QCOMPARE(model.data(cell(0), Qt::ToolTipRole).toString(),
             QStringLiteral("Saved; the photo's data has errors"));
         QVERIFY(model.data(cell(1), Qt::DecorationRole).isNull());
+
+        // the quality a size limit chose is information, not a warning; a
+        // limit not met, or metadata lost, is a warning
+        const auto sign = [&](int row) {
+            return model.data(cell(row), Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+        };
+        const QImage warning = sign(0);
+        model.setStatus(
+            1, QStringLiteral("100 %"), QStringLiteral("saved; quality 62 for at most 500 KB"));
+        QVERIFY(!sign(1).isNull());
+        QVERIFY(sign(1) != warning);
+        for (const QString& note :
+            { QStringLiteral("saved; over 500 KB even at the lowest quality (1)"),
+                QStringLiteral(
+                    "saved; quality 62 for at most 500 KB; BMP cannot hold its metadata") }) {
+            model.setStatus(1, QStringLiteral("100 %"), note);
+            QCOMPARE(sign(1), warning);
+        }
     }
 
     void removing_data()

@@ -237,6 +237,18 @@ void useBatch(RunServices& services, const imaging::BatchSetup& batch)
     services.workerCount = batch.workerCount();
 }
 
+bool savedWithWarning(const QString& reason)
+{
+    static const QString kSaved = QStringLiteral("saved; ");
+    if (!reason.startsWith(kSaved, Qt::CaseInsensitive))
+        return !reason.isEmpty();
+    const QStringList notes = reason.mid(kSaved.size()).split(QStringLiteral("; "));
+    return std::any_of(notes.begin(), notes.end(), [](const QString& note) {
+        return !note.startsWith(QLatin1String("quality "))
+            && !note.startsWith(QLatin1String("lossless for "));
+    });
+}
+
 QString runOutcomeText(const RunSummary& summary)
 {
     const QString upToDate = summary.upToDate > 0

@@ -83,6 +83,11 @@ struct RunSummary {
     bool aborted = false; // by the answer Abort
 };
 
+// Whether the reason of a saved photo tells of something wrong (damaged data,
+// metadata the format cannot hold, a size limit not met) rather than only
+// the quality a size limit chose ("saved; quality 62 for at most 500 KB").
+bool savedWithWarning(const QString& reason);
+
 // The last status of a run: "Completed: 7 saved, 1 skipped, 2 failed.",
 // with "990 up to date, " before the skipped (who are then the others) when
 // outputs were up to date,

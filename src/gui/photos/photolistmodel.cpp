@@ -53,11 +53,15 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return cellText(e, index.column());
     case Qt::DecorationRole:
-        // a photo saved with a note (its data had errors) shows a warning
-        // sign beside its "100 %"; the note is the cell's tip
+        // a photo saved with a note shows a sign beside its "100 %": a
+        // warning (its data had errors, its format lost its metadata), or
+        // information (the quality a size limit chose); the note is the
+        // cell's tip
         if (index.column() == ColStatus && !e.statusReason.isEmpty()
             && e.status == statusCellText(PageStatus::Saved))
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return QApplication::style()->standardIcon(savedWithWarning(e.statusReason)
+                    ? QStyle::SP_MessageBoxWarning
+                    : QStyle::SP_MessageBoxInformation);
         return {};
     case Qt::ToolTipRole:
         if (index.column() == ColStatus && !e.statusReason.isEmpty())

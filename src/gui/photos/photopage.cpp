@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace kelbrin::gui {
@@ -61,7 +63,10 @@ PhotoPage::PhotoPage(MainWindow* window, const Controls& controls)
     // The designed relative widths (1920, 900, 830, 3000 twips).
     header->resizeSection(PhotoListModel::ColName, 170);
     header->resizeSection(PhotoListModel::ColFormat, 66);
-    header->resizeSection(PhotoListModel::ColStatus, 62);
+    // wide enough for "100 %" beside the sign of a photo saved with a note
+    const int statusWidth = ui.lvPhoto->fontMetrics().horizontalAdvance(QStringLiteral("  100 %"))
+        + ui.lvPhoto->style()->pixelMetric(QStyle::PM_SmallIconSize) + 16;
+    header->resizeSection(PhotoListModel::ColStatus, std::max(62, statusWidth));
     header->resizeSection(PhotoListModel::ColPath, 200);
     // A click on a column's title sorts the list by it (again: the other way);
     // the list's order is the order photos are processed and numbered in.
