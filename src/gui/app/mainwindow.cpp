@@ -32,16 +32,59 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
+#include <QtMath>
 
 namespace kelbrin::gui {
 
 namespace {
+
+// Shows a label's picture while the label has the room for it, and nothing
+// when it has not: the label asks for no height of its own, so that the
+// wizard steps fit a low window (a small screen, or scale 2) and the picture
+// comes back when the window grows.
+class PictureWhenRoom : public QObject {
+public:
+    PictureWhenRoom(QLabel* label, QPixmap picture)
+        : QObject(label)
+        , m_label(label)
+        , m_picture(std::move(picture))
+    {
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        // the room left in its column goes to it, the picture at its foot
+        if (auto* column = qobject_cast<QBoxLayout*>(label->parentWidget()->layout()))
+            column->setStretchFactor(label, 1);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        label->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int needed = qCeil(m_picture.deviceIndependentSize().height());
+        const bool room = m_label->height() >= needed;
+        if (room != !m_label->pixmap().isNull())
+            m_label->setPixmap(room ? m_picture : QPixmap());
+    }
+
+    QLabel* m_label;
+    QPixmap m_picture;
+};
 
 // Window geometry of the design, in pixels (15 twips each).
 constexpr int kMinWidth = 800; // 12000 twips
@@ -195,7 +238,7 @@ void MainWindow::setupIcons()
     ui->cmdProcessNow->setIconSize(QSize(16, 16));
 
     ui->PicWizard->setStyleSheet(QString::fromLatin1(kWizardStyle));
-    ui->imgKelbrin->setPixmap(wizardPicture(QSize(150, 110)));
+    new PictureWhenRoom(ui->imgKelbrin, wizardPicture(QSize(150, 110)));
     ui->imgLogo->setPixmap(logoPicture(QSize(150, 30)));
 }
 
