@@ -105,13 +105,21 @@ std::unique_ptr<ExifData, ExifDeleter> exifOf(const vips::VImage& image)
         exif_data_new_from_data(data, static_cast<unsigned>(length)));
 }
 
+Status writeFailed(int error)
+{
+    if (error == 0)
+        return Status::failure("cannot write the file (disk full?)");
+    return Status::failure(std::string("cannot write the file: ") + std::strerror(error));
+}
+
 Status writeBytes(const std::string& path, const std::string& bytes)
 {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        return Status::failure("cannot write the file (disk full?)");
+        return writeFailed(errno);
     return {};
 }
 

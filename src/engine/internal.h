@@ -73,6 +73,10 @@ std::string exifOfTiffBytes(const unsigned char* data, std::size_t size, int pag
 // characters XML cannot hold are left out.
 void appendXmlEscaped(std::string& out, char c, bool attribute = false);
 
+// A failed write, with the system's words for `error` (an errno) when there
+// is one: the run tells a full disk by them.
+Status writeFailed(int error);
+
 // Writes bytes to a file (a temporary one of writeAtomically).
 Status writeBytes(const std::string& path, const std::string& bytes);
 

@@ -54,16 +54,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("document");
+        QTest::addColumn<int>("roomLeftKB");
+        QTest::addColumn<int>("maxKB");
         for (const OutputFormatInfo& info : outputFormats())
-            QTest::newRow(info.extension) << info.format << false;
-        QTest::newRow("GIF document") << OutputFormat::Gif << true;
-        QTest::newRow("PDF document") << OutputFormat::Pdf << true;
-        QTest::newRow("TIF document") << OutputFormat::Tif << true;
+            QTest::newRow(info.extension) << info.format << false << 8 << 0;
+        QTest::newRow("GIF document") << OutputFormat::Gif << true << 8 << 0;
+        QTest::newRow("PDF document") << OutputFormat::Pdf << true << 8 << 0;
+        QTest::newRow("TIF document") << OutputFormat::Tif << true << 8 << 0;
+        // room for a small file, not for this one: the writer's own words
+        // tell the disk is full, where a small test write still passes
+        QTest::newRow("JPG, 160 KB left") << OutputFormat::Jpg << false << 160 << 0;
+        QTest::newRow("JPG at most 2000 KB, 160 KB left")
+            << OutputFormat::Jpg << false << 160 << 2000;
+        QTest::newRow("WebP at most 2000 KB, 160 KB left")
+            << OutputFormat::Webp << false << 160 << 2000;
     }
     void fullDiskKeepsTheEarlierFile()
     {
         QFETCH(OutputFormat, format);
         QFETCH(bool, document);
+        QFETCH(int, roomLeftKB);
+        QFETCH(int, maxKB);
         const QString disk = m_dir.filePath(QStringLiteral("disk"));
         test::SmallDisk small(disk, 512 * 1024);
         if (!small.ok())
@@ -79,6 +90,8 @@ private Q_SLOTS:
         job.settings.output.options.webp.quality = job.settings.output.options.avif.quality
             = job.settings.output.options.heic.quality = job.settings.output.options.jxl.quality
             = 100;
+        job.settings.output.options.jpeg.quality = 100;
+        job.settings.output.maxKB = QString::number(maxKB);
         const QString source
             = m_dir.filePath(document ? QStringLiteral("pages.tif") : QStringLiteral("noise.png"));
         job.photos << PhotoEntry::fromPath(source);
@@ -89,7 +102,7 @@ private Q_SLOTS:
             + outputExtension(format);
         const QByteArray earlier(4096, 'e');
         QVERIFY(test::writeFile(disk + QLatin1Char('/') + name, earlier));
-        QVERIFY(small.fillLeaving(8 * 1024));
+        QVERIFY(small.fillLeaving(roomLeftKB * 1024));
 
         QProcess p;
         p.start(qEnvironmentVariable("KELBRIN_EXE"), { "--process", project });

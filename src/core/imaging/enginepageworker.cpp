@@ -491,7 +491,9 @@ private:
             const engine::Status saved
                 = saver.save(image, QFile::encodeName(*temp).toStdString(), o);
             if (!saved) {
-                failure = failed(saved);
+                // the reason names the output, not the try's temporary file
+                failure = Outcome::failure(
+                    QString::fromStdString(saved.reason()).replace(*temp, target), saved.kind());
                 return std::nullopt;
             }
             return QFileInfo(*temp).size() <= limit;

@@ -169,6 +169,12 @@ Outcome saveFailure(const Outcome& failed, const QString& staged)
 {
     if (failed.kind() != FailureKind::BadInput)
         return failed;
+    // The writer said why (the library's words carry the system's): a disk
+    // with some room left passes the probe below yet could not take the file.
+    for (const int error : { ENOSPC, EDQUOT, EFBIG, EIO, EROFS }) {
+        if (failed.reason().contains(QString::fromLocal8Bit(std::strerror(error))))
+            return Outcome::failure(failed.reason(), writeFailureKind(error));
+    }
     if (const SaverProbe probe = probeWriting(staged); !probe.writes)
         return Outcome::failure(failed.reason(), probe.kind);
     return Outcome::failure(readFaultReason(failed.reason()));

@@ -10,6 +10,7 @@
 #include <jxl/encode.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -126,14 +127,14 @@ Status writeJxl(const vips::VImage& image, const std::string& path, int quality,
         const JxlEncoderStatus status = JxlEncoderProcessOutput(enc, &next, &room);
         const std::size_t produced = static_cast<std::size_t>(next - buffer.data());
         if (produced > 0 && std::fwrite(buffer.data(), 1, produced, file.get()) != produced)
-            return Status::failure("cannot write the file (disk full?)");
+            return writeFailed(errno);
         if (status == JXL_ENC_SUCCESS)
             break;
         if (status != JXL_ENC_NEED_MORE_OUTPUT)
             return failed("the image cannot be encoded");
     }
     if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-        return Status::failure("cannot write the file (disk full?)");
+        return writeFailed(errno);
     return {};
 }
 

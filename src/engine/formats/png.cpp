@@ -6,6 +6,7 @@
 #include "engine/convert.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -163,7 +164,7 @@ Status savePngFiltered(
     g_signal_connect(custom, "write", G_CALLBACK(writePngChunks), &filter);
     x.pngsave_target(vips::VTarget(VIPS_TARGET(custom)), options);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-        return Status::failure("cannot write the file (disk full?)");
+        return writeFailed(errno);
     return {};
 }
 
