@@ -152,8 +152,6 @@ private Q_SLOTS:
             window.showOutputPage();
         QCoreApplication::processEvents();
         const QSize needed = window.minimumSizeHint();
-        QEXPECT_FAIL(
-            "filters", "the rename and resize boxes at the page's foot need 225 px", Abort);
         QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
             qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
     }

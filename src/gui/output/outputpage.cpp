@@ -1,6 +1,7 @@
 #include "gui/output/outputpage.h"
 
 #include "gui/app/mainwindow.h"
+#include "gui/app/pagescroll.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/filters/filterpage.h"
 #include "gui/output/folderbox.h"
@@ -50,28 +51,12 @@ OutputPage::OutputPage(MainWindow* window)
     m_folder = new FolderBox(binding, folderEdit, page);
     m_format = new FormatBox(binding, page);
     m_options = new RunOptionsBox(binding, page);
-    // Full-width rows: the format's longest caption needs the room. They
-    // scroll where the window is too low for them (a small screen, or scale
-    // 2), instead of being squeezed over each other.
-    auto* scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("scrOutputPage"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget(scroll);
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->addWidget(makeOutputRow(rows));
-    rowsLayout->addWidget(m_folder);
-    rowsLayout->addWidget(m_format);
-    rowsLayout->addWidget(m_options);
-    rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    // the scroll area takes the page's whole height
-    for (int i = pageLayout->count() - 1; i >= 0; --i)
-        if (pageLayout->itemAt(i)->spacerItem())
-            delete pageLayout->takeAt(i);
-    pageLayout->insertWidget(0, scroll, 1);
+    // Full-width rows: the format's longest caption needs the room.
+    pageLayout->insertWidget(0, makeOutputRow(page));
+    pageLayout->insertWidget(1, m_folder);
+    pageLayout->insertWidget(2, m_format);
+    pageLayout->insertWidget(3, m_options);
+    scrollWhenLow(page, "scrOutputPage");
 
     // --- filter page: rename and resize in one row at the foot -----------------
     QGroupBox* filters = window->filterPageBox();
@@ -82,6 +67,7 @@ OutputPage::OutputPage(MainWindow* window)
     row->addWidget(m_resize, 1);
     if (auto* filterLayout = qobject_cast<QBoxLayout*>(filters->layout()))
         filterLayout->addLayout(row);
+    scrollWhenLow(filters, "scrFilterPage");
 
     // The output-name preview follows the format's extension.
     connect(m_format, &FormatBox::formatChanged, m_rename, &RenameBox::updatePreview);
