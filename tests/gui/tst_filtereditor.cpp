@@ -242,6 +242,27 @@ private Q_SLOTS:
         QVERIFY(edit.waitForPreview());
     }
 
+    // The window, a fixed size, fits the screen it opens on with its
+    // buttons (a small screen, or 1920 x 1080 at scale 2): the pictures give
+    // up size for it; where there is room they have their full size.
+    void fitsTheScreenItOpensOn()
+    {
+        Editor e;
+        e.openNew(FilterKind::WatermarkText, photo("small.png"));
+        const QSize room = e.window.screen()->availableGeometry().size() - QSize(16, 48);
+        QVERIFY2(e.window.width() <= room.width() && e.window.height() <= room.height(),
+            qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                           .arg(e.window.width())
+                           .arg(e.window.height())
+                           .arg(room.width())
+                           .arg(room.height())));
+        for (const char* name : { "cmdReset", "cmdOK", "cmdCancel" })
+            QVERIFY(e.window.rect().contains(e.button(name)->geometry()));
+        QCOMPARE(e.original()->size(), e.modified()->size());
+        QVERIFY(e.original()->height() >= 100);
+        QVERIFY(e.waitForPreview());
+    }
+
     void everyKindShowsItsOwnPanel_data()
     {
         QTest::addColumn<int>("kind");

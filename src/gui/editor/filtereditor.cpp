@@ -15,9 +15,12 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelbrin::gui::editor {
 
@@ -167,8 +170,36 @@ void FilterEditorWindow::buildWindow()
             m_timer->start();
     });
 
-    // A fixed size: room for the largest panel.
-    setFixedSize(sizeHint());
+    // A fixed size: room for the largest panel. On a screen too low for it
+    // (a small one, or scale 2) the two pictures give up height, in
+    // proportion, so that the whole window and its buttons stay on the
+    // screen.
+    fitToScreen();
+}
+
+void FilterEditorWindow::fitToScreen()
+{
+    QSize size = sizeHint();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (screen) {
+        constexpr int kTitleRoom = 48; // the title bar and a panel
+        const QSize room = screen->availableGeometry().size() - QSize(16, kTitleRoom);
+        const int over = std::max(size.height() - room.height(),
+            (size.width() - room.width() + 1) / 2 * kViewerSize.height() / kViewerSize.width());
+        if (over > 0) {
+            const int height = std::max(kViewerSize.height() / 3, kViewerSize.height() - over);
+            const QSize viewer(kViewerSize.width() * height / kViewerSize.height(), height);
+            for (ImageViewer* picture : { m_original, m_modified }) {
+                picture->setFixedSize(viewer);
+                picture->parentWidget()->layout()->activate();
+                picture->parentWidget()->updateGeometry();
+            }
+            layout()->invalidate();
+            layout()->activate();
+            size = sizeHint();
+        }
+    }
+    setFixedSize(size);
 }
 
 void FilterEditorWindow::addPanel(SettingsPanel* panel)

@@ -111,6 +111,8 @@ protected:
 
 private:
     void buildWindow();
+    // The fixed size, the pictures made smaller where the screen is too low.
+    void fitToScreen();
     void addPanel(SettingsPanel* panel);
     void showPanel(FilterKind kind, bool editMode);
     void onPanelChanged(SettingsPanel* panel);
