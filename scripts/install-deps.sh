@@ -16,7 +16,7 @@ PACKAGES=(
   libvips-tools imagemagick netpbm libtiff-tools openexr poppler-utils libopenjp2-tools
   libimage-exiftool-perl webp libheif-examples libjxl-tools parallel jq
   slurmctld slurmd slurm-client munge
-  xvfb xauth
+  xvfb xauth dbus-daemon dbus-session-bus-common
   # the package test: building the .deb, checking its desktop entry, AppStream data and manual page
   dpkg-dev desktop-file-utils appstream shared-mime-info man-db
 )

@@ -13,18 +13,52 @@
 
 #include "core/process/progress.h"
 
+#include <QDBusConnection>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace kelbrin;
 using kelbrin::test::ScriptedDialogs;
+
+// The desktop's side of the session bus, in the test: a notification service
+// and a listener for the launcher entry's updates.
+class FakeDesktop : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Notification {
+        QString app;
+        QString title;
+        QString text;
+    };
+    QList<Notification> notifications;
+    QList<QVariantMap> launcherUpdates;
+
+public Q_SLOTS:
+    uint Notify(const QString& app, uint, const QString&, const QString& title, const QString& text,
+        const QStringList&, const QVariantMap&, int)
+    {
+        notifications.append({ app, title, text });
+        return static_cast<uint>(notifications.size());
+    }
+    void launcherUpdate(const QString& uri, const QVariantMap& properties)
+    {
+        if (uri == QStringLiteral("application://kelbrin.desktop"))
+            launcherUpdates.append(properties);
+    }
+};
 
 class TestProcessWindow : public QObject {
     Q_OBJECT
@@ -127,6 +161,65 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         button->click();
         QVERIFY(!window.isVisible());
+    }
+
+    // A run tells the desktop its progress (the launcher entry) and its end
+    // (a notification), over a session bus of the test's own; without a
+    // listener nothing waits or fails.
+    void theDesktopHearsOfTheRun()
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1") });
+        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000))
+            QSKIP("no dbus-daemon here");
+        const QByteArray address = daemon.readLine().trimmed();
+        const QString name = QStringLiteral("desktop-test-bus");
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), name);
+        QVERIFY(bus.isConnected());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QGuiApplication::setDesktopFileName(QStringLiteral("kelbrin"));
+        FakeDesktop desktop;
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &desktop,
+            QDBusConnection::ExportAllSlots));
+        QVERIFY(
+            bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                QStringLiteral("Update"), &desktop, SLOT(launcherUpdate(QString, QVariantMap))));
+
+        const QString out = m_dir.filePath(QStringLiteral("desktop"));
+        Job job = jobOf({ "a.png", "b.png", "c.png", "d.png" }, out);
+        job.settings.askBeforeReplacing = false; // run twice into one folder
+        gui::ProcessWindow window(job, quickOptions());
+        QSignalSpy finished(&window, &gui::ProcessWindow::runFinished);
+        window.show();
+        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.notifications.size(), 1, 10000);
+        QCOMPARE(desktop.notifications.front().title, QStringLiteral("Processing finished"));
+        QCOMPARE(desktop.notifications.front().text,
+            QStringLiteral("Completed: 4 saved, 0 skipped, 0 failed."));
+        // progress shown while it ran, hidden at the end
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.launcherUpdates.isEmpty()
+                && !desktop.launcherUpdates.back()
+                        .value(QStringLiteral("progress-visible"))
+                        .toBool(),
+            10000);
+        QVERIFY(std::any_of(desktop.launcherUpdates.begin(), desktop.launcherUpdates.end(),
+            [](const QVariantMap& update) {
+                return update.value(QStringLiteral("progress-visible")).toBool()
+                    && update.value(QStringLiteral("progress")).toDouble() > 0.2;
+            }));
+
+        // nobody listening: the run ends as before
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        gui::ProcessWindow again(job, quickOptions());
+        QSignalSpy finishedAgain(&again, &gui::ProcessWindow::runFinished);
+        again.show();
+        QVERIFY(finishedAgain.wait(30000));
+        QDBusConnection::disconnectFromBus(name);
+        daemon.terminate();
+        daemon.waitForFinished();
     }
 
     // The window's run has the command line's set-up: one engine thread per

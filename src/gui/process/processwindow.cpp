@@ -265,6 +265,7 @@ void ProcessWindow::onProgress(int done, int total)
     m_progress->setValue(done);
     m_percentage->setText(progressPercentText(done, total));
     m_totalProcess->setText(progressCountText(done, total));
+    m_desktop.showProgress(static_cast<double>(done) / std::max(1, total));
     Q_EMIT progressShown(m_percentage->text(), m_totalProcess->text());
 }
 
@@ -292,6 +293,11 @@ void ProcessWindow::onFinished(const RunSummary& summary)
         m_failureList->show();
         resize(width(), sizeHint().height());
     }
+    m_desktop.hideProgress();
+    // for a user who went on with something else meanwhile
+    m_desktop.notify(summary.cancelled ? QStringLiteral("Processing stopped")
+                                       : QStringLiteral("Processing finished"),
+        runOutcomeText(summary));
     Q_EMIT runFinished(summary.cancelled);
 }
 

@@ -9,6 +9,7 @@
 // thread while that thread may be waiting for an answer.
 #include "core/job/job.h"
 #include "core/process/processingrun.h"
+#include "gui/app/desktopsignals.h"
 
 #include <QDialog>
 
@@ -83,6 +84,7 @@ private:
     RunSummary m_summary;
     bool m_started = false;
     bool m_finished = false;
+    DesktopSignals m_desktop; // the launcher entry's progress, the notification at the end
     std::atomic<bool> m_closing { false };
 
     QLabel* m_image = nullptr;
