@@ -1,5 +1,6 @@
 #include "gui/app/desktopsignals.h"
 
+#include <QAtomicInt>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
@@ -20,19 +21,44 @@ QString applicationUri()
         + QStringLiteral(".desktop");
 }
 
-void sendLauncherUpdate(const QVariantMap& properties)
+} // namespace
+
+DesktopSignals::DesktopSignals() = default;
+
+DesktopSignals::~DesktopSignals()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (m_bus)
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QDBusConnection* DesktopSignals::bus()
+{
+    if (!m_bus) {
+        static QAtomicInt made;
+        m_connectionName = QStringLiteral("kelbrin-desktop-%1").arg(made.fetchAndAddRelaxed(1));
+        // by the address the session gives now: the library keeps the one it
+        // read first, and without an address no bus is started for us
+        const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        m_bus = std::make_unique<QDBusConnection>(address.isEmpty()
+                ? QDBusConnection(m_connectionName)
+                : QDBusConnection::connectToBus(address, m_connectionName));
+    }
+    return m_bus->isConnected() ? m_bus.get() : nullptr;
+}
+
+void DesktopSignals::sendLauncherUpdate(double progress, bool visible)
+{
+    QDBusConnection* connection = bus();
+    if (!connection)
         return;
     QDBusMessage signal
         = QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/kelbrin"),
             QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
-    signal << applicationUri() << properties;
-    bus.send(signal);
+    signal << applicationUri()
+           << QVariantMap { { QStringLiteral("progress"), progress },
+                  { QStringLiteral("progress-visible"), visible } };
+    connection->send(signal);
 }
-
-} // namespace
 
 void DesktopSignals::showProgress(double fraction)
 {
@@ -40,21 +66,19 @@ void DesktopSignals::showProgress(double fraction)
     if (percent == m_percentShown)
         return;
     m_percentShown = percent;
-    sendLauncherUpdate({ { QStringLiteral("progress"), percent / 100.0 },
-        { QStringLiteral("progress-visible"), true } });
+    sendLauncherUpdate(percent / 100.0, true);
 }
 
 void DesktopSignals::hideProgress()
 {
     m_percentShown = -1;
-    sendLauncherUpdate(
-        { { QStringLiteral("progress"), 0.0 }, { QStringLiteral("progress-visible"), false } });
+    sendLauncherUpdate(0.0, false);
 }
 
 void DesktopSignals::notify(const QString& title, const QString& text)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    QDBusConnection* connection = bus();
+    if (!connection)
         return;
     QDBusMessage call
         = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
@@ -67,7 +91,7 @@ void DesktopSignals::notify(const QString& title, const QString& text)
          << -1;
     // no answer is awaited: without a notification service the call just fails
     call.setAutoStartService(false);
-    bus.send(call);
+    connection->send(call);
 }
 
 } // namespace kelbrin::gui
