@@ -57,3 +57,21 @@ build_kelbrin() {
   "$root/scripts/build.sh" >/dev/null
   KELBRIN="${KELBRIN_BUILD_DIR:-$root/build}/kelbrin"
 }
+
+# The median of numbers on standard input, one per line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs PROJECT ROUNDS times (OUT_FOLDER emptied before each) and sets
+# MEDIAN_WALL and MEDIAN_CPU to the median wall and CPU (user + system)
+# seconds.
+time_rounds() {
+  local project=$1 out=$2 rounds=$3 r wall user sys walls=() cpus=()
+  for ((r = 0; r < rounds; r++)); do
+    rm -rf "$out"
+    /usr/bin/time -f '%e %U %S' -o "$OUT/time" "$KELBRIN" --process "$project" --quiet >/dev/null 2>&1
+    read -r wall user sys <"$OUT/time"
+    walls+=("$wall"); cpus+=("$(echo "$user + $sys" | bc)")
+  done
+  MEDIAN_WALL=$(printf '%s\n' "${walls[@]}" | median)
+  MEDIAN_CPU=$(printf '%s\n' "${cpus[@]}" | median)
+}

@@ -33,7 +33,6 @@ for ((k = 0; k < PHOTOS / 100; k++)); do
 done
 rm -r "$OUT/lib/template"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { # wall seconds of a command, its output discarded
   /usr/bin/time -f '%e' "$@" 2>&1 >/dev/null | tail -n 1
 }

@@ -48,7 +48,6 @@ cp "$OUT/web.kbpj" "$OUT/three.kbpj"
   printf '[Output3]\r\n'; output_keys "$OUT/out/thumbs" 4 320
 } >>"$OUT/three.kbpj"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # measure NAME EXPECTED_FILES PROJECT...: runs the projects one after another,
 # ROUNDS times; sets WALL and CPU to the medians

@@ -17,25 +17,17 @@ build_kelbrin
 mapfile -t files < <(ls "$CORPUS"/jpeg24/*.jpg | head -n 20; ls "$CORPUS"/jpeg12/*.jpg | head -n 20)
 rm -rf "$OUT"; mkdir -p "$OUT"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 for size in 13 0; do
   for progressive in 0 1; do
     project="$OUT/job-$size-$progressive.kbpj"
     write_project "$project" "$OUT/out" 4 "$size" "" "$STANDARD_CHAIN" "${files[@]}"
     printf '[Extras]\r\nchkProgressiveJPEG=%d\r\n' "$progressive" >>"$project"
-    walls=() cpus=()
-    for ((r = 0; r < ROUNDS; r++)); do
-      rm -rf "$OUT/out"
-      /usr/bin/time -f '%e %U %S' -o "$OUT/time" "$KELBRIN" --process "$project" --quiet >/dev/null 2>&1
-      read -r wall user sys <"$OUT/time"
-      walls+=("$wall"); cpus+=("$(echo "$user + $sys" | bc)")
-    done
+    time_rounds "$project" "$OUT/out" "$ROUNDS"
     bytes=$(du -cb "$OUT"/out/*.jpg | tail -n 1 | cut -f 1)
     [ "$(ls "$OUT"/out/*.jpg | wc -l)" -eq 40 ] || { echo "not every file was written" >&2; exit 1; }
     printf '%-9s %-12s %10d bytes  wall %6.2f s  cpu %6.2f s\n' \
       "$([ "$size" -eq 0 ] && echo full || echo 1600px)" \
       "$([ "$progressive" -eq 1 ] && echo progressive || echo baseline)" "$bytes" \
-      "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)"
+      "$MEDIAN_WALL" "$MEDIAN_CPU"
   done
 done

@@ -21,8 +21,6 @@ build_kelbrin
 mapfile -t files < <(ls "$CORPUS"/jpeg24/*.jpg | head -n 20)
 rm -rf "$OUT"; mkdir -p "$OUT"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 for format in 4 14; do
   fixed_cpu=
   for limit in 0 "$LIMIT_KB"; do
@@ -30,22 +28,16 @@ for format in 4 14; do
     write_project "$project" "$OUT/out" "$format" 13 "" "$STANDARD_CHAIN" "${files[@]}"
     sed -i 's/sldJPGQuality=75/sldJPGQuality=85/; s/lblJPGValue=75/lblJPGValue=85/' "$project"
     printf '[Extras]\r\nsldWEBPQuality=85\r\ntxtMaxKB=%d\r\n' "$limit" >>"$project"
-    walls=() cpus=()
-    for ((r = 0; r < ROUNDS; r++)); do
-      rm -rf "$OUT/out"
-      /usr/bin/time -f '%e %U %S' -o "$OUT/time" "$KELBRIN" --process "$project" --quiet >/dev/null 2>&1
-      read -r wall user sys <"$OUT/time"
-      walls+=("$wall"); cpus+=("$(echo "$user + $sys" | bc)")
-    done
+    time_rounds "$project" "$OUT/out" "$ROUNDS"
     [ "$(ls "$OUT"/out/ | wc -l)" -eq 20 ] || { echo "not every file was written" >&2; exit 1; }
     bytes=$(du -cb "$OUT"/out/* | tail -n 1 | cut -f 1)
     largest=$(du -b "$OUT"/out/* | sort -n | tail -n 1 | cut -f 1)
-    cpu=$(printf '%s\n' "${cpus[@]}" | median)
+    cpu=$MEDIAN_CPU
     ratio=
     if [ -z "$fixed_cpu" ]; then fixed_cpu=$cpu; else ratio=$(echo "scale=2; $cpu / $fixed_cpu" | bc); fi
     printf '%-5s %-16s %10d bytes  largest %8d  wall %6.2f s  cpu %6.2f s  %s\n' \
       "$([ "$format" -eq 4 ] && echo JPEG || echo WebP)" \
       "$([ "$limit" -eq 0 ] && echo "quality 85" || echo "at most $limit KB")" "$bytes" "$largest" \
-      "$(printf '%s\n' "${walls[@]}" | median)" "$cpu" "${ratio:+cpu x$ratio}"
+      "$MEDIAN_WALL" "$cpu" "${ratio:+cpu x$ratio}"
   done
 done

@@ -7,7 +7,9 @@
 
 #include <libexif/exif-data.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <string>
@@ -107,6 +109,22 @@ void removeField(vips::VImage& image, const char* field);
 // a Photoshop resource block, a TIFF source as they are. Empty when there are
 // none.
 std::string iptcRecords(const vips::VImage& image);
+
+// One dataset of bare IPTC-NAA records: its record and dataset numbers, its
+// value, and the whole dataset as it stands (header and value).
+struct IptcDataset {
+    int record = 0;
+    int dataset = 0;
+    std::string_view value;
+    std::string_view whole;
+};
+// Calls `visit` for each dataset of bare records, in order. A damaged
+// dataset ends the reading: what follows cannot be told from garbage.
+void forEachIptcDataset(
+    std::string_view records, const std::function<void(const IptcDataset&)>& visit);
+
+// The names of an image's fields (metadata and header values).
+std::vector<std::string> fieldNames(const vips::VImage& image);
 // The image's IPTC in the Photoshop resource block a JPEG holds it in: a copy
 // of the image with the records of a TIFF source wrapped, or the image as it is.
 vips::VImage withJpegIptc(const vips::VImage& image);

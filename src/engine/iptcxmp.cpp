@@ -84,31 +84,12 @@ struct Records {
 Records parse(std::string_view data)
 {
     Records out;
-    std::size_t at = 0;
-    while (at + 5 <= data.size() && data[at] == '\x1c') {
-        const auto record = static_cast<std::uint8_t>(data[at + 1]);
-        const auto dataset = static_cast<std::uint8_t>(data[at + 2]);
-        std::size_t length = (static_cast<std::uint8_t>(data[at + 3]) << 8)
-            | static_cast<std::uint8_t>(data[at + 4]);
-        at += 5;
-        if (length & 0x8000) { // the length follows in that many bytes
-            const std::size_t bytes = length & 0x7fff;
-            if (bytes > 4 || bytes > data.size() - at)
-                break;
-            length = 0;
-            for (std::size_t i = 0; i < bytes; ++i)
-                length = (length << 8) | static_cast<std::uint8_t>(data[at + i]);
-            at += bytes;
-        }
-        if (length > data.size() - at)
-            break;
-        const std::string_view value = data.substr(at, length);
-        at += length;
-        if (record == 1 && dataset == 90)
-            out.utf8 = value.find("\x1b%G") != std::string_view::npos;
-        else if (record == 2)
-            out.application[dataset].emplace_back(value);
-    }
+    forEachIptcDataset(data, [&](const IptcDataset& d) {
+        if (d.record == 1 && d.dataset == 90)
+            out.utf8 = d.value.find("\x1b%G") != std::string_view::npos;
+        else if (d.record == 2)
+            out.application[static_cast<std::uint8_t>(d.dataset)].emplace_back(d.value);
+    });
     return out;
 }
 

@@ -28,20 +28,45 @@ bool isTagField(const char* field)
 
 namespace {
 
-std::vector<std::string> tagFields(const vips::VImage& x)
+} // namespace
+
+namespace internal {
+
+std::vector<std::string> fieldNames(const vips::VImage& image)
 {
     std::vector<std::string> names;
-    gchar** fields = vips_image_get_fields(x.get_image());
+    gchar** fields = vips_image_get_fields(image.get_image());
     for (gchar** f = fields; f && *f; ++f)
-        if (internal::isTagField(*f))
-            names.emplace_back(*f);
+        names.emplace_back(*f);
     g_strfreev(fields);
     return names;
 }
 
-} // namespace
-
-namespace internal {
+void forEachIptcDataset(
+    std::string_view records, const std::function<void(const IptcDataset&)>& visit)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(records[i]); };
+    std::size_t at = 0;
+    while (at + 5 <= records.size() && records[at] == '\x1c') {
+        std::size_t header = 5;
+        std::size_t size = (static_cast<std::size_t>(byte(at + 3)) << 8) | byte(at + 4);
+        if (size & 0x8000) {
+            // an extended dataset: the low bits count the bytes of the length
+            const std::size_t lengthBytes = size & 0x7fff;
+            if (lengthBytes == 0 || lengthBytes > 4 || lengthBytes > records.size() - at - 5)
+                return;
+            size = 0;
+            for (std::size_t i = 0; i < lengthBytes; ++i)
+                size = (size << 8) | byte(at + 5 + i);
+            header += lengthBytes;
+        }
+        if (size > records.size() - at - header)
+            return;
+        visit({ byte(at + 1), byte(at + 2), records.substr(at + header, size),
+            records.substr(at, header + size) });
+        at += header + size;
+    }
+}
 
 std::string iptcRecords(const vips::VImage& image)
 {
@@ -176,8 +201,9 @@ Image withoutTags(const Image& image)
     if (image.isNull())
         return image;
     vips::VImage x = vipsOf(image).copy();
-    for (const std::string& field : tagFields(x))
-        x.remove(field.c_str());
+    for (const std::string& field : internal::fieldNames(x))
+        if (internal::isTagField(field.c_str()))
+            x.remove(field.c_str());
     return Image(x);
 }
 

@@ -434,32 +434,13 @@ std::string keptIptc(const std::string& records, KeptMetadata kept)
 {
     std::string out;
     bool anyLeft = false;
-    std::size_t at = 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(records[i]); };
-    while (at + 5 <= records.size() && records[at] == '\x1c') {
-        const int record = byte(at + 1);
-        const int dataset = byte(at + 2);
-        std::size_t header = 5;
-        std::size_t size = (byte(at + 3) << 8) | byte(at + 4);
-        if (size & 0x8000) {
-            // an extended dataset: the low bits count the bytes of the length
-            const std::size_t lengthBytes = size & 0x7fff;
-            if (lengthBytes == 0 || lengthBytes > 4 || at + 5 + lengthBytes > records.size())
-                break;
-            size = 0;
-            for (std::size_t i = 0; i < lengthBytes; ++i)
-                size = (size << 8) | byte(at + 5 + i);
-            header += lengthBytes;
-        }
-        if (size > records.size() - at - header)
-            break;
-        if (keepsIptc(record, dataset, kept)) {
-            out.append(records, at, header + size);
-            if (record == 2 && dataset != 0)
-                anyLeft = true;
-        }
-        at += header + size;
-    }
+    internal::forEachIptcDataset(records, [&](const internal::IptcDataset& d) {
+        if (!keepsIptc(d.record, d.dataset, kept))
+            return;
+        out.append(d.whole);
+        if (d.record == 2 && d.dataset != 0)
+            anyLeft = true;
+    });
     return anyLeft ? out : std::string();
 }
 
@@ -471,16 +452,6 @@ bool keepsText(std::string_view key, KeptMetadata kept)
         return key.substr(0, 16) != "Raw profile type" && key != "XML:com.adobe.xmp"
             && !namesAPlace(key) && !containsNoCase(key, "location");
     return key == "Author" || key == "Copyright" || key == "Creation Time" || key == "Source";
-}
-
-std::vector<std::string> fieldsOf(const vips::VImage& x)
-{
-    std::vector<std::string> names;
-    gchar** fields = vips_image_get_fields(x.get_image());
-    for (gchar** f = fields; f && *f; ++f)
-        names.emplace_back(*f);
-    g_strfreev(fields);
-    return names;
 }
 
 } // namespace
@@ -502,7 +473,7 @@ Image withMetadataKept(const Image& image, KeptMetadata kept)
             vips_image_set_blob_copy(x.get_image(), "exif-data", exif->data(), exif->size());
     }
     // (and the orientation's, which would take the old value back into it)
-    for (const std::string& field : fieldsOf(x)) {
+    for (const std::string& field : internal::fieldNames(x)) {
         const auto tag = exifFieldTag(field);
         if (tag
             && (!keepsExif(tag->first, tag->second, kept)
@@ -528,7 +499,7 @@ Image withMetadataKept(const Image& image, KeptMetadata kept)
             vips_image_set_blob_copy(x.get_image(), "iptc-data", records.data(), records.size());
     }
 
-    for (const std::string& field : fieldsOf(x)) {
+    for (const std::string& field : internal::fieldNames(x)) {
         if (const char* key = internal::pngTextKey(field.c_str())) {
             if (!keepsText(key, kept))
                 x.remove(field.c_str());
@@ -547,7 +518,7 @@ bool carriesTags(const Image& image)
     if (image.isNull())
         return false;
     const vips::VImage& x = vipsOf(image);
-    for (const std::string& field : fieldsOf(x)) {
+    for (const std::string& field : internal::fieldNames(x)) {
         if (field == "exif-data") {
             std::unique_ptr<ExifData, internal::ExifDeleter> exif = internal::exifOf(x);
             for (int ifd = 0; exif && ifd < EXIF_IFD_COUNT; ++ifd) {

@@ -40,20 +40,16 @@ std::string commentOf(const vips::VImage& x)
         const Blob bytes = blobOf(x, kJpegCommentField);
         return std::string(bytes.begin(), bytes.end());
     }
-    std::string text;
-    gchar** fields = vips_image_get_fields(x.get_image());
-    for (gchar** f = fields; f && *f && text.empty(); ++f) {
-        const char* key = pngTextKey(*f);
+    for (const std::string& field : fieldNames(x)) {
+        const char* key = pngTextKey(field.c_str());
+        if (!key || std::strcmp(key, "Comment") != 0)
+            continue;
         const char* value = nullptr;
-        if (key && std::strcmp(key, "Comment") == 0) {
-            if (vips_image_get_string(x.get_image(), *f, &value) == 0 && value)
-                text = value;
-            else
-                vips_error_clear();
-        }
+        if (vips_image_get_string(x.get_image(), field.c_str(), &value) == 0 && value)
+            return value;
+        vips_error_clear();
     }
-    g_strfreev(fields);
-    return text;
+    return {};
 }
 
 // The JPEG with the comment in COM segments (each holds up to 65533 bytes)

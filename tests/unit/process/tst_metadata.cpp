@@ -107,6 +107,20 @@ QString uprightProblem(const vips::VImage& image)
     return {};
 }
 
+// What is wrong with an output's picture: not the size expected, or not
+// upright; empty when nothing.
+QString pictureProblem(const QString& output, int width, int height)
+{
+    const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
+    if (pixels.width() != width || pixels.height() != height)
+        return QStringLiteral("%1 x %2, not %3 x %4")
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(width)
+            .arg(height);
+    return uprightProblem(pixels);
+}
+
 // The horizontal resolution in dots per inch as exiftool reads it: PNG's
 // pHYs chunk in pixels per metre, EXIF and TIFF tags per inch or centimetre.
 double dpiOf(const QJsonObject& tags)
@@ -398,10 +412,7 @@ private Q_SLOTS:
         const QString output = runOne(m_photo, format, ticked, resized);
         QVERIFY2(!output.isEmpty(), "the photo was not saved");
 
-        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
-        QCOMPARE(pixels.width(), width);
-        QCOMPARE(pixels.height(), height);
-        const QString problem = uprightProblem(pixels);
+        const QString problem = pictureProblem(output, width, height);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         const QJsonObject tags = tagsOf(output);
@@ -576,10 +587,7 @@ private Q_SLOTS:
         const QString output = runOne(source, format, true, false);
         QVERIFY2(!output.isEmpty(), "the photo was not saved");
 
-        const vips::VImage pixels = vips::VImage::new_from_file(output.toUtf8().constData());
-        QCOMPARE(pixels.width(), kWidth);
-        QCOMPARE(pixels.height(), kHeight);
-        const QString problem = uprightProblem(pixels);
+        const QString problem = pictureProblem(output, kWidth, kHeight);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         const QJsonObject tags = tagsOf(output);
