@@ -51,8 +51,11 @@ RunResult runKelbrin(const QStringList& args)
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     p.waitForFinished(300000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-        QString::fromUtf8(p.readAllStandardError()) };
+    // a crash is no exit code: it says which signal ended the run
+    const bool crashed = p.exitStatus() == QProcess::CrashExit;
+    return { crashed ? -2 : p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+        QString::fromUtf8(p.readAllStandardError())
+            + (crashed ? QStringLiteral("\ncrashed: ") + p.errorString() : QString()) };
 }
 
 // A vertical strip of `pages` pictures written as a multi-page file.
@@ -247,7 +250,11 @@ private Q_SLOTS:
             job.settings.output.format = way.format;
             const QString name = QStringLiteral("to-%1.kbpj").arg(way.extension);
             const RunResult r = runKelbrin({ "--process", project(job, name), "--quiet" });
-            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY2(r.exitCode == 0,
+                qPrintable(QStringLiteral("%1: exit %2\n%3%4")
+                               .arg(name)
+                               .arg(r.exitCode)
+                               .arg(r.out, r.err)));
             for (const auto& [stem, w, h, bands] :
                 { std::tuple { "photo", 200, 150, 3 }, std::tuple { "alpha", 96, 64, 4 } }) {
                 const QString file = QStringLiteral("%1/%2.%3").arg(out, stem, way.extension);
