@@ -13,7 +13,10 @@
 // (to /dev/null), measured in the same run; each figure is the median of
 // ROUNDS (default 5) runs, each from a fresh cache.
 //
-//   bench_preview PHOTO [ROUNDS]
+//   bench_preview PHOTO [ROUNDS] [FIRST]
+//
+// FIRST names another kind for the chain's first entry, one pass (Dilate:
+// a quick look that needs a larger display copy).
 #include "core/imaging/previewcache.h"
 #include "core/imaging/startup.h"
 
@@ -39,10 +42,12 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+QString g_firstKind = QStringLiteral("Sharpen");
+
 QList<FilterEntry> standardChain(const QString& text)
 {
     return {
-        { QStringLiteral("Sharpen"), QStringLiteral("1"), true },
+        { g_firstKind, QStringLiteral("1"), true },
         { QStringLiteral("Brightness"), QStringLiteral("10"), true },
         { QStringLiteral("Watermark Text"),
             text + QStringLiteral(";DejaVu Sans;36;False;False;16777215;1;RightBottom;0;2"), true },
@@ -75,6 +80,8 @@ int main(int argc, char** argv)
         return 1;
     const QString photo = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (argc > 3)
+        g_firstKind = QString::fromLocal8Bit(argv[3]);
     // djpeg's time only for a JPEG
     const QString suffix = QFileInfo(photo).suffix().toLower();
     const QString djpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")

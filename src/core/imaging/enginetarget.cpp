@@ -89,6 +89,8 @@ template<class Op> void EngineTarget::apply(Op op)
     std::optional<engine::Area> area;
     if (m_area)
         area = engine::Area { m_area->left(), m_area->top(), m_area->width(), m_area->height() };
+    // on a reduced copy, effects reach as far in proportion as on the photo
+    const engine::ReducedCopy reduced(std::min(m_scaleX, m_scaleY));
     take(engine::withinArea(m_image, area, op));
 }
 

@@ -1,6 +1,7 @@
 #include "core/imaging/previewcache.h"
 
 #include "core/app/numbers.h"
+#include "core/filters/catalogue.h"
 #include "core/imaging/enginetarget.h"
 #include "engine/image.h"
 #include "engine/preview.h"
@@ -73,21 +74,23 @@ bool holds(const PreviewCache::Track& track, const QString& path, int page, qint
         && track.fileSize == fileSize && track.modified == modified;
 }
 
+// `copyBox`: the display copy's box (the request's own box when empty).
 bool describesSameFile(const PreviewCache::Track& track, const RenderRequest& request, bool display,
-    const QFileInfo& file)
+    const QFileInfo& file, QSize copyBox = {})
 {
     return holds(track, request.path, request.page, file.size(), file.lastModified())
-        && (!display || track.maxSize == request.maxSize);
+        && (!display || track.maxSize == (copyBox.isEmpty() ? request.maxSize : copyBox));
 }
 
 // A track for the request's page of the file as it is now, with nothing
 // opened yet.
-PreviewCache::Track freshTrack(const RenderRequest& request, const QFileInfo& file)
+PreviewCache::Track freshTrack(
+    const RenderRequest& request, const QFileInfo& file, QSize copyBox = {})
 {
     PreviewCache::Track track;
     track.path = request.path;
     track.page = request.page;
-    track.maxSize = request.maxSize;
+    track.maxSize = copyBox.isEmpty() ? request.maxSize : copyBox;
     track.fileSize = file.size();
     track.modified = file.lastModified();
     return track;
@@ -167,9 +170,25 @@ void keepWithin(PreviewCache::Track& track, qint64 budget, qsizetype keep)
 using PrefetchTaker = std::function<std::optional<PreviewCache::Track>(
     const RenderRequest& request, const QFileInfo& file)>;
 
+// Effects whose result rests on detail finer than a display copy holds: a
+// rank filter or a relief turns the photo's fine texture into brightness and
+// shading that a copy reduced 8 times no longer has. Their quick look works
+// on a copy twice the display's size (a JPEG decoded at 1/4 rather than 1/8).
+bool restsOnFineDetail(const QList<FilterEntry>& chain)
+{
+    return std::any_of(chain.begin(), chain.end(), [](const FilterEntry& entry) {
+        if (!entry.ticked)
+            return false;
+        const FilterKindInfo* info = findFilterByName(entry.displayName);
+        return info
+            && (info->kind == FilterKind::Dilate || info->kind == FilterKind::Erode
+                || info->kind == FilterKind::Relief);
+    });
+}
+
 Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequest& request,
     const FilterContext& context, qint64 budget, const PrefetchTaker& takePrefetched = {},
-    PreviewCache::Track* full = nullptr)
+    PreviewCache::Track* full = nullptr, QSize copyBox = {})
 {
     const ChainControl& control = request.control;
     const auto isStopped = [&control] { return control.stop && control.stop(); };
@@ -177,13 +196,13 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
         return Result<Rendering>::failure(stopped());
 
     const QFileInfo file(request.path);
-    if (display && !describesSameFile(track, request, display, file) && takePrefetched) {
+    if (display && !describesSameFile(track, request, display, file, copyBox) && takePrefetched) {
         // a copy opened ahead of time
         if (std::optional<PreviewCache::Track> ready = takePrefetched(request, file))
             track = std::move(*ready);
     }
-    if (!describesSameFile(track, request, display, file))
-        track = freshTrack(request, file);
+    if (!describesSameFile(track, request, display, file, copyBox))
+        track = freshTrack(request, file, copyBox);
 
     QList<int> indices; // of the ticked entries in the chain
     const QList<FilterEntry> ticked = tickedOf(request.chain, &indices);
@@ -282,17 +301,18 @@ Result<Rendering> PreviewCache::approximate(
     const QMutexLocker lock(&m_mutex);
     if (request.maxSize.isEmpty())
         return run(*m_full, false, request, context, m_budget);
-    const PrefetchTaker take = [this](const RenderRequest& r, const QFileInfo& file) {
+    const QSize copyBox = restsOnFineDetail(request.chain) ? request.maxSize * 4 : request.maxSize;
+    const PrefetchTaker take = [this, copyBox](const RenderRequest& r, const QFileInfo& file) {
         std::optional<Track> found;
         for (qsizetype i = 0; i < m_prefetched.size(); ++i)
-            if (describesSameFile(*m_prefetched[i], r, true, file)) {
+            if (describesSameFile(*m_prefetched[i], r, true, file, copyBox)) {
                 found = std::move(*m_prefetched[i]);
                 m_prefetched.removeAt(i);
                 break;
             }
         return found;
     };
-    return run(*m_display, true, request, context, m_budget, take, m_full.get());
+    return run(*m_display, true, request, context, m_budget, take, m_full.get(), copyBox);
 }
 
 Outcome PreviewCache::prefetch(const QString& path, int page, const QSize& maxSize)

@@ -8,8 +8,10 @@
 //    once: the photo decoded for the display is what the run makes of a
 //    photo it only resizes. Positions, sizes, border widths and text sizes are given in
 //    the photo's own pixels and drawn scaled to the copy, so placements match
-//    the run; effects that work on neighbouring pixels reach further on the
-//    copy. Quick: shown first.
+//    the run; effects that work on neighbouring pixels reach as far, in
+//    proportion, as on the photo (engine::ReducedCopy), and a chain with an
+//    effect that rests on finer detail (dilate, erode, relief) works on a
+//    copy four times the display's size. Quick: shown first.
 //  - exact(): the chain on the full-size photo, as the run applies it, then
 //    fitted to the display. Shown when it is ready, in place of the
 //    approximate one.

@@ -54,9 +54,11 @@ Result<Image> applySharpen(const Image& image)
     const auto sharpen = [](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         // Sharpening works on the finest detail, pixel by pixel, at any image
-        // size (previews compute on the full-size photo, so they agree with
-        // the run): a 3 x 3 kernel in one pass over the pixels.
-        return pixels::join(kernels::sharpen3x3(colour), alpha);
+        // size: a 3 x 3 kernel in one pass over the pixels. Reducing the
+        // photo's result keeps about scale^2 of its boost (a second
+        // difference), so a reduced copy gets that share.
+        const double s = pixels::copyScale();
+        return pixels::join(pixels::mixed(colour, kernels::sharpen3x3(colour), s * s), alpha);
     };
     // The blur's few rows of context come from the same strip of the input
     // as the pixel itself, so without alpha the input streams through.

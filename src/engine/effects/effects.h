@@ -55,6 +55,26 @@ struct Area {
 Result<Image> withinArea(const Image& image, const std::optional<Area>& area,
     const std::function<Result<Image>(const Image&)>& operation);
 
+// Effects on a reduced copy of a photo (a preview's display-size copy):
+// while an object of this class lives, the effects applied on this thread
+// take their image as a copy reduced by `scale` (the copy's size over the
+// photo's, at most 1) and reach as far, in proportion, as they do on the
+// photo itself. Blurs, rank filters, the emboss's step and scan lines shrink
+// with the copy; what is finer than a pixel of the copy (a 3 x 3 sharpen or
+// median, per-pixel noise, a one-pixel dilate) keeps the share of its effect
+// that survives the reduction of the photo's result. Reaches are read when
+// an effect is set up, so the object need only live while it is called.
+class ReducedCopy {
+public:
+    explicit ReducedCopy(double scale);
+    ~ReducedCopy();
+    ReducedCopy(const ReducedCopy&) = delete;
+    ReducedCopy& operator=(const ReducedCopy&) = delete;
+
+private:
+    double m_previous;
+};
+
 // --- Blur and sharpen (blur_sharpen.cpp) ------------------------------------
 // One pass of each; repeat for stronger results. u = pixels::scaleUnit.
 

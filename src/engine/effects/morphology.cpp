@@ -13,9 +13,14 @@ using vips::VImage;
 
 namespace {
 
+// The reach in the photo's pixels, on the image worked on. It stays one
+// pixel at least on a reduced copy: a shorter reach would leave out the
+// brightening (or darkening) of fine texture that the photo's result shows.
 int radius(const Image& image)
 {
-    return std::max(1, static_cast<int>(std::lround(pixels::scaleUnit(image) / 2.0)));
+    return pixels::reachOf(
+        std::max(1, static_cast<int>(std::lround(pixels::photoScaleUnit(image) / 2.0))))
+        .pixels;
 }
 
 // The maximum (or minimum) over a square, done as a row pass and a column
@@ -116,7 +121,9 @@ Result<Image> applyDespeckle(const Image& image)
 {
     return pixels::rendered("despeckle", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
-        return pixels::join(median3x3(colour.copy_memory()), alpha);
+        // a 3 x 3 median keeps about scale^2 of its change through a reduction
+        const double s = pixels::copyScale();
+        return pixels::join(pixels::mixed(colour, median3x3(colour.copy_memory()), s * s), alpha);
     });
 }
 

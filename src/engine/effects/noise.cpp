@@ -13,7 +13,12 @@ Result<Image> applyNoise(const Image& image)
         const auto [colour, alpha] = pixels::split(source);
         const std::uint32_t seed = pixels::contentSeed(vipsOf(source));
         return pixels::join(
-            colour + pixels::noise(source.width(), source.height(), 3, 14.0, seed), alpha);
+            // independent noise averaged over the 1 / scale^2 pixels of the photo
+            // that make one pixel of a reduced copy keeps scale of its strength
+            colour
+                + pixels::noise(
+                    source.width(), source.height(), 3, 14.0 * pixels::copyScale(), seed),
+            alpha);
     });
 }
 

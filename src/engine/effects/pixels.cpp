@@ -1,4 +1,5 @@
 #include "engine/effects/pixels.h"
+#include "engine/effects/effects.h"
 #include "engine/internal.h"
 #include "engine/kernels/gaussian.h"
 
@@ -62,10 +63,39 @@ VImage luma(const VImage& colour)
     return colour.recomb(VImage::new_matrixv(3, 1, 0.299, 0.587, 0.114));
 }
 
-double scaleUnit(const Image& image)
+namespace {
+thread_local double t_copyScale = 1.0;
+}
+
+double copyScale()
+{
+    return t_copyScale;
+}
+
+double photoScaleUnit(const Image& image)
 {
     const int shortSide = std::min(image.width(), image.height());
-    return std::max(1.0, shortSide / 800.0);
+    return std::max(1.0, shortSide / t_copyScale / 800.0);
+}
+
+double scaleUnit(const Image& image)
+{
+    return photoScaleUnit(image) * t_copyScale;
+}
+
+Reach reachOf(int photoPixels)
+{
+    const double onImage = photoPixels * t_copyScale;
+    return { std::max(1, static_cast<int>(std::lround(onImage))), std::min(1.0, onImage) };
+}
+
+VImage mixed(const VImage& from, const VImage& to, double weight)
+{
+    if (weight >= 1.0)
+        return to;
+    if (weight <= 0.0)
+        return from;
+    return (from * (1.0 - weight) + to * weight + 0.5).cast(VIPS_FORMAT_UCHAR);
 }
 
 std::uint32_t contentSeed(const VImage& image)
@@ -191,3 +221,18 @@ std::uint8_t toByte(double value)
 }
 
 } // namespace kelbrin::engine::pixels
+
+namespace kelbrin::engine {
+
+ReducedCopy::ReducedCopy(double scale)
+    : m_previous(pixels::t_copyScale)
+{
+    pixels::t_copyScale = scale > 0.0 && scale < 1.0 ? scale : 1.0;
+}
+
+ReducedCopy::~ReducedCopy()
+{
+    pixels::t_copyScale = m_previous;
+}
+
+} // namespace kelbrin::engine

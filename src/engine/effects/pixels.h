@@ -65,8 +65,27 @@ vips::VImage luma(const vips::VImage& colour);
 // The length, in pixels, that a one-pixel neighbourhood of a classic 800-pixel
 // image corresponds to on this image: 1 up to 800 pixels on the short side,
 // growing in proportion above. Neighbourhood effects scale their reach with
-// it, so that one pass looks alike on a preview-sized and a 24 MP photo.
+// it, so that one pass looks alike on a preview-sized and a 24 MP photo. On a
+// reduced copy (ReducedCopy) it is the photo's unit scaled to the copy, and
+// may be below 1.
 double scaleUnit(const Image& image);
+// The unit measured on the photo itself: scaleUnit() before the reduction.
+double photoScaleUnit(const Image& image);
+// The copy's size over the photo's (1 outside a ReducedCopy).
+double copyScale();
+
+// A reach given in whole pixels of the photo, on the image worked on: at least
+// one pixel, and the share of the effect to keep where the reach is shorter
+// than a pixel of a reduced copy (1 on the photo itself).
+struct Reach {
+    int pixels;
+    double weight;
+};
+Reach reachOf(int photoPixels);
+
+// `from` moved `weight` (0..1) of the way to `to`: both of 8-bit bands of one
+// size. Weight 1 gives `to` itself.
+vips::VImage mixed(const vips::VImage& from, const vips::VImage& to, double weight);
 
 // A 32-bit number derived from the image's size and a grid of its pixels:
 // the same image always gives the same number, so random effects repeat.

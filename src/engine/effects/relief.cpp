@@ -33,9 +33,16 @@ VImage lighting(const VImage& luma, int s)
     return (lit - shaded) * 0.25;
 }
 
-int step(const Image& image)
+pixels::Reach step(const Image& image)
 {
-    return std::max(1, static_cast<int>(std::lround(pixels::scaleUnit(image) / 2.0)));
+    return pixels::reachOf(
+        std::max(1, static_cast<int>(std::lround(pixels::photoScaleUnit(image) / 2.0))));
+}
+
+// The lighting at a step of r, in proportion where r is under a pixel.
+VImage lighting(const VImage& luma, pixels::Reach r)
+{
+    return lighting(luma, r.pixels) * r.weight;
 }
 
 VImage softLuma(const Image& image, const VImage& colour)
@@ -75,8 +82,9 @@ Result<Image> applyAqua(const Image& image)
         const auto [colour, alpha] = pixels::split(source);
         const double u = pixels::scaleUnit(source);
         const VImage smooth = pixels::wideBlur(colour, 3.0 * u).copy_memory(); // read twice below
-        const VImage light
-            = lighting(pixels::luma(smooth), std::max(1, static_cast<int>(std::lround(1.5 * u))));
+        const VImage light = lighting(pixels::luma(smooth),
+            pixels::reachOf(
+                static_cast<int>(std::max(1L, std::lround(1.5 * pixels::photoScaleUnit(source))))));
         // Glassy highlights on slopes facing the light, a gentle shade on the
         // others, then a cool blue-green cast.
         const VImage shaded = smooth + light * 3.5;

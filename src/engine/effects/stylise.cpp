@@ -32,17 +32,22 @@ Result<Image> applyScanLine(const Image& image)
     return pixels::rendered("scan lines", image, [&](const Image& source) {
         const auto [colour, alpha] = pixels::split(source);
         const int w = source.width(), h = source.height();
-        const int t = std::max(1, static_cast<int>(std::lround(std::min(w, h) / 1000.0)));
+        const pixels::Reach t = pixels::reachOf(std::max(
+            1, static_cast<int>(std::lround(std::min(w, h) / pixels::copyScale() / 1000.0))));
+        const VImage dark = colour * 0.55;
+        // lines finer than a pixel of a reduced copy average to one shade
+        if (t.weight < 1.0)
+            return pixels::join(colour * ((1.0 + 0.55) / 2.0), alpha);
         // One period of the pattern: t light rows, then t darkened rows.
-        std::vector<std::uint8_t> period(static_cast<size_t>(2 * t), 0);
-        std::fill(period.begin(), period.begin() + t, std::uint8_t(255));
+        std::vector<std::uint8_t> period(static_cast<size_t>(2 * t.pixels), 0);
+        std::fill(period.begin(), period.begin() + t.pixels, std::uint8_t(255));
         VipsImage* column = vips_image_new_from_memory_copy(
-            period.data(), period.size(), 1, 2 * t, 1, VIPS_FORMAT_UCHAR);
+            period.data(), period.size(), 1, 2 * t.pixels, 1, VIPS_FORMAT_UCHAR);
         if (!column)
             throw vips::VError();
-        const VImage light
-            = VImage(column).replicate(w, (h + 2 * t - 1) / (2 * t)).extract_area(0, 0, w, h);
-        const VImage dark = colour * 0.55;
+        const VImage light = VImage(column)
+                                 .replicate(w, (h + 2 * t.pixels - 1) / (2 * t.pixels))
+                                 .extract_area(0, 0, w, h);
         return pixels::join(light.ifthenelse(colour, dark), alpha);
     });
 }

@@ -1,6 +1,7 @@
 // Previews in two steps: a quick one on a display-size copy whose placements
 // are those of the full-size photo, and the exact one, each recomputing only
 // from the first entry that changed.
+#include "core/filters/catalogue.h"
 #include "core/imaging/previewcache.h"
 #include "core/imaging/startup.h"
 #include "support/fixtureimages.h"
@@ -8,6 +9,7 @@
 
 #include <vips/vips8>
 
+#include <QFileInfo>
 #include <QPointF>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,12 +51,94 @@ QPointF darkCentre(const imaging::DisplayPixels& pixels)
     return n > 0 ? QPointF(x / n / pixels.width, y / n / pixels.height) : QPointF(-1, -1);
 }
 
+// A camera-like photo: smooth colour gradients, hard-edged blocks, fine grain
+// and detail that varies over the frame, written as a JPEG.
+bool writeCameraLike(const QString& path, QSize size)
+{
+    try {
+        using vips::VImage;
+        const int w = size.width(), h = size.height();
+        const VImage xy = VImage::xyz(w, h);
+        const VImage x = xy.extract_band(0) / double(w), y = xy.extract_band(1) / double(h);
+        const VImage blocks = (((x * 12).floor() + (y * 9).floor()).remainder_const({ 2 })) * 40;
+        const VImage grain
+            = VImage::gaussnoise(w, h, VImage::option()->set("sigma", 30.0)->set("seed", 7))
+                  .gaussblur(1.0)
+            * (x * 1.5 + 0.2);
+        const VImage red = x * 140 + 50 + blocks + grain;
+        const VImage green = y * 120 + 40 + grain * 0.8;
+        const VImage blue = (1 - x) * 90 + 70 - blocks * 0.5 + grain * 0.6;
+        VImage::bandjoin({ red, green, blue })
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .write_to_file((path + QStringLiteral("[Q=92]")).toUtf8().constData());
+        return true;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return false;
+    }
+}
+
+// The mean difference of two renderings' bytes, the larger scaled to the
+// smaller's size first (a quick look may be smaller than the display).
+double meanDifference(const imaging::DisplayPixels& a, const imaging::DisplayPixels& b)
+{
+    using vips::VImage;
+    const auto image = [](const imaging::DisplayPixels& p) {
+        return VImage::new_from_memory(const_cast<char*>(p.rgb.constData()), size_t(p.rgb.size()),
+            p.width, p.height, 3, VIPS_FORMAT_UCHAR);
+    };
+    VImage small = image(a), large = image(b);
+    if (small.width() > large.width())
+        std::swap(small, large);
+    if (small.width() != large.width() || small.height() != large.height())
+        large = large.resize(double(small.width()) / large.width(),
+            VImage::option()->set("vscale", double(small.height()) / large.height()));
+    return (small.cast(VIPS_FORMAT_FLOAT) - large).abs().avg();
+}
+
+// A setting of the kind that visibly changes a photo.
+QString typicalValue(FilterKind kind)
+{
+    switch (filterInfo(kind).layout) {
+    case ValueLayout::RepeatCount:
+        return QStringLiteral("1");
+    case ValueLayout::Level:
+        return QStringLiteral("40");
+    case ValueLayout::SignedLevel:
+        return QStringLiteral("30");
+    case ValueLayout::Angle:
+        return QStringLiteral("15");
+    case ValueLayout::BlackAndWhiteMode:
+        return QStringLiteral("1");
+    case ValueLayout::WaveSize:
+        return QStringLiteral("20;20");
+    case ValueLayout::ColourBalance:
+        return QStringLiteral("30;0;-30");
+    case ValueLayout::HueSaturation:
+        return QStringLiteral("10;70;50");
+    case ValueLayout::FlipFlags:
+        return QStringLiteral("1;1");
+    case ValueLayout::CropRectangle:
+        return QStringLiteral("400;300;3000;2000");
+    case ValueLayout::Border:
+        return QStringLiteral("20;255");
+    case ValueLayout::WatermarkText:
+        return QStringLiteral("Kelbrin;DejaVu Sans;120;True;False;16777215;1;RightBottom");
+    case ValueLayout::DateStamp:
+        return QStringLiteral("3;1;DejaVu Sans;120;False;False;16777215;1;RightBottom");
+    default:
+        return defaultValueString(kind);
+    }
+}
+
 } // namespace
 
 class TestPreviewCache : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    imaging::PreviewCache m_cameraCache; // keeps the camera-like photos open across rows
 
     // The request, and the entries the cache applied for it.
     struct Probe {
@@ -235,6 +319,58 @@ private Q_SLOTS:
         QVERIFY(rewritten);
         QCOMPARE(rewritten->photoSize, QSize(800, 600));
         QVERIFY(!warm.prefetch(m_dir.filePath(QStringLiteral("missing.jpg")), 0, QSize(300, 300)));
+    }
+
+    // The quick look of every kind looks like the exact result (a mean
+    // difference under 3.5 levels, both at the quick look's size): effects that
+    // reach over neighbouring pixels reach as far on the display-size copy as
+    // they do on the full photo, in proportion, and those finer than the copy
+    // keep the share of their effect that the reduction keeps.
+    void theQuickLookLooksLikeTheResult_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QSize>("photoSize");
+        for (const FilterKindInfo& info : filterCatalogue()) {
+            if (info.kind == FilterKind::WatermarkImage)
+                continue; // its image is a file of its own (placement is tested above)
+            const QString value = typicalValue(info.kind);
+            QTest::addRow("%s, 12 MP", info.displayName)
+                << QString::fromLatin1(info.displayName) << value << QSize(4000, 3000);
+        }
+        for (const char* kind : { "Sharpen", "Noise", "Blur", "Emboss", "Despeckle" })
+            QTest::addRow("%s, 24 MP", kind)
+                << QString::fromLatin1(kind)
+                << typicalValue(findFilterByName(QLatin1String(kind))->kind) << QSize(6000, 4000);
+    }
+    void theQuickLookLooksLikeTheResult()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QSize, photoSize);
+        const QString path = m_dir.filePath(
+            QStringLiteral("camera-%1x%2.jpg").arg(photoSize.width()).arg(photoSize.height()));
+        if (!QFileInfo::exists(path))
+            QVERIFY(writeCameraLike(path, photoSize));
+        Probe p = probe(path, { { kind, value, true } });
+        p.request.maxSize = QSize(1000, 700);
+        const Result<imaging::Rendering> quick = run(m_cameraCache, p, false);
+        const Result<imaging::Rendering> exact = run(m_cameraCache, p, true);
+        QVERIFY2(quick, qPrintable(quick.reason()));
+        QVERIFY2(exact, qPrintable(exact.reason()));
+        const Result<imaging::Rendering> plain = [&] {
+            Probe none = probe(path, {});
+            none.request.maxSize = p.request.maxSize;
+            return run(m_cameraCache, none, true);
+        }();
+        QVERIFY(plain);
+        const double difference = meanDifference(quick->pixels, exact->pixels);
+        // the figures beside the bound: how far the quick look is from the
+        // result, against how far the effect itself moves the photo
+        qInfo("%s at %dx%d: %.2f levels from the result (the effect itself: %.2f)",
+            qPrintable(kind), photoSize.width(), photoSize.height(), difference,
+            meanDifference(exact->pixels, plain->pixels));
+        QVERIFY2(difference < 3.5, qPrintable(QString::number(difference)));
     }
 
     void theQuickLookPlacesAsTheFullPhotoDoes_data()
