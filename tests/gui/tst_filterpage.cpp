@@ -371,7 +371,8 @@ private Q_SLOTS:
         QVERIFY(bar.isEmpty());
     }
 
-    void untickingRefreshesWithoutModifying()
+    // A tick is kept in the project: unticking changes the job.
+    void untickingRefreshesAndModifies()
     {
         Fixture f(m_program.path());
         const QColor colour(200, 60, 20);
@@ -388,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(f.window.progressBar()->isVisible());
         QVERIFY(f.waitForPreview());
         QVERIFY(near(f.centre(), colour));
-        QVERIFY(!f.window.isModified());
+        QVERIFY(f.window.isModified());
         QVERIFY(f.window.progressBar()->isHidden());
         QCOMPARE(f.window.statusLabel()->text(), status);
 

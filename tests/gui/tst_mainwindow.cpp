@@ -1,20 +1,31 @@
 // The main window: start-up state, the wizard and its commands, the help,
 // output folder and About commands, and the save prompt on closing.
+#include "core/filters/catalogue.h"
+#include "core/project/projectfile.h"
+#include "gui/app/jobhistory.h"
 #include "gui/app/mainwindow.h"
+#include "gui/filters/filterpage.h"
+#include "gui/photos/photolistmodel.h"
+#include "gui/photos/photopage.h"
+#include "support/fixtureimages.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
 #include "support/scripteddialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 using kelbrin::test::RecordingWindow;
@@ -464,6 +475,9 @@ private Q_SLOTS:
         window.saveSucceeds = saveSucceeds;
         if (!projectPath.isEmpty())
             window.setProjectPath(projectPath);
+        if (modified) // a change of the job
+            window.chain() << kelbrin::FilterEntry { QStringLiteral("Negative"),
+                QStringLiteral("0"), true };
         window.setModified(modified);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -485,6 +499,121 @@ private Q_SLOTS:
         // Once closed, the window is not asked about again.
         if (closed)
             QVERIFY(window.close());
+    }
+
+    // Undo and Redo walk the job back and forth through every change made to
+    // it, each state byte for byte as a project would hold it; typing in one
+    // box is one step; the modified mark follows the state last saved; the
+    // statuses of the last run stay with the photos still listed.
+    void undoAndRedoWalkTheJob()
+    {
+        using namespace kelbrin;
+        ScriptedDialogs answers;
+        gui::ScopedDialogs seam(&answers);
+        gui::MainWindow w(options());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        gui::FilterPage* filters = w.filterPage();
+        filters->setFilterEditor([](FilterKind, bool, const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("2"));
+        });
+        QStringList photos;
+        for (int i = 0; i < 3; ++i) {
+            photos << m_program.filePath(QStringLiteral("undo%1.png").arg(i));
+            QVERIFY(test::writeTestImage(photos.last(), QSize(64, 48)));
+        }
+        // the end of the event a change came in (the history looks again then)
+        const auto endOfEvent = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        const auto projectText = [&w] { return projectFileText(w.currentJob()).value(); };
+        auto* table = child<QTableView>(&w, "lvPhoto");
+        auto* chainList = child<QListWidget>(&w, "lstFilter");
+        const QList<std::function<void()>> edits {
+            [&] { w.photoPage()->addDroppedFiles(photos); },
+            [&] { filters->addFilter(FilterKind::Blur); },
+            [&] { child<QComboBox>(&w, "cboPhotoFormat")->setCurrentIndex(2); },
+            [&] {
+                auto* folder = child<QLineEdit>(&w, "txtOutputFolder");
+                folder->setFocus();
+                folder->selectAll();
+                for (const char key : QByteArray("/tmp/trips")) {
+                    QTest::keyClick(folder, key);
+                    endOfEvent();
+                }
+            },
+            [&] {
+                table->selectionModel()->select(w.photoModel()->index(1, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                child<QAction>(&w, "mnuRemoveSelected")->trigger();
+            },
+            [&] { filters->addFilter(FilterKind::Negative); },
+            [&] { chainList->item(0)->setCheckState(Qt::Unchecked); },
+            [&] { child<QComboBox>(&w, "cboResize")->setCurrentIndex(3); },
+            [&] { w.addOutput(w.jobSettings().output); },
+        };
+        QList<QByteArray> states { projectText() };
+        for (const auto& edit : edits) {
+            edit();
+            endOfEvent();
+            states << projectText();
+            QVERIFY(states.last() != states[states.size() - 2]);
+        }
+        QUndoStack* stack = w.history()->stack();
+        QCOMPARE(stack->count(), edits.size());
+        QVERIFY(w.isModified());
+        // a dialog cancelled: no step
+        answers.answerFolder(QString());
+        child<QAction>(&w, "mnuAddFolder")->trigger();
+        endOfEvent();
+        QCOMPARE(stack->count(), edits.size());
+
+        // the run's statuses
+        for (int row = 0; row < w.photoModel()->rowCount(); ++row)
+            w.photoModel()->setStatus(row, QStringLiteral("100 %"));
+        auto* undo = child<QAction>(&w, "cmdUndo");
+        auto* redo = child<QAction>(&w, "cmdRedo");
+        for (qsizetype i = states.size() - 1; i > 0; --i) {
+            QVERIFY(undo->isEnabled());
+            undo->trigger();
+            QCOMPARE(projectText(), states[i - 1]);
+            if (i == 5) { // the photo removed is back; the others keep their status
+                QCOMPARE(w.photoModel()->rowCount(), 3);
+                QCOMPARE(w.photoModel()->entry(0).status, QStringLiteral("100 %"));
+                QVERIFY(w.photoModel()->entry(1).status != QStringLiteral("100 %"));
+                QCOMPARE(w.photoModel()->entry(2).status, QStringLiteral("100 %"));
+            }
+        }
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!w.isModified()); // the job as the window opened it
+        QCOMPARE(w.photoModel()->rowCount(), 0);
+        QCOMPARE(chainList->count(), 0);
+        for (qsizetype i = 1; i < states.size(); ++i) {
+            redo->trigger();
+            QCOMPARE(projectText(), states[i]);
+        }
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(chainList->count(), 2);
+        QCOMPARE(w.outputs().size(), 2);
+
+        // saved here: one step back is modified, forward again is not
+        w.setModified(false);
+        undo->trigger();
+        QVERIFY(w.isModified());
+        redo->trigger();
+        QVERIFY(!w.isModified());
+        QVERIFY(!w.isWindowModified());
+
+        // a change after an undo drops the steps that were undone
+        undo->trigger();
+        undo->trigger();
+        filters->addFilter(FilterKind::Sepia);
+        endOfEvent();
+        QVERIFY(!redo->isEnabled());
+        undo->trigger();
+        QCOMPARE(projectText(), states[states.size() - 3]);
+        QVERIFY(answers.failures().isEmpty());
     }
 };
 

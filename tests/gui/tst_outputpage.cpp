@@ -342,11 +342,13 @@ private Q_SLOTS:
             child<QRadioButton>(&w, "rbPercent")->click();
         w.setModified(false);
         auto* edit = child<QLineEdit>(&w, box.toLatin1().constData());
+        const QString before = edit->text();
         retype(edit, typed);
         QCOMPARE(edit->text(), shown);
         const SettingSpec* spec = findSetting(box.toLatin1().constData());
         QCOMPARE(encodeSetting(w.jobSettings(), *spec), shown);
-        QVERIFY(w.isModified());
+        // modified when the value kept differs from the one before
+        QCOMPARE(w.isModified(), shown != before);
     }
 
     void aZeroOfSeveralDigitsCountsAsOne()

@@ -120,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(model->entry(1).format, QStringLiteral("JPG"));
     }
 
-    void cancelledDialogStillMarksModified()
+    // A dialog cancelled changes nothing: the project stays as it was.
+    void aCancelledDialogLeavesTheProjectUnmodified()
     {
         ScriptedDialogs answers;
         gui::ScopedDialogs seam(&answers);
@@ -129,10 +130,10 @@ private Q_SLOTS:
         RecordingWindow window(options());
         QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
         window.photoPage()->addPhotosByDialog();
-        QVERIFY(window.isModified());
+        QVERIFY(!window.isModified());
         window.setModified(false);
         window.findChild<QAction*>(QStringLiteral("mnuAddFolder"))->trigger();
-        QVERIFY(window.isModified());
+        QVERIFY(!window.isModified());
         QCOMPARE(answers.questions().last().title, QStringLiteral("Select folder"));
         QCOMPARE(window.photoModel()->rowCount(), 0);
         QCOMPARE(changed.size(), 0);
@@ -301,8 +302,8 @@ private Q_SLOTS:
         QCOMPARE(total(window), QStringLiteral("Total: 4"));
         QVERIFY(window.isModified());
 
-        // A drop that brings no photo (an empty folder) still marks the
-        // project modified and runs the follow-up.
+        // A drop that brings no photo (an empty folder) changes nothing, and
+        // still runs the follow-up.
         window.setModified(false);
         QSignalSpy changed(window.photoPage(), &gui::PhotoPage::photoListChanged);
         QMimeData onlyFolder;
@@ -310,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub/none")));
         drop(&onlyFolder);
         QCOMPARE(window.photoModel()->rowCount(), 4);
-        QVERIFY(window.isModified());
+        QVERIFY(!window.isModified());
         QCOMPARE(changed.size(), 1);
     }
 
@@ -416,7 +417,8 @@ private Q_SLOTS:
                 remaining << e.name;
             QCOMPARE(remaining, left);
             QCOMPARE(total(window), QStringLiteral("Total: %1").arg(left.size()));
-            QVERIFY(window.isModified());
+            // modified when something was removed
+            QCOMPARE(window.isModified(), left.size() < rows);
         }
     }
 
@@ -442,7 +444,7 @@ private Q_SLOTS:
         RecordingWindow window(options());
         window.findChild<QAction*>(QStringLiteral("mnuRemoveAll"))->trigger();
         QCOMPARE(total(window), QStringLiteral("Total: 0"));
-        QVERIFY(window.isModified());
+        QVERIFY(!window.isModified()); // nothing was there to remove
 
         for (int i = 0; i < 3; ++i)
             window.photoPage()->addRecord(

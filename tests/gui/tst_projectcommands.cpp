@@ -112,7 +112,9 @@ private Q_SLOTS:
         QVERIFY(!w.isModified());
 
         // Save on a named project: no dialog, same caption
+        w.chain() << FilterEntry { QStringLiteral("Negative"), QStringLiteral("0"), true };
         w.setModified(true);
+        const Job saved = w.currentJob();
         QVERIFY(w.isWindowModified()); // the title's mark
         QVERIFY(w.projectCommands()->saveProject());
         QCOMPARE(w.windowTitle(), QString::fromUtf8("trip.kbpj[*] — Kelbrin Pro"));
@@ -120,7 +122,8 @@ private Q_SLOTS:
         w.projectCommands()->newProject(); // saved: nothing to ask
         answers.answerFile(path);
         w.projectCommands()->openProject();
-        QCOMPARE(w.currentJob(), before);
+        QCOMPARE(w.currentJob(), saved);
+        QVERIFY(saved != before);
         QCOMPARE(w.projectPath(), path);
         QVERIFY(!w.isModified());
         QVERIFY(answers.failures().isEmpty());

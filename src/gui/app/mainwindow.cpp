@@ -8,6 +8,7 @@
 #include "core/process/processingrun.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/artwork.h"
+#include "gui/app/jobhistory.h"
 #include "gui/app/lastfolders.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/editor/filtereditor.h"
@@ -39,6 +40,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QtMath>
 
 namespace kelbrin::gui {
@@ -307,6 +309,15 @@ void MainWindow::setProjectCommands(std::unique_ptr<ProjectCommands> commands)
 
 void MainWindow::setupCommands()
 {
+    // the undo history follows the job from the first change the pages make
+    m_history = new JobHistory(*this);
+    connect(m_history, &JobHistory::modifiedChanged, this, [this](bool modified) {
+        if (m_modified == modified)
+            return;
+        m_modified = modified;
+        setWindowModified(modified);
+        Q_EMIT modifiedChanged(modified);
+    });
     auto make = [this](const QString& text, const char* name, const QIcon& icon,
                     const QKeySequence& shortcut = QKeySequence()) {
         auto* action = new QAction(icon, text, this);
@@ -406,6 +417,19 @@ void MainWindow::setupCommands()
     file->addAction(outputFolder);
     file->addSeparator();
     file->addAction(exit);
+
+    // Undo and Redo name the step they take back ("Undo Filter Chain").
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* undo = m_history->stack()->createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("cmdUndo"));
+    undo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_history->stack()->createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("cmdRedo"));
+    redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    redo->setShortcuts({ QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y")) });
+    edit->addActions({ undo, redo });
 
     QMenu* steps = menuBar()->addMenu(tr("&Wizard"));
     steps->setObjectName(QStringLiteral("mnuWizard"));
@@ -586,13 +610,34 @@ void MainWindow::setProjectPath(const QString& path)
     setWindowTitle(windowCaption(path));
 }
 
+bool MainWindow::isModified() const
+{
+    return m_modified;
+}
+
 void MainWindow::setModified(bool modified)
 {
-    if (m_modified == modified)
-        return;
-    m_modified = modified;
-    setWindowModified(modified);
-    Q_EMIT modifiedChanged(modified);
+    if (modified)
+        m_history->record();
+    else
+        m_history->markSaved();
+}
+
+void MainWindow::restartHistory()
+{
+    m_history->restart();
+}
+
+void MainWindow::setJobState(const JobState& state)
+{
+    const Job& job = state.job;
+    m_photoPage->replacePhotos(job.photos);
+    m_chain = job.chain;
+    refreshChainList();
+    setWholeJobSettings(job.settings);
+    showOutput(state.shownOutput);
+    ui->txtOutputFolder->setText(
+        QDir::toNativeSeparators(job.settings.outputAt(m_shownOutput).folder.path));
 }
 
 QGroupBox* MainWindow::filterPageBox() const
@@ -764,7 +809,7 @@ void MainWindow::setInitialJobState()
 {
     setWholeJobSettings(JobSettings::startupDefaults(defaultOutputFolder()));
     setProjectPath(QString::fromLatin1(kUntitledProject));
-    setModified(false);
+    restartHistory();
 }
 
 // --- closing ----------------------------------------------------------------------------

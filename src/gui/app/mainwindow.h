@@ -28,6 +28,8 @@ class MainWindow;
 namespace kelbrin::gui {
 
 class FilterPage;
+class JobHistory;
+struct JobState;
 class OutputPage;
 class PhotoListModel;
 class PhotoPage;
@@ -105,8 +107,17 @@ public:
     const QString& projectPath() const { return m_projectPath; }
     // Sets the project path and the caption that shows its file name.
     void setProjectPath(const QString& path);
-    bool isModified() const { return m_modified; }
+    // Modified: the job differs from the one last saved or opened, by the
+    // undo history. setModified(true) reports a change of the job (a step is
+    // recorded when the job really changed); setModified(false) marks the
+    // job as saved.
+    bool isModified() const;
     void setModified(bool modified);
+    // Another project is shown (New, Open): undo starts again, unmodified.
+    void restartHistory();
+    JobHistory* history() const { return m_history; }
+    // Puts the job back to a state the history recorded.
+    void setJobState(const JobState& state);
 
     // --- the job as data ---------------------------------------------------------
     // The photo list (the photo page's rows).
@@ -203,7 +214,8 @@ private:
     bool m_vista = false;
     int m_step = 1;
     QString m_projectPath;
-    bool m_modified = false;
+    bool m_modified = false; // the mark shown in the title
+    JobHistory* m_history = nullptr;
     bool m_closeConfirmed = false;
 };
 

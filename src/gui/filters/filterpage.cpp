@@ -373,9 +373,11 @@ void FilterPage::onItemChanged(QListWidgetItem* item)
     if (chain[row].ticked == ticked)
         return;
     chain[row].ticked = ticked;
-    // A tick is not a change of the job's settings.
-    if (!isSkip)
+    // the project keeps the tick: a change of the job (and a step to undo)
+    if (!isSkip) {
+        m_window->setModified(true);
         updateChainPreview();
+    }
 }
 
 // --- commands ---------------------------------------------------------------------------

@@ -67,13 +67,13 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
 void FolderBox::browse()
 {
     MainWindow* window = m_binding.window();
-    m_binding.markModified();
     const QString chosen
         = browseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
     if (!chosen.isEmpty()) {
         if (canWriteToFolder(chosen)) {
             rememberFolder(FolderKind::Output, chosen);
             m_folder->setText(QDir::toNativeSeparators(chosen));
+            m_binding.markModified();
             return;
         }
         dialogs().message(window, QMessageBox::Information, QStringLiteral("Select output folder"),
@@ -83,6 +83,7 @@ void FolderBox::browse()
             QMessageBox::Ok, QMessageBox::Ok);
     }
     window->setDefaultOutputFolder();
+    m_binding.markModified();
 }
 
 void FolderBox::refresh()

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QStyle>
 
 #include <algorithm>
@@ -228,6 +229,22 @@ void PhotoListModel::clear()
         return;
     beginResetModel();
     m_entries.clear();
+    endResetModel();
+}
+
+void PhotoListModel::replaceAll(QList<PhotoEntry> entries)
+{
+    QHash<QString, const PhotoEntry*> now;
+    now.reserve(m_entries.size());
+    for (const PhotoEntry& entry : std::as_const(m_entries))
+        now.insert(entry.path, &entry);
+    for (PhotoEntry& entry : entries)
+        if (const PhotoEntry* listed = now.value(entry.path)) {
+            entry.status = listed->status;
+            entry.statusReason = listed->statusReason;
+        }
+    beginResetModel();
+    m_entries = std::move(entries);
     endResetModel();
 }
 

@@ -35,6 +35,9 @@ public:
     // removals as there are runs of neighbouring rows.
     void removeRowList(QList<int> rows);
     void clear();
+    // Replaces the whole list (undo, redo): one reset. A photo listed now and
+    // in `entries` keeps the status the last run gave it.
+    void replaceAll(QList<PhotoEntry> entries);
 
     // The rows in the order of a column's cells ("IMG_2" before "IMG_10",
     // letters ignoring case; rows alike keep their order): for each new row,

@@ -232,6 +232,7 @@ void PhotoPage::afterPhotosAdded()
     // photos added at the end: the list is no longer in the order shown
     ui.lvPhoto->horizontalHeader()->setSortIndicatorShown(false);
     updateTotal();
+    m_window->setModified(true);
     Q_EMIT rowsChanged();
     focusPhotoIfNone();
     setSelectedPhotoDetails();
@@ -321,6 +322,7 @@ void PhotoPage::removeSelected()
     }
     removeSelectedPhotos();
     updateTotal();
+    m_window->setModified(true);
     Q_EMIT rowsChanged();
     setSelectedPhotoDetails();
     Q_EMIT photoListChanged();
@@ -344,6 +346,27 @@ void PhotoPage::removeAll()
     clearPhotoPreview();
     updateTotal();
     m_window->setModified(true);
+    Q_EMIT photoListChanged();
+}
+
+void PhotoPage::replacePhotos(const QList<PhotoEntry>& entries)
+{
+    const QList<PhotoEntry>& now = m_photos->entries();
+    const bool same = now.size() == entries.size()
+        && std::equal(
+            now.begin(), now.end(), entries.begin(), [](const PhotoEntry& a, const PhotoEntry& b) {
+                return a.path == b.path && a.name == b.name;
+            });
+    if (same)
+        return;
+    ui.lvPhoto->horizontalHeader()->setSortIndicatorShown(false);
+    m_photos->replaceAll(entries);
+    if (entries.isEmpty())
+        clearPhotoPreview();
+    updateTotal();
+    Q_EMIT rowsChanged();
+    focusPhotoIfNone();
+    setSelectedPhotoDetails();
     Q_EMIT photoListChanged();
 }
 

@@ -77,6 +77,9 @@ public:
     void removeSelectedPhotos();
     // "Remove All" (no confirmation).
     void removeAll();
+    // The list becomes `entries` (undo, redo); nothing happens when it holds
+    // these photos already.
+    void replacePhotos(const QList<PhotoEntry>& entries);
     void updateTotal();
     // Gives the first photo the focus (not the selection) when none has it.
     void focusPhotoIfNone();

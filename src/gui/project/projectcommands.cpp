@@ -70,7 +70,7 @@ void ProjectCommands::newProject()
     m_window.outputFolderEdit()->setText(QDir::toNativeSeparators(settings.output.folder.path));
     m_window.refreshChainList();
     m_window.setProjectPath(QString::fromLatin1(kUntitledProject));
-    m_window.setModified(false);
+    m_window.restartHistory();
 }
 
 bool ProjectCommands::writeProjectFile(const QString& path)
@@ -193,7 +193,7 @@ bool ProjectCommands::readProjectFile(const QString& path)
     m_window.filterPage()->updatePhotoPreviewCombo();
     photos->focusPhotoIfNone();
     photos->setSelectedPhotoDetails();
-    m_window.setModified(false);
+    m_window.restartHistory();
     rememberRecentProject(path);
     if (!result.missingPhotos.isEmpty())
         dialogs().message(&m_window, QMessageBox::Warning, QStringLiteral("Open Project"),
