@@ -29,12 +29,14 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using kelbrin::FilterEntry;
 using kelbrin::FilterKind;
@@ -523,6 +525,74 @@ private Q_SLOTS:
         });
         f.window.findChild<QAction*>(QStringLiteral("mnuFilter_Soften"))->trigger();
         QCOMPARE(modes, QList<int>({ chainZoom, chainZoom }));
+    }
+
+    // The editor shows the photo after the chain's entries above the one
+    // edited (the whole chain for a new entry); unticked ones are left out.
+    void theEditorShowsThePhotoAfterTheEntriesAbove()
+    {
+        MainFixture f(m_program.path());
+        const QColor colour(200, 60, 20);
+        f.addPhoto(photo("above.png", QSize(160, 120), colour));
+        f.window.chain() = { { "Negative", "0", true }, { "Grayscale", "0", false },
+            { "Brightness", "20", true } };
+        f.window.refreshChainList();
+        QVERIFY(f.waitForChainPreview());
+        const QColor negative(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+        // the original shows the photo as the entry receives it, exact at last
+        const auto originalCentre = [](editor::FilterEditorWindow* w) {
+            auto* picture = w->findChild<gui::ImageViewer*>(QStringLiteral("GdViewer1"));
+            if (!QTest::qWaitFor([w] { return !w->isPreviewBusy(); }, 60000))
+                return QColor();
+            return centreOf(picture);
+        };
+        QColor editing, adding;
+        MainFixture::whenEditorOpens([&](editor::FilterEditorWindow* w) {
+            editing = originalCentre(w);
+            w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        f.window.findChild<QListWidget*>(QStringLiteral("lstFilter"))->setCurrentRow(2);
+        f.page->editSelectedFilter();
+        QVERIFY2(near(editing, negative), qPrintable(editing.name()));
+
+        MainFixture::whenEditorOpens([&](editor::FilterEditorWindow* w) {
+            adding = originalCentre(w);
+            w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        f.window.findChild<QAction*>(QStringLiteral("mnuFilter_Soften"))->trigger();
+        const int lift = qRound(20 * 1.275);
+        QVERIFY2(
+            near(adding,
+                QColor(std::min(255, negative.red() + lift), std::min(255, negative.green() + lift),
+                    std::min(255, negative.blue() + lift))),
+            qPrintable(adding.name()));
+        QVERIFY(!f.window.isModified());
+    }
+
+    // The wheel zooms both pictures alike; 1:1 and Fit set the zoom.
+    void zoomByWheelOneToOneAndFit()
+    {
+        Editor e;
+        e.openNew(FilterKind::Blur, checker("zoomed.png", QSize(1600, 1200)));
+        QVERIFY(e.waitForPreview());
+        gui::ImageViewer* left = e.original();
+        gui::ImageViewer* right = e.modified();
+        const double fitted = left->zoomFactor();
+        QVERIFY(fitted < 1.0);
+        QWheelEvent wheel(QPointF(left->viewport()->rect().center()),
+            left->viewport()->mapToGlobal(QPointF(left->viewport()->rect().center())), QPoint(),
+            QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(left->viewport(), &wheel);
+        QVERIFY(left->zoomFactor() > fitted);
+        QCOMPARE(right->zoomFactor(), left->zoomFactor());
+        e.button("cmdZoomOwnSize")->click();
+        QCOMPARE(left->zoomFactor(), 1.0);
+        QCOMPARE(right->zoomFactor(), 1.0);
+        right->horizontalScrollBar()->setValue(200);
+        QCOMPARE(left->horizontalScrollBar()->value(), 200);
+        e.button("cmdZoomFit")->click();
+        QCOMPARE(left->zoomMode(), int(gui::ImageViewer::ZoomFit));
+        QCOMPARE(right->zoomMode(), int(gui::ImageViewer::ZoomFit));
     }
 
     // --- the preview cycle ------------------------------------------------------------------

@@ -16,6 +16,7 @@ namespace kelbrin::gui::editor {
 struct EditorPreview::Session {
     QString path;
     QSize renderingSize;
+    QList<FilterEntry> before; // the chain's entries before the one edited
     // The photo as opened (at display size and at full size) and the last
     // results; used by the jobs on the one worker thread, in order.
     imaging::PreviewCache cache;
@@ -84,12 +85,16 @@ EditorPreview::~EditorPreview()
     release();
 }
 
-void EditorPreview::open(const QString& path, const QSize& renderingSize)
+void EditorPreview::open(
+    const QString& path, const QSize& renderingSize, const QList<FilterEntry>& before)
 {
     release();
     auto session = std::make_shared<Session>();
     session->path = path;
     session->renderingSize = renderingSize;
+    for (const FilterEntry& entry : before)
+        if (entry.ticked)
+            session->before << entry;
     m_session = session;
     m_requests = 0;
     ++m_pending;
@@ -101,7 +106,7 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
         if (!session->released.load()) {
             // quick, at display size: a chain with nothing to apply is exact
             original = toEditorRendering(
-                session->cache.approximate(renderRequest(*session, {}), context));
+                session->cache.approximate(renderRequest(*session, session->before), context));
             if (!original.ok())
                 session->openError = original.rendered.reason();
         }
@@ -112,12 +117,22 @@ void EditorPreview::open(const QString& path, const QSize& renderingSize)
                 Q_EMIT self->opened(original);
         });
         if (original.ok() && !session->released.load()) {
-            // the full-size photo, opened now for the first request
-            imaging::RenderRequest whole = renderRequest(*session, {});
-            whole.maxSize = QSize();
+            // the full-size photo (after the entries before), opened now for
+            // the first request
+            imaging::RenderRequest whole = renderRequest(*session, session->before);
+            if (session->before.isEmpty())
+                whole.maxSize = QSize();
+            whole.control.stop = [&session] { return session->released.load(); };
             const Result<imaging::Rendering> opened = session->cache.exact(whole, context);
-            if (!opened)
+            if (!opened && !session->released.load())
                 session->openError = opened.reason();
+            if (!session->before.isEmpty() && !session->released.load()) {
+                const EditorRendering exact = toEditorRendering(opened);
+                toGui([self, session, exact] {
+                    if (self && self->m_session == session && !session->released.load())
+                        Q_EMIT self->originalExact(exact);
+                });
+            }
         }
         toGui([self] {
             if (self)
@@ -162,8 +177,8 @@ quint64 EditorPreview::request(const QString& displayName, const QString& value)
         }
         FilterContext context;
         context.sourcePath = session->path;
-        imaging::RenderRequest request
-            = renderRequest(*session, { FilterEntry { displayName, value, true } });
+        imaging::RenderRequest request = renderRequest(
+            *session, session->before + QList<FilterEntry> { { displayName, value, true } });
         request.control.stop = [&session, ticket] { return session->stale(ticket); };
         // the quick look at display size first, unless the exact result is
         // kept already (the same setting asked again); one that failed is not

@@ -14,6 +14,7 @@
 // is still running then ends without effect, so the window may close at any
 // moment. Created and used on the GUI thread; signals arrive there.
 #include "core/app/result.h"
+#include "core/filters/filterentry.h"
 
 #include <QImage>
 #include <QMetaType>
@@ -42,9 +43,13 @@ public:
     explicit EditorPreview(QObject* parent = nullptr);
     ~EditorPreview() override;
 
-    // Opens the photo at `path` (after releasing the previous one); its
-    // unfiltered rendering arrives through opened().
-    void open(const QString& path, const QSize& renderingSize);
+    // Opens the photo at `path` (after releasing the previous one), with the
+    // chain's entries `before` the one edited applied to it: that rendering
+    // arrives through opened() (a quick look first where there are such
+    // entries, then the exact one through originalExact()). Each request
+    // applies its entry after them.
+    void open(
+        const QString& path, const QSize& renderingSize, const QList<FilterEntry>& before = {});
     // Applies the entry (display name, value string) to a copy of the photo;
     // returns the request's ticket, 0 when no photo is open.
     quint64 request(const QString& displayName, const QString& value);
@@ -61,6 +66,9 @@ public:
 
 Q_SIGNALS:
     void opened(const kelbrin::gui::editor::EditorRendering& original);
+    // The photo after the entries before, computed at full size (only when
+    // there are such entries: otherwise opened() was exact already).
+    void originalExact(const kelbrin::gui::editor::EditorRendering& original);
     // Pass `pass` of `passes` of a repeat-count entry of the newest request is done.
     void passDone(quint64 ticket, int pass, int passes);
     void computed(quint64 ticket, const kelbrin::gui::editor::EditorRendering& result);

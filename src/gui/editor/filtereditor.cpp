@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,6 +86,7 @@ FilterEditorWindow::FilterEditorWindow(QWidget* owner)
     setModal(true);
     m_preview = new EditorPreview(this);
     connect(m_preview, &EditorPreview::opened, this, &FilterEditorWindow::onOpened);
+    connect(m_preview, &EditorPreview::originalExact, this, &FilterEditorWindow::onOriginalExact);
     connect(m_preview, &EditorPreview::passDone, this, &FilterEditorWindow::onPassDone);
     connect(m_preview, &EditorPreview::computed, this, &FilterEditorWindow::onComputed);
     m_timer = new QTimer(this);
@@ -115,6 +117,14 @@ void FilterEditorWindow::buildWindow()
     viewers->addWidget(originalBox);
     viewers->addWidget(modifiedBox);
     layout->addLayout(viewers);
+    // The wheel zooms both pictures alike (at the pointer), and they scroll
+    // together; 1:1 and Fit below them.
+    for (ImageViewer* picture : { m_original, m_modified }) {
+        picture->setWheelZoom(true);
+        connect(picture, &ImageViewer::zoomChanged, this, [this, picture] { followZoom(picture); });
+        for (QScrollBar* bar : { picture->horizontalScrollBar(), picture->verticalScrollBar() })
+            connect(bar, &QScrollBar::valueChanged, this, [this, picture] { followZoom(picture); });
+    }
 
     auto* settings = new QGroupBox(QStringLiteral("Settings"), this);
     settings->setObjectName(QStringLiteral("gbSettings"));
@@ -154,7 +164,17 @@ void FilterEditorWindow::buildWindow()
     m_ok = makeButton("cmdOK", QStringLiteral("OK"), this);
     m_ok->setDefault(true); // Return presses OK wherever the keyboard is; Esc cancels
     m_cancel = makeButton("cmdCancel", QStringLiteral("Cancel"), this);
+    auto* ownSize = makeButton("cmdZoomOwnSize", tr("1:1"), this);
+    ownSize->setToolTip(tr("The photo at its own size (the wheel zooms in and out)"));
+    auto* fit = makeButton("cmdZoomFit", tr("Fit"), this);
+    fit->setToolTip(tr("The whole photo in the picture"));
+    connect(
+        ownSize, &QPushButton::clicked, this, [this] { setZoomMode(ImageViewer::ZoomOwnSize); });
+    connect(fit, &QPushButton::clicked, this, [this] { setZoomMode(ImageViewer::ZoomFit); });
     buttons->addWidget(m_reset);
+    buttons->addSpacing(12);
+    buttons->addWidget(ownSize);
+    buttons->addWidget(fit);
     buttons->addSpacing(12);
     buttons->addWidget(m_progress);
     buttons->addStretch(1);
@@ -276,7 +296,12 @@ void FilterEditorWindow::loadDefaultPhoto(const QString& strSourcePhoto, int zoo
     m_preview->open(strSourcePhoto,
         QSize(kMinRendering, kMinRendering)
             .expandedTo(kViewerSize * 2 * devicePixelRatioF())
-            .boundedTo(QSize(kMaxRendering, kMaxRendering)));
+            .boundedTo(QSize(kMaxRendering, kMaxRendering)),
+        m_before);
+    const bool after = std::any_of(
+        m_before.begin(), m_before.end(), [](const FilterEntry& e) { return e.ticked; });
+    m_original->parentWidget()->setToolTip(
+        after ? tr("The photo after the filters above this one") : QString());
     if (m_panel == m_crop) {
         // The header gives the size at once; the pixels follow off the GUI thread.
         QSize size;
@@ -363,8 +388,37 @@ void FilterEditorWindow::onOpened(const EditorRendering& original)
         return;
     }
     m_original->displayImage(original.image, original.fullSize);
-    // The working image starts as the unfiltered photo.
+    if (std::any_of(
+            m_before.begin(), m_before.end(), [](const FilterEntry& e) { return e.ticked; }))
+        m_original->markStep(original.exact); // the filters above, quick look first
+    // The working image starts as the photo before this filter.
     m_modified->displayImage(original.image, original.fullSize);
+    m_modifiedShowsOriginal = true;
+}
+
+void FilterEditorWindow::onOriginalExact(const EditorRendering& original)
+{
+    if (!original.ok())
+        return; // the requests say why
+    m_original->displayImage(original.image, original.fullSize);
+    m_original->markStep(true);
+    if (m_modifiedShowsOriginal)
+        m_modified->displayImage(original.image, original.fullSize);
+}
+
+void FilterEditorWindow::followZoom(ImageViewer* from)
+{
+    if (m_followingZoom)
+        return;
+    m_followingZoom = true;
+    ImageViewer* to = from == m_original ? m_modified : m_original;
+    if (from->zoomMode() == ImageViewer::ZoomCustom)
+        to->setZoomFactor(from->zoomFactor());
+    else if (to->zoomMode() != from->zoomMode())
+        to->setZoomMode(from->zoomMode());
+    to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
+    to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+    m_followingZoom = false;
 }
 
 void FilterEditorWindow::onPassDone(quint64 ticket, int pass, int passes)
@@ -375,6 +429,8 @@ void FilterEditorWindow::onPassDone(quint64 ticket, int pass, int passes)
 
 void FilterEditorWindow::onComputed(quint64 ticket, const EditorRendering& result)
 {
+    if (result.ok())
+        m_modifiedShowsOriginal = false;
     if (result.ok() && !result.exact) {
         // The quick look, on a display-size copy; the exact one follows.
         m_modified->displayImage(result.image, result.fullSize);
@@ -481,6 +537,7 @@ std::optional<QString> openFilterEditor(
     MainWindow* window, FilterPage* page, FilterKind kind, bool editMode, const QString& value)
 {
     FilterEditorWindow editor(window);
+    editor.setEntriesBefore(page->entriesBefore(editMode));
     int zoom = ImageViewer::ZoomFit;
     if (const auto* chainViewer = page->findChild<ImageViewer*>(QStringLiteral("GdViewer2")))
         zoom = chainViewer->zoomMode();

@@ -15,6 +15,7 @@
 // EditorPreview): the window stays live, the newest settings win, and OK,
 // Cancel or Reset may be pressed at any moment.
 #include "core/filters/catalogue.h"
+#include "core/filters/filterentry.h"
 
 #include <QDialog>
 #include <QList>
@@ -73,6 +74,9 @@ public:
     void timer1Tick();
     // Both viewers follow the chain preview's zoom mode.
     void setZoomMode(int mode);
+    // The chain's entries before the one edited (all of them for a new
+    // entry): the pictures show the photo after them. Set before preparing.
+    void setEntriesBefore(const QList<FilterEntry>& entries) { m_before = entries; }
 
     // --- the buttons -------------------------------------------------------------------
     void pressOk();
@@ -117,6 +121,9 @@ private:
     void showPanel(FilterKind kind, bool editMode);
     void onPanelChanged(SettingsPanel* panel);
     void onOpened(const EditorRendering& original);
+    void onOriginalExact(const EditorRendering& original);
+    // The other picture takes the zoom and the scrolled place of `from`.
+    void followZoom(ImageViewer* from);
     void onPassDone(quint64 ticket, int pass, int passes);
     void onComputed(quint64 ticket, const EditorRendering& result);
     void showProgressFor(quint64 ticket);
@@ -132,6 +139,9 @@ private:
 
     ImageViewer* m_original = nullptr;
     ImageViewer* m_modified = nullptr;
+    QList<FilterEntry> m_before;
+    bool m_modifiedShowsOriginal = false;
+    bool m_followingZoom = false;
     QStackedWidget* m_stack = nullptr;
     QList<SettingsPanel*> m_panels;
     SettingsPanel* m_panel = nullptr;

@@ -468,6 +468,14 @@ std::optional<QString> FilterPage::defaultEditorValue(
     return defaults;
 }
 
+QList<FilterEntry> FilterPage::entriesBefore(bool editMode) const
+{
+    const QList<FilterEntry>& chain = m_window->chain();
+    if (!editMode)
+        return chain;
+    return chain.mid(0, std::clamp(m_list->currentRow(), 0, int(chain.size())));
+}
+
 QSize FilterPage::photoSizeForCrop()
 {
     const QString path = previewPath();

@@ -8,6 +8,7 @@
 // ChainPreviewer off the GUI thread: the window stays live while a large photo
 // is filtered, and the newest request is the one that is shown.
 #include "core/filters/catalogue.h"
+#include "core/filters/filterentry.h"
 
 #include <QSize>
 #include <QString>
@@ -84,6 +85,9 @@ public:
     // function brings back the built-in one, which gives a new entry the
     // kind's default settings and keeps an edited entry as it is.
     void setFilterEditor(FilterEditor editor);
+    // The entries the editor shows the photo after: those before the
+    // selected one when it is edited, the whole chain for a new entry.
+    QList<FilterEntry> entriesBefore(bool editMode) const;
     // The built-in editor's answer.
     std::optional<QString> defaultEditorValue(FilterKind kind, bool editMode, const QString& value);
 

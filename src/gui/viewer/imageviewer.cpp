@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +197,45 @@ void ImageViewer::zoomOut()
     updateScrollBars();
     viewport()->update();
     Q_EMIT zoomChanged();
+}
+
+void ImageViewer::setZoomFactor(double factor)
+{
+    if (m_fullSize.isEmpty() || !(factor > 0))
+        return;
+    zoomAt(std::clamp(factor, kMinFactor, kMaxFactor), viewport()->rect().center());
+}
+
+void ImageViewer::zoomAt(double factor, const QPoint& anchor)
+{
+    // the photo's point under the anchor stays under it
+    const QRect before = imageRect();
+    const double oldFactor = zoomFactor();
+    const QPointF photoPoint
+        = oldFactor > 0 ? QPointF(anchor - before.topLeft()) / oldFactor : QPointF();
+    m_mode = ZoomCustom;
+    m_customFactor = factor;
+    m_scaled = QPixmap();
+    updateScrollBars();
+    const QPointF drawn = photoPoint * factor;
+    horizontalScrollBar()->setValue(roundedInt(drawn.x() - anchor.x()));
+    verticalScrollBar()->setValue(roundedInt(drawn.y() - anchor.y()));
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageViewer::wheelEvent(QWheelEvent* event)
+{
+    if (!m_wheelZoom || m_fullSize.isEmpty()) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y();
+    if (steps == 0)
+        return;
+    const double factor = steps > 0 ? zoomFactor() * kZoomStep : zoomFactor() / kZoomStep;
+    zoomAt(std::clamp(factor, kMinFactor, kMaxFactor), event->position().toPoint());
+    event->accept();
 }
 
 void ImageViewer::updateScrollBars()

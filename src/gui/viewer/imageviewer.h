@@ -56,6 +56,10 @@ public:
 public Q_SLOTS:
     void zoomIn();
     void zoomOut();
+    // A free zoom factor (photo pixels to screen pixels), the centre kept.
+    void setZoomFactor(double factor);
+    // The wheel zooms in and out at the pointer instead of scrolling.
+    void setWheelZoom(bool on) { m_wheelZoom = on; }
 
 Q_SIGNALS:
     // The right mouse button was released over the viewer.
@@ -69,17 +73,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     QSize sizeHint() const override;
 
 private:
     QSize drawnSize() const;
     void updateScrollBars();
+    void zoomAt(double factor, const QPoint& anchor);
     void placeMark();
 
     QImage m_image;
     QSize m_fullSize;
     QString m_message;
     int m_mode = ZoomFit;
+    bool m_wheelZoom = false;
     double m_customFactor = 1.0;
     mutable QPixmap m_scaled; // the rendering scaled to the drawn size
     QLabel* m_mark = nullptr;
