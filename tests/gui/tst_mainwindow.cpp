@@ -2,11 +2,16 @@
 // output folder and About commands, and the save prompt on closing.
 #include "core/filters/catalogue.h"
 #include "core/project/projectfile.h"
+#include "gui/app/aboutdialog.h"
 #include "gui/app/jobhistory.h"
 #include "gui/app/mainwindow.h"
 #include "gui/filters/filterpage.h"
+#include "gui/output/namepreview.h"
 #include "gui/photos/photolistmodel.h"
 #include "gui/photos/photopage.h"
+#include "gui/process/overwritedialog.h"
+#include "gui/process/processwindow.h"
+#include "gui/project/openprogress.h"
 #include "support/fixtureimages.h"
 #include "support/guitestsupport.h"
 #include "support/recordingwindow.h"
@@ -18,6 +23,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -165,6 +171,39 @@ private Q_SLOTS:
         const QSize needed = window.minimumSizeHint();
         QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
             qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
+    }
+
+    // Every dialog's least size fits the same small screen: the token
+    // windows of the output page, the processing window, the overwrite
+    // prompt, the project's opening progress, About and the names preview.
+    void everyDialogFitsASmallScreen()
+    {
+        RecordingWindow window(options());
+        QList<QDialog*> dialogs = window.findChildren<QDialog*>();
+        QVERIFY(dialogs.size() >= 3); // the counter, date and time windows
+        std::vector<std::unique_ptr<QDialog>> own;
+        own.emplace_back(new gui::ProcessWindow(kelbrin::Job {}, gui::ProcessWindow::Options {}));
+        own.emplace_back(new gui::OverwriteDialog(
+            QStringLiteral("The file /home/someone/Pictures/Holiday 2026/IMG_0001.jpg already "
+                           "exists. Do you want to replace it?")));
+        own.emplace_back(new gui::OpenProgress());
+        own.emplace_back(new gui::AboutDialog());
+        own.emplace_back(
+            new gui::NamePreviewDialog(window.currentJob(), kelbrin::RunServices {}, &window));
+        for (const auto& dialog : own)
+            dialogs << dialog.get();
+        const QSize room(960, 540 - 60);
+        for (QDialog* dialog : std::as_const(dialogs)) {
+            dialog->ensurePolished();
+            if (dialog->layout())
+                dialog->layout()->activate();
+            const QSize needed = dialog->minimumSize().expandedTo(dialog->minimumSizeHint());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                qPrintable(QStringLiteral("%1: %2 x %3")
+                               .arg(dialog->objectName())
+                               .arg(needed.width())
+                               .arg(needed.height())));
+        }
     }
 
     void wizardButtonCaptions_data()
