@@ -10,7 +10,8 @@
 //              the window opened in the background while the first was shown
 //
 // Beside them, the time libjpeg-turbo's djpeg takes to decode the same photo
-// (to /dev/null), measured in the same run; each figure is the median of
+// (to /dev/null), or libheif's heif-convert for a HEIF (to raw frames),
+// measured in the same run; each figure is the median of
 // ROUNDS (default 5) runs, each from a fresh cache.
 //
 //   bench_preview PHOTO [ROUNDS] [FIRST]
@@ -82,11 +83,14 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (argc > 3)
         g_firstKind = QString::fromLocal8Bit(argv[3]);
-    // djpeg's time only for a JPEG
+    // the format's own decoder beside us: djpeg for a JPEG, heif-convert
+    // (to raw frames) for a HEIF
     const QString suffix = QFileInfo(photo).suffix().toLower();
-    const QString djpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+    const bool heif = suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
+    const QString decoder = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
         ? QStandardPaths::findExecutable(QStringLiteral("djpeg"))
-        : QString();
+        : heif ? QStandardPaths::findExecutable(QStringLiteral("heif-convert"))
+               : QString();
     QTemporaryDir scratch;
     const QString next = scratch.filePath(QStringLiteral("next.") + QFileInfo(photo).suffix());
     if (!QFile::copy(photo, next)) {
@@ -133,10 +137,16 @@ int main(int argc, char** argv)
             return 1;
         nextOpen.push_back(msSince(timer));
 
-        if (!djpeg.isEmpty()) {
+        if (!decoder.isEmpty()) {
+            const QStringList arguments = heif
+                ? QStringList { photo, scratch.filePath(QStringLiteral("frame.y4m")) }
+                : QStringList { QStringLiteral("-outfile"), QStringLiteral("/dev/null"), photo };
+            QProcess run;
+            run.setStandardOutputFile(QProcess::nullDevice());
+            run.setStandardErrorFile(QProcess::nullDevice());
             timer.restart();
-            QProcess::execute(
-                djpeg, { QStringLiteral("-outfile"), QStringLiteral("/dev/null"), photo });
+            run.start(decoder, arguments);
+            run.waitForFinished(-1);
             decode.push_back(msSince(timer));
         }
     }
@@ -144,7 +154,8 @@ int main(int argc, char** argv)
     std::printf("open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f next_ms=%.0f",
         median(open), median(change), median(exact), median(exactChange), median(nextOpen));
     if (d > 0)
-        std::printf(" djpeg_ms=%.0f open/djpeg=%.2f change/djpeg=%.2f", d, median(open) / d,
+        std::printf(" %s_ms=%.0f open/%s=%.2f change/%s=%.2f", heif ? "heifconvert" : "djpeg", d,
+            heif ? "heifconvert" : "djpeg", median(open) / d, heif ? "heifconvert" : "djpeg",
             median(change) / d);
     std::printf("\n");
     return 0;

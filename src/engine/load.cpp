@@ -5,6 +5,7 @@
 #include "engine/internal.h"
 #include "engine/jpegeighth.h"
 #include "engine/jpegstream.h"
+#include "engine/preview.h"
 
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
@@ -938,6 +939,45 @@ Result<Image> load(const std::string& named, const LoadOptions& options)
     } catch (const std::bad_alloc&) {
         vips_error_clear();
         return fail("not enough memory");
+    }
+}
+
+Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWidth, int maxHeight)
+{
+    const auto none = [](const std::string& why) {
+        return Result<EmbeddedPreview>::failure("no embedded preview: " + why);
+    };
+    const std::string path = internal::literalPath(named);
+    const Result<internal::Decision> d = internal::decide(path);
+    if (!d || d->route != internal::Route::Vips || d->loader != "VipsForeignLoadHeifFile")
+        return none("not a HEIF file");
+    try {
+        // both opened for their headers only: nothing is decoded yet
+        const vips::VImage photo = vips::VImage::new_from_file(
+            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const vips::VImage thumbnail = vips::VImage::new_from_file(path.c_str(),
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("thumbnail", true));
+        const int w = photo.width(), h = photo.height();
+        const int tw = thumbnail.width(), th = thumbnail.height();
+        if (tw >= w && th >= h)
+            return none("the file holds the photo only");
+        const double shape = double(w) / h, thumbnailShape = double(tw) / th;
+        if (std::abs(thumbnailShape - shape) > 0.02 * shape)
+            return none("its proportions differ from the photo's");
+        const auto [fw, fh] = fitInside(w, h, maxWidth, maxHeight);
+        if (tw < (fw + 1) / 2 || th < (fh + 1) / 2)
+            return none("too small");
+        EmbeddedPreview preview;
+        preview.image = Image(
+            internal::finish(internal::toSrgb8(internal::upright(thumbnail))).copy_memory());
+        // an orientation still to apply turns the photo as it turns the preview
+        const bool turned = photo.get_typeof("orientation") != 0
+            && photo.get_int("orientation") >= 5 && photo.get_int("orientation") <= 8;
+        preview.fullWidth = turned ? h : w;
+        preview.fullHeight = turned ? w : h;
+        return preview;
+    } catch (const vips::VError& e) {
+        return none(internal::vipsMessage(e)); // damaged: the photo is decoded instead
     }
 }
 

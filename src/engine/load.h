@@ -69,6 +69,19 @@ struct LoadOptions {
 
 Result<Image> load(const std::string& path, const LoadOptions& options = {});
 
+// A smaller picture a file carries beside its photo (a HEIF's thumbnail),
+// loaded as load() loads the photo (upright, 8-bit sRGB), when it covers at
+// least half of the photo fitted inside maxWidth x maxHeight and has the
+// photo's proportions; fullWidth x fullHeight is the photo's own size. A
+// failure (none, too small, another shape, damaged) asks the caller to
+// decode the photo itself.
+struct EmbeddedPreview {
+    Image image;
+    int fullWidth = 0;
+    int fullHeight = 0;
+};
+Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& path, int maxWidth, int maxHeight);
+
 // What the header of a file says, without decoding its pixels.
 struct DocumentInfo {
     // Pages of a TIFF or PDF, frames of a GIF; 1 for any other file.

@@ -66,6 +66,19 @@ Result<DisplayLoad> loadForDisplay(
     const std::string& path, int page, int maxWidth, int maxHeight, bool quick)
 {
     DisplayLoad result;
+    if (quick && page <= 0 && maxWidth > 0 && maxHeight > 0) {
+        // a preview the file carries, when it is large enough: a HEIF's
+        // thumbnail is far quicker than decoding the whole photo
+        if (Result<EmbeddedPreview> embedded = loadEmbeddedPreview(path, maxWidth, maxHeight)) {
+            const Result<Image> fitted = fitForDisplay(embedded->image, maxWidth, maxHeight);
+            if (fitted) {
+                result.image = *fitted;
+                result.fullWidth = embedded->fullWidth;
+                result.fullHeight = embedded->fullHeight;
+                return result;
+            }
+        }
+    }
     LoadOptions options;
     options.page = std::max(0, page);
     if (quick)

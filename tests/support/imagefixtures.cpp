@@ -3,6 +3,7 @@
 #include "engine/vipsimage.h"
 
 #include <lcms2.h>
+#include <libheif/heif.h>
 
 #include <QDataStream>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kelbrin::test {
@@ -359,6 +361,58 @@ QString writeAdobeRgbProfile(const QString& folder)
     const bool saved = cmsSaveProfileToFile(profile, QFile::encodeName(path).constData());
     cmsCloseProfile(profile);
     return saved ? path : QString();
+}
+
+bool writeHeicWithThumbnail(
+    const QString& path, const engine::Image& picture, int orientation, int thumbnailSide)
+{
+    const vips::VImage rgb = vipsOf(picture).extract_band(0, vips::VImage::option()->set("n", 3));
+    const int w = rgb.width(), h = rgb.height();
+    size_t size = 0;
+    void* pixels = rgb.write_to_memory(&size);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_image_handle* handle = nullptr;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code
+            == heif_error_Ok
+        && heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, w, h, 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(plane + size_t(y) * size_t(stride),
+                static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(w) * 3, size_t(w) * 3);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        heif_encoding_options* options = heif_encoding_options_alloc();
+        options->image_orientation = static_cast<heif_orientation>(orientation);
+        ok = heif_context_encode_image(context, image, encoder, options, &handle).code
+            == heif_error_Ok;
+        if (ok && thumbnailSide > 0) {
+            heif_image_handle* thumbnail = nullptr;
+            ok = heif_context_encode_thumbnail(
+                     context, image, handle, encoder, options, thumbnailSide, &thumbnail)
+                     .code
+                == heif_error_Ok;
+            if (thumbnail)
+                heif_image_handle_release(thumbnail);
+        }
+        heif_encoding_options_free(options);
+        ok = ok
+            && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code
+                == heif_error_Ok;
+    }
+    if (handle)
+        heif_image_handle_release(handle);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    g_free(pixels);
+    return ok;
 }
 
 } // namespace kelbrin::test

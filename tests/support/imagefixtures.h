@@ -45,6 +45,12 @@ double meanDifference(const engine::Image& a, const engine::Image& b);
 // The average colour of an image (per band).
 QList<double> averageColour(const engine::Image& image);
 
+// A HEIC of `picture` (its pixels as stored) whose display orientation is
+// `orientation` (1..8, as EXIF counts), with a thumbnail of the same pixels
+// whose longer side is `thumbnailSide` (none when 0), written with libheif.
+bool writeHeicWithThumbnail(
+    const QString& path, const engine::Image& picture, int orientation, int thumbnailSide);
+
 // An ICC profile of the Adobe RGB (1998) space (its primaries, D65 white and
 // gamma 563/256), made with the colour engine: its path in `folder`.
 QString writeAdobeRgbProfile(const QString& folder);

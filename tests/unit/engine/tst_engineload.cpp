@@ -4,6 +4,7 @@
 #include "engine/load.h"
 #include "engine/metadata.h"
 #include "engine/multipage.h"
+#include "engine/preview.h"
 #include "engine/vipsimage.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
@@ -440,6 +441,65 @@ private Q_SLOTS:
         const auto info = engine::inspect(file.toStdString());
         QVERIFY(info.ok());
         QCOMPARE(info->width, kH);
+    }
+
+    // A HEIC's quick look comes from its own thumbnail when that covers half
+    // the box: upright and framed as the whole photo, whatever the
+    // orientation; without one large enough, of the photo's shape, the photo
+    // itself is decoded.
+    void heicQuickLookFromItsThumbnail_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("thumbnailSide");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("fromThumbnail");
+        const QSize landscape(600, 400);
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d", orientation) << orientation << 240 << landscape << true;
+        QTest::newRow("no thumbnail") << 1 << 0 << landscape << false;
+        QTest::newRow("thumbnail too small") << 6 << 100 << landscape << false;
+        QTest::newRow("square photo") << 1 << 200 << QSize(400, 400) << true;
+    }
+    void heicQuickLookFromItsThumbnail()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, thumbnailSide);
+        QFETCH(QSize, stored);
+        QFETCH(bool, fromThumbnail);
+        // a picture no turn or mirror maps onto itself: colour ramps across
+        // and down, a dark corner
+        const vips::VImage xy = vips::VImage::xyz(stored.width(), stored.height());
+        vips::VImage marked
+            = vips::VImage::bandjoin(
+                { xy.extract_band(0) * (255.0 / stored.width()),
+                    xy.extract_band(1) * (255.0 / stored.height()), xy.extract_band(0) * 0 + 120 })
+                  .cast(VIPS_FORMAT_UCHAR)
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                  .copy_memory();
+        marked.draw_rect({ 0, 0, 0 }, 0, 0, stored.width() / 5, stored.height() / 4,
+            vips::VImage::option()->set("fill", true));
+        const engine::Image picture(marked);
+        const QString file = path(QStringLiteral("quick-%1-%2-%3.heic")
+                                      .arg(orientation)
+                                      .arg(thumbnailSide)
+                                      .arg(stored.width()));
+        QVERIFY(test::writeHeicWithThumbnail(file, picture, orientation, thumbnailSide));
+        const auto whole = engine::load(file.toStdString());
+        QVERIFY2(whole.ok(), whole.reason().c_str());
+        QCOMPARE(whole->width(), orientation >= 5 ? stored.height() : stored.width());
+        const auto quick = engine::loadForDisplay(file.toStdString(), 0, 400, 300, true);
+        QVERIFY2(quick.ok(), quick.reason().c_str());
+        QCOMPARE(
+            QSize(quick->fullWidth, quick->fullHeight), QSize(whole->width(), whole->height()));
+        QCOMPARE(quick->whole.isNull(), fromThumbnail); // decoded whole otherwise
+        // the quick look is the whole photo made small
+        const auto reduced
+            = engine::fitForDisplay(*whole, quick->image.width(), quick->image.height());
+        QVERIFY(reduced.ok());
+        QCOMPARE(QSize(reduced->width(), reduced->height()),
+            QSize(quick->image.width(), quick->image.height()));
+        const double difference = test::meanDifference(quick->image, *reduced);
+        QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
     }
 
     // A JPEG may be decoded at 1/2 or 1/4 of its size when that still covers
