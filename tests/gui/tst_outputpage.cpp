@@ -108,11 +108,11 @@ private Q_SLOTS:
         QCOMPARE(format->itemText(15), QStringLiteral("AVIF - AV1 Image File Format"));
         QCOMPARE(format->itemText(16), QStringLiteral("HEIC - High Efficiency Image File Format"));
         QCOMPARE(format->itemText(17), QStringLiteral("JXL - JPEG XL"));
-        QCOMPARE(child<QSlider>(&w, "sldWEBPQuality")->value(), 80);
-        QCOMPARE(child<QSlider>(&w, "sldAVIFQuality")->value(), 60);
-        QCOMPARE(child<QSlider>(&w, "sldHEICQuality")->value(), 70);
-        QCOMPARE(child<QSlider>(&w, "sldJXLQuality")->value(), 90);
-        QCOMPARE(child<QLabel>(&w, "lblJXLValue")->text(), QStringLiteral("90"));
+        QCOMPARE(child<QSlider>(&w, "sldWEBPQuality")->value(), 85);
+        QCOMPARE(child<QSlider>(&w, "sldAVIFQuality")->value(), 70);
+        QCOMPARE(child<QSlider>(&w, "sldHEICQuality")->value(), 45);
+        QCOMPARE(child<QSlider>(&w, "sldJXLQuality")->value(), 85);
+        QCOMPARE(child<QLabel>(&w, "lblJXLValue")->text(), QStringLiteral("85"));
         QVERIFY(!child<QCheckBox>(&w, "chkWEBPLossless")->isChecked());
         QVERIFY(!child<QCheckBox>(&w, "chkJXLLossless")->isChecked());
         QCOMPARE(child<QSlider>(&w, "sldJPGQuality")->value(), 75);

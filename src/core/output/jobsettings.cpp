@@ -120,11 +120,13 @@ const SettingSpec kTable[] = {
     {"Format", "sldPDFQuality", E::Slider, number(FIELD(output.options.pdf.quality)), "75", 1, 100},
     {"Format", "lblPDFQualityValue", E::Text, text(FIELD(output.options.pdf.qualityText)), "75"},
     {"Format", "chkPDFSingle", E::Check, flag(FIELD(output.options.pdf.oneDocument)), "0"},
-    {"Extras", "sldWEBPQuality", E::Slider, number(FIELD(output.options.webp.quality)), "80", 1, 100},
+    // New projects' qualities give JPEG q75's fidelity (bench/formatdefaults.sh);
+    // projects from before them keep the earlier defaults.
+    {"Extras", "sldWEBPQuality", E::Slider, number(FIELD(output.options.webp.quality)), "85", 1, 100, "80"},
     {"Extras", "chkWEBPLossless", E::Check, flag(FIELD(output.options.webp.lossless)), "0"},
-    {"Extras", "sldAVIFQuality", E::Slider, number(FIELD(output.options.avif.quality)), "60", 1, 100},
-    {"Extras", "sldHEICQuality", E::Slider, number(FIELD(output.options.heic.quality)), "70", 1, 100},
-    {"Extras", "sldJXLQuality", E::Slider, number(FIELD(output.options.jxl.quality)), "90", 1, 100},
+    {"Extras", "sldAVIFQuality", E::Slider, number(FIELD(output.options.avif.quality)), "70", 1, 100, "60"},
+    {"Extras", "sldHEICQuality", E::Slider, number(FIELD(output.options.heic.quality)), "45", 1, 100, "70"},
+    {"Extras", "sldJXLQuality", E::Slider, number(FIELD(output.options.jxl.quality)), "85", 1, 100, "90"},
     {"Extras", "chkJXLLossless", E::Check, flag(FIELD(output.options.jxl.lossless)), "0"},
     {"Extras", "cboFitMode", E::Index, number(FIELD(output.size.fit)), "0", 0, 4},
     {"Extras", "chkShrinkOnly", E::Check, flag(FIELD(output.size.shrinkOnly)), "0"},

@@ -154,8 +154,8 @@ private Q_SLOTS:
               "0\r\ncboGIFFrameInterval=4\r\n"
               "rbPNG24=True\r\nrbPNG32=False\r\nsldPDFQuality=75\r\nlblPDFQualityValue="
               "75\r\nchkPDFSingle=0\r\n"
-              "[Extras]\r\nsldWEBPQuality=80\r\nchkWEBPLossless=0\r\nsldAVIFQuality=60\r\n"
-              "sldHEICQuality=70\r\nsldJXLQuality=90\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
+              "[Extras]\r\nsldWEBPQuality=85\r\nchkWEBPLossless=0\r\nsldAVIFQuality=70\r\n"
+              "sldHEICQuality=45\r\nsldJXLQuality=85\r\nchkJXLLossless=0\r\ncboFitMode=0\r\n"
               "chkShrinkOnly=0\r\nchkNameToLastDot=1\r\ncboSameName=0\r\n"
               "chkProgressiveJPEG=1\r\ncboMetadata=1\r\ncboColourOut=1\r\n";
         QCOMPARE(*projectFileText(job), expected);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QTest::newRow("empty text")
             << QByteArray("txtDPI=72") << QByteArray("txtDPI=") << "Resize/txtDPI" << 2;
         QTest::newRow("extras value malformed")
-            << QByteArray("sldAVIFQuality=60") << QByteArray("sldAVIFQuality=high")
+            << QByteArray("sldAVIFQuality=70") << QByteArray("sldAVIFQuality=high")
             << "Extras/sldAVIFQuality" << 2;
         QTest::newRow("filter line with one colon")
             << QByteArray("1lstFilter=Sepia:True:0") << QByteArray("1lstFilter=Sepia True 0")
@@ -420,6 +420,14 @@ private Q_SLOTS:
         QCOMPARE(job.settings.output.colour, ColourOut::ConvertToSrgb);
         QCOMPARE(back.settings.output.colour, ColourOut::KeepProfile);
         QCOMPARE(back.settings.output.maxKB, QStringLiteral("0"));
+        // the newer formats' qualities: a new project's give JPEG q75's
+        // fidelity, an old one keeps the qualities it was made with
+        const auto qualities = [](const OutputSpec& o) {
+            return QList<int> { o.options.webp.quality, o.options.avif.quality,
+                o.options.heic.quality, o.options.jxl.quality };
+        };
+        QCOMPARE(qualities(job.settings.output), QList<int>({ 85, 70, 45, 85 }));
+        QCOMPARE(qualities(back.settings.output), QList<int>({ 80, 60, 70, 90 }));
         // and written back, it keeps its bytes: the list is not added to it
         const QString again = m_dir.filePath(QStringLiteral("before-extras-again.kbpj"));
         QVERIFY(writeProject(again, back));
@@ -430,6 +438,10 @@ private Q_SLOTS:
         back.settings.output.naming.sameName = job.settings.output.naming.sameName;
         back.settings.output.options.jpeg.progressive
             = job.settings.output.options.jpeg.progressive;
+        back.settings.output.options.webp = job.settings.output.options.webp;
+        back.settings.output.options.avif = job.settings.output.options.avif;
+        back.settings.output.options.heic = job.settings.output.options.heic;
+        back.settings.output.options.jxl = job.settings.output.options.jxl;
         QCOMPARE(back.settings, job.settings);
     }
 
