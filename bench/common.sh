@@ -46,10 +46,12 @@ write_project() {
   } >"$file"
 }
 
-# Makes the corpus in CORPUS when it holds no photos yet (the script's own
-# `root` and CORPUS).
+# Makes the corpus in CORPUS, or what it lacks (the script's own `root` and
+# CORPUS).
 need_corpus() {
-  [ -d "$CORPUS/jpeg24" ] && [ -n "$(ls "$CORPUS"/jpeg24/*.jpg 2>/dev/null)" ] || "$root/bench/make-corpus.sh"
+  # idempotent: a complete corpus is only checked (a few seconds), and parts
+  # made by an earlier version of the script are made again
+  "$root/bench/make-corpus.sh" >/dev/null
 }
 
 # Builds the project (quietly) and sets KELBRIN to the executable built.
