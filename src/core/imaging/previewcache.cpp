@@ -242,6 +242,9 @@ Result<Rendering> run(PreviewCache::Track& track, bool display, const RenderRequ
         step.stop = control.stop;
         step.pass = control.pass;
         step.computeEachStep = true; // kept in memory for the next request
+        // but the full-size result of the last entry is read once, by the
+        // display fit: a change of that entry starts from the one before
+        step.lastStepLazy = !display && k == ticked.size() - 1;
         if (control.applying)
             step.applying
                 = [&](int, const FilterEntry& entry) { control.applying(indices[k], entry); };

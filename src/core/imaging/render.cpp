@@ -101,20 +101,32 @@ Result<Photo> applyChain(const Photo& photo, const QList<FilterEntry>& chain,
         target.setStopCheck(control.stop);
     EngineTarget scratch;
     ChainCallbacks callbacks;
-    callbacks.applying = control.applying;
     // pixels computed now rather than when the display reads them, so that
     // progress follows the work and a later pass starts from memory
     const auto computeNow = [&] {
         if (control.computeEachStep && !(control.stop && control.stop()))
             target.setImage(engine::computedNow(target.image()));
     };
+    int lastTicked = -1;
+    for (int i = 0; i < chain.size(); ++i)
+        if (chain[i].ticked)
+            lastTicked = i;
+    int entry = -1; // the entry being applied
+    callbacks.applying = [&](int index, const FilterEntry& filter) {
+        entry = index;
+        if (control.applying)
+            control.applying(index, filter);
+    };
+    const auto lazyHere
+        = [&](bool finalPass) { return control.lastStepLazy && entry == lastTicked && finalPass; };
     callbacks.pass = [&](int pass, int passes) {
-        computeNow();
+        if (!lazyHere(pass >= passes))
+            computeNow();
         if (control.pass)
             control.pass(pass, passes);
     };
     callbacks.afterEntry = [&](int index) {
-        if (chain[index].ticked)
+        if (chain[index].ticked && !lazyHere(true))
             computeNow();
         if (control.afterEntry)
             control.afterEntry(index);

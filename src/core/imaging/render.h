@@ -87,6 +87,11 @@ struct ChainControl {
     // compute the pixels after every ticked entry (and pass), so that
     // progress follows the work: previews do, the run streams instead
     bool computeEachStep = false;
+    // with computeEachStep: the result of the chain's last ticked entry
+    // (after its last pass) stays lazy, computed by whatever reads it (a
+    // display fit reads a few rows of a 150 MP photo at a time instead of
+    // copying it whole first)
+    bool lastStepLazy = false;
 };
 
 // The ticked entries of the chain applied in order. A filter that fails
