@@ -131,11 +131,16 @@ const char* const kCommonPatternsTail
 QString buildFilter(bool withPdf)
 {
     QStringList parts;
-    parts << QStringLiteral("Common Photo Formats ")
+    // the two general labels are marked for the window to translate; the
+    // formats' own names stay as they are
+    parts << QLatin1String(QT_TRANSLATE_NOOP("kelbrin::PhotoFileTypes", "Common Photo Formats"))
+            + QLatin1Char(' ')
           << QString::fromLatin1(kCommonPatternsHead)
             + (withPdf ? QStringLiteral("*.pdf;") : QString())
             + QString::fromLatin1(kCommonPatternsTail);
-    parts << QStringLiteral("All Files ") << QStringLiteral("*.*");
+    parts << QLatin1String(QT_TRANSLATE_NOOP("kelbrin::PhotoFileTypes", "All Files"))
+            + QLatin1Char(' ')
+          << QStringLiteral("*.*");
     int index = 0;
     for (const char* raw : kFormatLabels) {
         const QString label = QString::fromLatin1(raw);

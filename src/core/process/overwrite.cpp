@@ -1,5 +1,7 @@
 #include "core/process/overwrite.h"
 
+#include <QCoreApplication>
+
 namespace kelbrin {
 
 QString overwriteAnswerText(OverwriteAnswer answer)
@@ -29,29 +31,35 @@ std::optional<OverwriteAnswer> parseOverwriteAnswer(const QString& text)
     return std::nullopt;
 }
 
+// The questions are worded in the language of the translation installed: the
+// window's; the command line installs none and asks in English.
 QString overwriteMessage(const QString& outputPath)
 {
-    return QStringLiteral("Image ") + outputPath + QStringLiteral(" already exists.\n")
-        + QStringLiteral("Do you want to overwrite it?");
+    return QCoreApplication::translate(
+        "kelbrin::Overwrite", "Image %1 already exists.\nDo you want to overwrite it?")
+        .arg(outputPath);
 }
 
 QString sourceOverwriteMessage(const QString& outputPath)
 {
-    return QStringLiteral("Image ") + outputPath + QStringLiteral(" is the source photo itself.\n")
-        + QStringLiteral("Do you want to replace it with its output?");
+    return QCoreApplication::translate("kelbrin::Overwrite",
+        "Image %1 is the source photo itself.\nDo you want to replace it with its output?")
+        .arg(outputPath);
 }
 
 QString listPhotoOverwriteMessage(const QString& outputPath, int photoNumber)
 {
-    return QStringLiteral("Image %1 is photo %2 of the list.\n").arg(outputPath).arg(photoNumber)
-        + QStringLiteral("Do you want to replace it with the output of another photo?");
+    return QCoreApplication::translate("kelbrin::Overwrite",
+        "Image %1 is photo %2 of the list.\nDo you want to replace it with the output of "
+        "another photo?")
+        .arg(outputPath, QString::number(photoNumber));
 }
 
 QString writtenByRunMessage(const QString& outputPath, const QString& earlierSource)
 {
-    return QStringLiteral("Image %1 was written by this run, for %2.\n")
-               .arg(outputPath, earlierSource)
-        + QStringLiteral("Do you want to overwrite it?");
+    return QCoreApplication::translate("kelbrin::Overwrite",
+        "Image %1 was written by this run, for %2.\nDo you want to overwrite it?")
+        .arg(outputPath, earlierSource);
 }
 
 QString sourceReplacementQuestion(int photos)

@@ -14,6 +14,9 @@ enum class OverwriteAnswer { Yes, YesAll, Skip, SkipAll, Abort };
 QString overwriteAnswerText(OverwriteAnswer answer);
 std::optional<OverwriteAnswer> parseOverwriteAnswer(const QString& text);
 
+// The questions below are worded in the language of the translation the
+// application installed (the window's); the command line installs none.
+//
 // "Image <path> already exists." and "Do you want to overwrite it?" on two lines.
 QString overwriteMessage(const QString& outputPath);
 // The question about an output that is its own source photo: "Image <path> is

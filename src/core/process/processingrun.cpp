@@ -37,11 +37,6 @@ namespace kelbrin {
 
 namespace {
 
-const QString kReading = QStringLiteral("Status: Reading image...");
-const QString kSaving = QStringLiteral("Status: Saving image...");
-const QString kSkipped = QStringLiteral("Status: Image Processing Skipped...");
-const QString kOpenFailed = QStringLiteral("Status: Opening image failed...");
-const QString kApplying = QStringLiteral("Status: Applying Filter - ");
 constexpr PageStatus kDone = PageStatus::Saved;
 constexpr PageStatus kSkip = PageStatus::Skipped;
 constexpr PageStatus kFail = PageStatus::Failed;
@@ -351,10 +346,35 @@ struct ProcessingRun::State {
 
     static constexpr std::size_t kQueueLimit = 2;
 
-    void status(const QString& text)
+    // The status line of a step, in English, and the step itself.
+    void status(RunStep step, const QString& filterName = {})
     {
-        if (services.observer)
-            services.observer->statusText(text);
+        RunObserver* observer = services.observer;
+        if (!observer)
+            return;
+        QString text;
+        switch (step) {
+        case RunStep::Reading:
+            text = QStringLiteral("Status: Reading image...");
+            break;
+        case RunStep::ApplyingFilter:
+            text = QStringLiteral("Status: Applying Filter - ") + filterName;
+            break;
+        case RunStep::Saving:
+            text = QStringLiteral("Status: Saving image...");
+            break;
+        case RunStep::Skipped:
+            text = QStringLiteral("Status: Image Processing Skipped...");
+            break;
+        case RunStep::OpeningFailed:
+            text = QStringLiteral("Status: Opening image failed...");
+            break;
+        case RunStep::Finished:
+            text = QStringLiteral("Status: ") + runOutcomeText(summary);
+            break;
+        }
+        observer->statusText(text);
+        observer->stepChanged(step, filterName);
     }
 
     // The first photo from `row` on that this run processes (a shard skips
@@ -812,7 +832,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     PhotoDone done;
     if (RunObserver* o = services.observer)
         o->photoStarted(task.row, task.source);
-    status(kReading);
+    status(RunStep::Reading);
     worker.release();
 
     const auto note = [&](const PageTask& p, PageStatus status, const QString& reason,
@@ -823,7 +843,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
     };
 
     if (!task.failure.isEmpty()) {
-        status(kOpenFailed);
+        status(RunStep::OpeningFailed);
         for (int output = 0; output < job.settings.outputCount(); ++output)
             done.pages.push_back({ 0, output, kFail, task.failure, {}, {} });
         done.task = std::move(task);
@@ -869,17 +889,19 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             if (p.skip) {
                 note(p, kSkip, p.skipReason);
                 done.pages.back().upToDate = p.upToDate;
-                status(kSkipped);
+                status(RunStep::Skipped);
                 continue;
             }
             if (!chainApplied) {
                 chainApplied = true;
                 opened = worker.open(task.source, p.page, task.pageCount);
                 if (!opened) {
-                    status(kOpenFailed);
+                    status(RunStep::OpeningFailed);
                 } else if (!job.chain.isEmpty()) {
-                    filtered = worker.applyChain(job.chain, task.source, cancel,
-                        [&](const FilterEntry& e) { status(kApplying + e.displayName); });
+                    filtered = worker.applyChain(
+                        job.chain, task.source, cancel, [&](const FilterEntry& e) {
+                            status(RunStep::ApplyingFilter, e.displayName);
+                        });
                 }
                 if (abandoned(task.row)) {
                     done.abandoned = true;
@@ -912,7 +934,7 @@ PhotoDone ProcessingRun::State::processPhotoPages(PageWorker& worker, PhotoTask 
             }
             QSize written;
             if (result) {
-                status(kSaving);
+                status(RunStep::Saving);
                 if (const Result<QSize> saved
                     = worker.save(job.settings.outputAt(p.output), request))
                     written = *saved;
@@ -1431,7 +1453,7 @@ RunSummary ProcessingRun::PhotoProcessingNow()
 
     s.summary.aborted = s.aborted;
     s.summary.cancelled = s.cancel.load() || s.aborted;
-    s.status(QStringLiteral("Status: ") + runOutcomeText(s.summary));
+    s.status(RunStep::Finished);
     if (!s.summary.cancelled) {
         if (RunCompletionActions* actions = s.services.completion) {
             if (s.job.settings.openFolderAfterRun)

@@ -95,6 +95,16 @@ bool savedWithWarning(const QString& reason);
 // run that went to its end with failures and nothing saved.
 QString runOutcomeText(const RunSummary& summary);
 
+// What the run is doing, as its status line tells.
+enum class RunStep {
+    Reading, // "Status: Reading image..."
+    ApplyingFilter, // "Status: Applying Filter - Blur"
+    Saving, // "Status: Saving image..."
+    Skipped, // "Status: Image Processing Skipped..."
+    OpeningFailed, // "Status: Opening image failed..."
+    Finished, // "Status: " and runOutcomeText()
+};
+
 // What the run reports. Calls come from the decider and the workers; the
 // results of photos come in list order, one call at a time.
 class RunObserver {
@@ -104,6 +114,10 @@ public:
     virtual void photoStarted(int /*row*/, const QString& /*source*/) { }
     // "Status: Reading image...", "Status: Applying Filter - Blur", ...
     virtual void statusText(const QString& /*text*/) { }
+    // The same status as data, for a window that words it in its own
+    // language: the step, with the display name of the filter being applied
+    // (ApplyingFilter only). Comes right after statusText().
+    virtual void stepChanged(RunStep /*step*/, const QString& /*filterName*/) { }
     // how the row's photo ended, with the reason (a failure's or a skip's, or
     // a note on a saved photo)
     virtual void rowStatus(int /*row*/, PageStatus /*status*/, const QString& /*reason*/) { }
