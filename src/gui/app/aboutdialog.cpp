@@ -14,7 +14,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Kelbrin Pro..."));
+    setWindowTitle(tr("About Kelbrin Pro..."));
     setModal(true);
 
     auto* picture = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "gui/app/artwork.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
@@ -396,7 +397,8 @@ QPixmap productPicture(const QSize& size)
     p.setPen(QColor(0xdc, 0xe8, 0xf8));
     p.drawText(QRectF(h * 0.12, h * 0.45, size.width() * 0.56, h * 0.2),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-        QStringLiteral("Batch photo processing:\nfilters, formats, names and sizes."));
+        QCoreApplication::translate("kelbrin::gui::Artwork",
+            "Batch photo processing:\nfilters, formats, names and sizes."));
     return pixmap;
 }
 

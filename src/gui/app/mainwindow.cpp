@@ -94,12 +94,13 @@ constexpr int kMinHeight = 563; // 8445 twips
 constexpr int kMinHeightVista = 592; // 8880 twips
 constexpr int kVistaMargin = 9; // 130 twips
 
+// The status line of each step (none for step 0).
 const char* const kStepTexts[] = {
     "",
-    "Step 1. Add Photo for batch processing",
-    "Step 2. Add Filters",
-    "Step 3. Set Output Settings",
-    "Process Now",
+    QT_TRANSLATE_NOOP("kelbrin::gui::MainWindow", "Step 1. Add Photo for batch processing"),
+    QT_TRANSLATE_NOOP("kelbrin::gui::MainWindow", "Step 2. Add Filters"),
+    QT_TRANSLATE_NOOP("kelbrin::gui::MainWindow", "Step 3. Set Output Settings"),
+    QT_TRANSLATE_NOOP("kelbrin::gui::MainWindow", "Process Now"),
 };
 
 const char* const kWizardStyle = R"(
@@ -116,15 +117,9 @@ QFrame#PicWizard QPushButton:checked { background: #d5e6f9; border: 1px solid #2
 
 QString stepText(int step)
 {
-    return QString::fromLatin1(kStepTexts[step]);
-}
-
-// The file name of a project path for prompts; the path itself when it names
-// no folder (the untitled project).
-QString projectFileName(const QString& path)
-{
-    const QString name = fileNameOf(path);
-    return name.isEmpty() ? path : name;
+    if (step == 0)
+        return {};
+    return QCoreApplication::translate("kelbrin::gui::MainWindow", kStepTexts[step]);
 }
 
 } // namespace
@@ -252,7 +247,7 @@ void MainWindow::setupStatusLine()
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setMaximumWidth(300);
     m_progress->hide();
-    m_helpLabel = new QLabel(QStringLiteral("F1 Help"), this);
+    m_helpLabel = new QLabel(tr("F1 Help"), this);
     m_helpLabel->setObjectName(QStringLiteral("lblHelp"));
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addWidget(m_progress);
@@ -556,8 +551,8 @@ void MainWindow::openHelpFile()
 {
     const QString path = helpFilePath();
     if (path.isEmpty()) {
-        dialogs().message(this, QMessageBox::Information, QStringLiteral("Help"),
-            QStringLiteral("The help pages are not installed."), QMessageBox::Ok, QMessageBox::Ok);
+        dialogs().message(this, QMessageBox::Information, tr("Help"),
+            tr("The help pages are not installed."), QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     openWithDesktop(this, DesktopOpen::WebPage, path);
@@ -755,8 +750,8 @@ void MainWindow::processPhotos()
 {
     PhotoListModel* photos = photoModel();
     if (photos->rowCount() == 0) {
-        dialogs().warning(this, QString::fromLatin1(kProductName),
-            QStringLiteral("Please add photo for processing!"));
+        dialogs().warning(
+            this, QString::fromLatin1(kProductName), tr("Please add photo for processing!"));
         showPhotoPage();
         return;
     }
@@ -783,7 +778,7 @@ void MainWindow::processPhotos()
     window.exec();
     m_photoPage->refreshRewrittenPhoto(written);
     // the status line tells how the run ended instead of "Process Now"
-    m_statusLabel->setText(runOutcomeText(window.summary()));
+    m_statusLabel->setText(runOutcomeCaption(window.summary()));
 }
 
 void MainWindow::setPreviewPhoto(const QString& path, int position)
@@ -819,7 +814,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_closeConfirmed && m_modified) {
         // A project never saved is asked about too: closing must not lose work.
         const auto answer = dialogs().askYesNoCancel(this, QString::fromLatin1(kProductName),
-            QStringLiteral("Save changes to ") + projectFileName(m_projectPath) + QLatin1Char('?'));
+            tr("Save changes to %1?").arg(shownProjectName(m_projectPath)));
         if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
             event->ignore();
             return;

@@ -145,15 +145,33 @@ bool openWithDesktop(QWidget* parent, DesktopOpen what, const QString& path)
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return true;
     const bool folder = what == DesktopOpen::Folder;
+    const QString shown = QDir::toNativeSeparators(path);
     dialogs().message(parent, QMessageBox::Information,
-        folder ? QStringLiteral("Open output folder") : QStringLiteral("Help"),
-        (folder ? QStringLiteral("No file manager is installed to open the folder with. The "
-                                 "folder is:\n\n")
-                : QStringLiteral("No web browser is installed to show the help with. The help "
-                                 "page is:\n\n"))
-            + QDir::toNativeSeparators(path),
+        folder ? Dialogs::tr("Open output folder") : Dialogs::tr("Help"),
+        folder ? Dialogs::tr("No file manager is installed to open the folder with. The folder "
+                             "is:\n\n%1")
+                     .arg(shown)
+               : Dialogs::tr("No web browser is installed to show the help with. The help page "
+                             "is:\n\n%1")
+                     .arg(shown),
         QMessageBox::Ok, QMessageBox::Ok);
     return false;
+}
+
+QStringList translatedNameFilters(const QStringList& filters)
+{
+    QStringList shown;
+    for (const QString& filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QStringLiteral(" ("));
+        if (open <= 0) {
+            shown << filter;
+            continue;
+        }
+        const QByteArray label = filter.left(open).toUtf8();
+        shown << QCoreApplication::translate("kelbrin::PhotoFileTypes", label.constData())
+                + filter.mid(open);
+    }
+    return shown;
 }
 
 QString browseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
@@ -176,8 +194,8 @@ SourceReplacement Dialogs::replaceSources(QWidget* parent, const QString& questi
 {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProductName), question,
         QMessageBox::NoButton, parent);
-    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
-    QPushButton* skip = box.addButton(QStringLiteral("Skip them"), QMessageBox::RejectRole);
+    QPushButton* replace = box.addButton(tr("Replace"), QMessageBox::AcceptRole);
+    QPushButton* skip = box.addButton(tr("Skip them"), QMessageBox::RejectRole);
     box.addButton(QMessageBox::Cancel);
     // keeping the photos is the answer Return gives
     box.setDefaultButton(skip);

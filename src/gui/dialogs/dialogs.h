@@ -7,6 +7,7 @@
 #include "core/process/overwrite.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ class QWidget;
 namespace kelbrin::gui {
 
 class Dialogs {
+    Q_DECLARE_TR_FUNCTIONS(Dialogs)
+
 public:
     virtual ~Dialogs() = default;
 
@@ -110,6 +113,10 @@ private:
 } // namespace kelbrin::gui
 
 namespace kelbrin::gui {
+
+// Qt's name filters ("label (patterns)") with each label in the window's
+// language: the photo file types of the core (toQtNameFilters()).
+QStringList translatedNameFilters(const QStringList& filters);
 
 // The folder chooser of the photo page and the output folder page: owned by
 // `owner`, starting at the home folder; the chosen folder or "" when cancelled.

@@ -35,7 +35,7 @@ BlackAndWhitePanel::BlackAndWhitePanel(QWidget* parent)
 {
     m_mode->setMinimumWidth(180);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Mode:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Mode:"), this), 0, 0);
     grid->addWidget(m_mode, 0, 1);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
@@ -45,8 +45,7 @@ BlackAndWhitePanel::BlackAndWhitePanel(QWidget* parent)
 void BlackAndWhitePanel::fillList()
 {
     m_mode->clear();
-    m_mode->addItems({ QString(), QStringLiteral("Nearest"), QStringLiteral("Ordered Dither"),
-        QStringLiteral("Burke") });
+    m_mode->addItems({ QString(), tr("Nearest"), tr("Ordered Dither"), tr("Burke") });
     m_mode->setCurrentIndex(0);
 }
 
@@ -69,8 +68,8 @@ void BlackAndWhitePanel::reset()
 
 FlipPanel::FlipPanel(QWidget* parent)
     : SettingsPanel("gbFlip", parent)
-    , m_vertical(new QCheckBox(QStringLiteral("Flip Vertically"), this))
-    , m_horizontal(new QCheckBox(QStringLiteral("Flip Horizontally"), this))
+    , m_vertical(new QCheckBox(tr("Flip Vertically"), this))
+    , m_horizontal(new QCheckBox(tr("Flip Horizontally"), this))
 {
     m_vertical->setObjectName(QStringLiteral("chkFlipVertical"));
     m_horizontal->setObjectName(QStringLiteral("chkFlipHorizontal"));
@@ -111,9 +110,9 @@ BorderPanel::BorderPanel(QWidget* parent)
 {
     m_width->setMinimumWidth(80);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Border Width:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Border Width:"), this), 0, 0);
     grid->addWidget(m_width, 0, 1, Qt::AlignLeft);
-    grid->addWidget(new QLabel(QStringLiteral("Border Color:"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Border Color:"), this), 1, 0);
     grid->addWidget(m_colour, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
@@ -152,7 +151,7 @@ void BorderPanel::reset()
 NoSettingsPanel::NoSettingsPanel(QWidget* parent)
     : SettingsPanel("gbNoSettings", parent)
 {
-    auto* caption = new QLabel(QStringLiteral("There are no settings for this filter"), this);
+    auto* caption = new QLabel(tr("There are no settings for this filter"), this);
     caption->setObjectName(QStringLiteral("lblNoSettings"));
     caption->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);

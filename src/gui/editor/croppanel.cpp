@@ -35,7 +35,7 @@ CropPanel::CropPanel(QWidget* parent)
     , m_top(new DigitSpin("txtCropTop", "cmdCropTopUp", "cmdCropTopDown", this))
     , m_width(new DigitSpin("txtCropWidth", "cmdCropWidthUp", "cmdCropWidthDown", this))
     , m_height(new DigitSpin("txtCropHeight", "cmdCropHeightUp", "cmdCropHeightDown", this))
-    , m_size(new QLabel(QStringLiteral("Original Image Size:"), this))
+    , m_size(new QLabel(tr("Original Image Size:"), this))
 {
     m_size->setObjectName(QStringLiteral("lblCropOrignalSize"));
     m_size->setAlignment(Qt::AlignCenter);
@@ -49,11 +49,10 @@ CropPanel::CropPanel(QWidget* parent)
         DigitSpin* spin;
         int row;
         int column;
-    } boxes[] = { { "Left:", m_left, 0, 1 }, { "Top:", m_top, 1, 1 }, { "Width:", m_width, 0, 3 },
-        { "Height:", m_height, 1, 3 } };
+    } boxes[] = { { QT_TR_NOOP("Left:"), m_left, 0, 1 }, { QT_TR_NOOP("Top:"), m_top, 1, 1 },
+        { QT_TR_NOOP("Width:"), m_width, 0, 3 }, { QT_TR_NOOP("Height:"), m_height, 1, 3 } };
     for (const auto& box : boxes) {
-        grid->addWidget(new QLabel(QString::fromLatin1(box.caption), this), box.row, box.column,
-            Qt::AlignRight);
+        grid->addWidget(new QLabel(tr(box.caption), this), box.row, box.column, Qt::AlignRight);
         box.spin->edit()->setFixedWidth(80);
         grid->addWidget(box.spin, box.row, box.column + 1, Qt::AlignLeft);
     }
@@ -97,10 +96,9 @@ void CropPanel::showApplied()
             int(std::floor(height)));
         if (used != asked)
             text = used == whole
-                ? QStringLiteral("Applied to this photo: the whole photo (the rectangle reaches "
-                                 "past it)")
-                : QStringLiteral("Applied to this photo: left %1, top %2, %3 x %4 (the rectangle "
-                                 "is held inside the photo)")
+                ? tr("Applied to this photo: the whole photo (the rectangle reaches past it)")
+                : tr("Applied to this photo: left %1, top %2, %3 x %4 (the rectangle is held "
+                     "inside the photo)")
                       .arg(used.left())
                       .arg(used.top())
                       .arg(used.width())
@@ -241,8 +239,7 @@ void CropPanel::preparePhoto(const QSize& size, bool editMode)
     m_photoSize = size;
     isCropLoading = true;
     if (!size.isEmpty()) {
-        m_size->setText(
-            QStringLiteral("Original Image Size: %1 x %2").arg(size.width()).arg(size.height()));
+        m_size->setText(tr("Original Image Size: %1 x %2").arg(size.width()).arg(size.height()));
         strLastCropLeft = QStringLiteral("0");
         strLastCropTop = QStringLiteral("0");
         strLastCropWidth = QString::number(size.width());

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -89,7 +90,7 @@ int row(const QString& word)
 // --- position buttons -------------------------------------------------------------
 
 PositionGroup::PositionGroup(const QString& prefix, QWidget* parent)
-    : QGroupBox(QStringLiteral("Position"), parent)
+    : QGroupBox(tr("Position"), parent)
 {
     setObjectName(prefix + QStringLiteral("Position"));
     auto* grid = new QGridLayout(this);
@@ -156,7 +157,9 @@ QPushButton* makeStyleToggle(const char* name, bool bold, QWidget* parent)
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setIcon(letterIcon(bold ? QLatin1Char('B') : QLatin1Char('I'), bold));
-    button->setToolTip(bold ? QStringLiteral("Bold") : QStringLiteral("Italic"));
+    button->setToolTip(bold
+            ? QCoreApplication::translate("kelbrin::gui::editor::TextStyle", "Bold")
+            : QCoreApplication::translate("kelbrin::gui::editor::TextStyle", "Italic"));
     button->setFixedSize(28, 24);
     return button;
 }
@@ -187,8 +190,8 @@ void ColourButton::setColour(qint64 colour)
 void ColourButton::choose()
 {
     const RgbComponents rgb = splitColour(m_colour);
-    const std::optional<QColor> chosen = dialogs().colour(
-        window(), QStringLiteral("Select Color"), QColor(rgb.red, rgb.green, rgb.blue));
+    const std::optional<QColor> chosen
+        = dialogs().colour(window(), tr("Select Color"), QColor(rgb.red, rgb.green, rgb.blue));
     if (!chosen || !chosen->isValid())
         return;
     setColour(
@@ -201,13 +204,14 @@ void ColourButton::choose()
 PhotoWidthShare::PhotoWidthShare(
     const char* checkName, const char* percentName, QWidget* replaced, QWidget* parent)
     : QWidget(parent)
-    , m_use(new QCheckBox(QStringLiteral("Size:"), this))
+    , m_use(new QCheckBox(tr("Size:"), this))
     , m_percent(new QSpinBox(this))
     , m_replaced(replaced)
 {
     m_use->setObjectName(QLatin1String(checkName));
-    m_use->setToolTip(QStringLiteral("Size the mark by the photo's width, so that it keeps its "
-                                     "proportion on photos of any size"));
+    m_use->setToolTip(
+        tr("Size the mark by the photo's width, so that it keeps its proportion on photos of "
+           "any size"));
     m_percent->setObjectName(QLatin1String(percentName));
     m_percent->setRange(1, 100);
     m_percent->setValue(20);
@@ -215,7 +219,7 @@ PhotoWidthShare::PhotoWidthShare(
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_use);
     row->addWidget(m_percent);
-    row->addWidget(new QLabel(QStringLiteral("% of the photo's width"), this));
+    row->addWidget(new QLabel(tr("% of the photo's width"), this));
     row->addStretch(1);
     connect(m_use, &QCheckBox::toggled, this, [this] {
         follow();

@@ -54,9 +54,11 @@ EditorRendering toEditorRendering(const Result<imaging::Rendering>& rendering)
     result.fullSize = rendering->fullSize;
     result.exact = rendering->exact;
     result.image = toQImage(rendering->pixels);
-    result.rendered = result.image.isNull() ? Outcome::failure(
-                          QStringLiteral("The photo could not be rendered."), FailureKind::Internal)
-                                            : Outcome();
+    result.rendered = result.image.isNull()
+        ? Outcome::failure(QCoreApplication::translate(
+                               "kelbrin::gui::ImageViewer", "The photo could not be rendered."),
+            FailureKind::Internal)
+        : Outcome();
     return result;
 }
 

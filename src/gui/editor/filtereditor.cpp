@@ -8,6 +8,7 @@
 #include "gui/editor/sliderpanels.h"
 #include "gui/editor/textpanels.h"
 #include "gui/editor/watermarkimagepanel.h"
+#include "gui/filters/filtercaptions.h"
 #include "gui/filters/filterpage.h"
 #include "gui/viewer/imageviewer.h"
 
@@ -82,7 +83,7 @@ FilterEditorWindow::FilterEditorWindow(QWidget* owner)
             | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmPreviewFilter"));
-    setWindowTitle(QStringLiteral("Preview Filter"));
+    setWindowTitle(tr("Preview Filter"));
     setModal(true);
     m_preview = new EditorPreview(this);
     connect(m_preview, &EditorPreview::opened, this, &FilterEditorWindow::onOpened);
@@ -106,9 +107,9 @@ void FilterEditorWindow::buildWindow()
     auto* layout = new QVBoxLayout(this);
 
     auto* viewers = new QHBoxLayout;
-    auto* originalBox = new QGroupBox(QStringLiteral("Original"), this);
+    auto* originalBox = new QGroupBox(tr("Original"), this);
     originalBox->setObjectName(QStringLiteral("gbOriginal"));
-    auto* modifiedBox = new QGroupBox(QStringLiteral("Modified"), this);
+    auto* modifiedBox = new QGroupBox(tr("Modified"), this);
     modifiedBox->setObjectName(QStringLiteral("gbModified"));
     m_original = makeViewer("GdViewer1", originalBox);
     m_modified = makeViewer("GdViewer2", modifiedBox);
@@ -126,7 +127,7 @@ void FilterEditorWindow::buildWindow()
             connect(bar, &QScrollBar::valueChanged, this, [this, picture] { followZoom(picture); });
     }
 
-    auto* settings = new QGroupBox(QStringLiteral("Settings"), this);
+    auto* settings = new QGroupBox(tr("Settings"), this);
     settings->setObjectName(QStringLiteral("gbSettings"));
     m_stack = new QStackedWidget(settings);
     (new QVBoxLayout(settings))->addWidget(m_stack);
@@ -151,7 +152,7 @@ void FilterEditorWindow::buildWindow()
     layout->addWidget(settings);
 
     auto* buttons = new QHBoxLayout;
-    m_reset = makeButton("cmdReset", QStringLiteral("Reset"), this);
+    m_reset = makeButton("cmdReset", tr("Reset"), this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setRange(0, 100);
@@ -161,9 +162,9 @@ void FilterEditorWindow::buildWindow()
     keepPlace.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keepPlace);
     m_progress->hide();
-    m_ok = makeButton("cmdOK", QStringLiteral("OK"), this);
+    m_ok = makeButton("cmdOK", tr("OK"), this);
     m_ok->setDefault(true); // Return presses OK wherever the keyboard is; Esc cancels
-    m_cancel = makeButton("cmdCancel", QStringLiteral("Cancel"), this);
+    m_cancel = makeButton("cmdCancel", tr("Cancel"), this);
     auto* ownSize = makeButton("cmdZoomOwnSize", tr("1:1"), this);
     ownSize->setToolTip(tr("The photo at its own size (the wheel zooms in and out)"));
     auto* fit = makeButton("cmdZoomFit", tr("Fit"), this);
@@ -243,8 +244,8 @@ void FilterEditorWindow::showPanel(FilterKind kind, bool editMode)
 {
     m_kind = kind;
     m_editMode = editMode;
-    const QString name = QString::fromLatin1(filterInfo(kind).displayName);
-    setWindowTitle(editMode ? QStringLiteral("Edit ") + name : name);
+    const QString name = filterCaption(kind);
+    setWindowTitle(editMode ? tr("Edit %1").arg(name) : name);
     m_panel = panelFor(kind);
     if (m_panel)
         m_stack->setCurrentWidget(m_panel);

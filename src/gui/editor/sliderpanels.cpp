@@ -18,7 +18,7 @@ SliderPanel::SliderPanel(const char* name, std::initializer_list<SliderRow> slid
     m_grid->setColumnMinimumWidth(2, 36);
     int line = 0;
     for (const SliderRow& row : sliders) {
-        auto* caption = new QLabel(QString::fromUtf8(row.caption), this);
+        auto* caption = new QLabel(tr(row.caption), this);
         auto* value = new QLabel(this);
         value->setObjectName(QLatin1String(row.valueLabel));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -83,8 +83,10 @@ void ReleaseSlider::keyPressEvent(QKeyEvent* event)
 }
 
 GeneralPanel::GeneralPanel(QWidget* parent)
-    : SliderPanel(
-        "gbGeneral", { { "sldGeneral", "Value:", "lblGeneralSldValue", 0, 10 } }, parent, false)
+    : SliderPanel("gbGeneral",
+        { { "sldGeneral", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Value:"),
+            "lblGeneralSldValue", 0, 10 } },
+        parent, false)
 {
     auto* general = static_cast<ReleaseSlider*>(slider(0));
     general->setTickPosition(QSlider::TicksBelow);
@@ -100,11 +102,14 @@ bool GeneralPanel::showsPasses() const
 // --- the angle --------------------------------------------------------------------------
 
 RotatePanel::RotatePanel(QWidget* parent)
-    : SliderPanel("gbRotate", { { "sldRotate", "Angle:", "lblRotateValue", -360, 360 } }, parent)
+    : SliderPanel("gbRotate",
+        { { "sldRotate", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Angle:"),
+            "lblRotateValue", -360, 360 } },
+        parent)
 {
-    auto* clockwise = new QPushButton(QStringLiteral("Rotate 90° CW"), this);
+    auto* clockwise = new QPushButton(tr("Rotate 90° CW"), this);
     clockwise->setObjectName(QStringLiteral("cmdRotate90CW"));
-    auto* counter = new QPushButton(QStringLiteral("Rotate 90° CCW"), this);
+    auto* counter = new QPushButton(tr("Rotate 90° CCW"), this);
     counter->setObjectName(QStringLiteral("cmdRotate90CCW"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : { clockwise, counter }) {
@@ -133,45 +138,62 @@ void RotatePanel::setAngle(int degrees)
 
 SliderPanel* makeLevel100Panel(QWidget* parent)
 {
-    return new SliderPanel(
-        "gb100", { { "sld100", "Level:", "lblLevel100Value", -100, 100 } }, parent);
+    return new SliderPanel("gb100",
+        { { "sld100", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Level:"),
+            "lblLevel100Value", -100, 100 } },
+        parent);
 }
 
 SliderPanel* makeSoftenPanel(QWidget* parent)
 {
-    return new SliderPanel(
-        "gbSoften", { { "sldSoften", "Level:", "lblSoftenValue", 0, 100 } }, parent);
+    return new SliderPanel("gbSoften",
+        { { "sldSoften", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Level:"),
+            "lblSoftenValue", 0, 100 } },
+        parent);
 }
 
 SliderPanel* makeSwirlTwirlPanel(QWidget* parent)
 {
-    return new SliderPanel(
-        "gbSwirlTwirl", { { "sldSwirlTwirl", "Level:", "lblSwirlTwirlValue", 0, 100 } }, parent);
+    return new SliderPanel("gbSwirlTwirl",
+        { { "sldSwirlTwirl", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Level:"),
+            "lblSwirlTwirlValue", 0, 100 } },
+        parent);
 }
 
 SliderPanel* makeWavePanel(QWidget* parent)
 {
     return new SliderPanel("gbWave",
-        { { "sldWaveWidth", "Wave Width:", "lblWaveWidthValue", 0, 100 },
-            { "sldWaveHeight", "Wave Height:", "lblWaveHeightValue", 0, 100 } },
+        { { "sldWaveWidth", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Wave Width:"),
+              "lblWaveWidthValue", 0, 100 },
+            { "sldWaveHeight",
+                QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Wave Height:"),
+                "lblWaveHeightValue", 0, 100 } },
         parent);
 }
 
 SliderPanel* makeHueSaturationPanel(QWidget* parent)
 {
     return new SliderPanel("gbHueSaturation",
-        { { "sldHue", "Hue:", "lblHueValue", 0, 100 },
-            { "sldSaturation", "Saturation:", "lblSaturationValue", 0, 100 },
-            { "sldLuminosity", "Luminosity:", "lblLuminosityValue", 0, 100 } },
+        { { "sldHue", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Hue:"), "lblHueValue",
+              0, 100 },
+            { "sldSaturation",
+                QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Saturation:"),
+                "lblSaturationValue", 0, 100 },
+            { "sldLuminosity",
+                QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Luminosity:"),
+                "lblLuminosityValue", 0, 100 } },
         parent);
 }
 
 SliderPanel* makeColorBalancePanel(QWidget* parent)
 {
     return new SliderPanel("gbColorBalance",
-        { { "sldRed", "Red:", "lblRedValue", -255, 255 },
-            { "sldGreen", "Green:", "lblGreenValue", -255, 255 },
-            { "sldBlue", "Blue:", "lblBlueValue", -255, 255 } },
+        { { "sldRed", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Red:"), "lblRedValue",
+              -255, 255 },
+            { "sldGreen", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Green:"),
+                "lblGreenValue", -255, 255 },
+            { "sldBlue", QT_TRANSLATE_NOOP("kelbrin::gui::editor::SliderPanel", "Blue:"),
+                "lblBlueValue", -255, 255 } },
         parent);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,17 +57,22 @@ TextStyle makeStyle(const StyleNames& names, QWidget* panel, QGridLayout* grid)
     style.bold = makeStyleToggle(names.bold, true, panel);
     style.italic = makeStyleToggle(names.italic, false, panel);
     style.colour = new ColourButton(names.colour, panel);
-    style.antiAlias = new QCheckBox(QStringLiteral("Anti-Alias"), panel);
+    style.antiAlias = new QCheckBox(
+        QCoreApplication::translate("kelbrin::gui::editor::TextStyle", "Anti-Alias"), panel);
     style.antiAlias->setObjectName(QLatin1String(names.antiAlias));
     style.position = new PositionGroup(QLatin1String(names.positionPrefix), panel);
     style.position->setPosition(QStringLiteral("LeftTop"));
 
-    grid->addWidget(new QLabel(QStringLiteral("Font:"), panel), 1, 0);
+    grid->addWidget(
+        new QLabel(QCoreApplication::translate("kelbrin::gui::editor::TextStyle", "Font:"), panel),
+        1, 0);
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(style.font, 1);
     fontRow->addWidget(style.size);
     grid->addLayout(fontRow, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Style:"), panel), 2, 0);
+    grid->addWidget(
+        new QLabel(QCoreApplication::translate("kelbrin::gui::editor::TextStyle", "Style:"), panel),
+        2, 0);
     auto* styleRow = new QHBoxLayout;
     styleRow->addWidget(style.bold);
     styleRow->addWidget(style.italic);
@@ -148,7 +154,7 @@ DatePanel::DatePanel(QWidget* parent)
     , m_format(makeList("cboDateFormat", this))
 {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Format:"), this), 0, 0);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(m_use, 1);
     dateRow->addWidget(m_format, 1);
@@ -165,12 +171,21 @@ void DatePanel::fillLists(const FontNames& fonts)
 {
     m_style.fillLists(fonts);
     m_format->clear();
-    m_format->addItems({ QStringLiteral("dd/mm/yyyy"), QStringLiteral("mm/dd/yyyy"),
-        QStringLiteral("dd.mm.yyyy"), QStringLiteral("mm.dd.yyyy") });
+    // the order of day, month and year the stamp is written in (stored by
+    // its place in the list)
+    //: day/month/year
+    const QString dmy = tr("dd/mm/yyyy");
+    //: month/day/year
+    const QString mdy = tr("mm/dd/yyyy");
+    //: day.month.year
+    const QString dmyDots = tr("dd.mm.yyyy");
+    //: month.day.year
+    const QString mdyDots = tr("mm.dd.yyyy");
+    m_format->addItems({ dmy, mdy, dmyDots, mdyDots });
     m_format->setCurrentIndex(1);
     m_use->clear();
-    m_use->addItems({ QStringLiteral("Photo's Date & Time"), QStringLiteral("Photo's Date"),
-        QStringLiteral("Current Date & Time"), QStringLiteral("Current Date") });
+    m_use->addItems({ tr("Photo's Date & Time"), tr("Photo's Date"), tr("Current Date & Time"),
+        tr("Current Date") });
     m_use->setCurrentIndex(3);
 }
 
@@ -212,7 +227,7 @@ CommentPanel::CommentPanel(QWidget* parent)
     m_text->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), m_text));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Watermark Text:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Watermark Text:"), this), 0, 0);
     grid->addWidget(m_text, 0, 1);
     m_style = makeStyle(
         { "cboCommentFont", "cboCommentFontSize", "cmdCommentFontBold", "cmdCommentFontItalic",

@@ -25,21 +25,21 @@ WatermarkImagePanel::WatermarkImagePanel(QWidget* parent)
     , m_position(new PositionGroup(QStringLiteral("cmdWatermarkImage"), this))
 {
     m_file->setObjectName(QStringLiteral("txtWatermarkImage"));
-    auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+    auto* browse = new QPushButton(tr("Browse..."), this);
     browse->setObjectName(QStringLiteral("cmdBrowseWatermarImage"));
-    browse->setToolTip(QStringLiteral("Browse for watermark image"));
+    browse->setToolTip(tr("Browse for watermark image"));
     browse->setAutoDefault(false);
     m_scale->edit()->setFixedWidth(60);
     m_scale->edit()->setText(QStringLiteral("100"));
     m_position->setPosition(QStringLiteral("LeftTop"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Watermark Image:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Watermark Image:"), this), 0, 0);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
     grid->addLayout(fileRow, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Scale:"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Scale:"), this), 1, 0);
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(m_scale);
     scaleRow->addWidget(new QLabel(QStringLiteral("%"), this));
@@ -77,8 +77,9 @@ QString WatermarkImagePanel::file() const
 
 void WatermarkImagePanel::browse()
 {
-    const QString chosen = dialogs().openFileName(window(), QStringLiteral("Select Photo(s)"),
-        lastFolder(FolderKind::WatermarkImages), toQtNameFilters(watermarkDialogFilter()));
+    const QString chosen = dialogs().openFileName(window(), tr("Select Photo(s)"),
+        lastFolder(FolderKind::WatermarkImages),
+        translatedNameFilters(toQtNameFilters(watermarkDialogFilter())));
     if (chosen.isEmpty())
         return;
     rememberFolder(FolderKind::WatermarkImages, chosen);

@@ -41,7 +41,8 @@ ChainPreviewResult toPreviewResult(const Result<imaging::Rendering>& rendering,
     if (!maxSize.isEmpty()) {
         result.image = toQImage(rendering->pixels);
         if (result.image.isNull()) {
-            result.error = QStringLiteral("The photo could not be rendered.");
+            result.error = QCoreApplication::translate(
+                "kelbrin::gui::ImageViewer", "The photo could not be rendered.");
             return result;
         }
     }

@@ -8,6 +8,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/filters/chainpreview.h"
 #include "gui/filters/elidingcombo.h"
+#include "gui/filters/filtercaptions.h"
 #include "gui/photos/photolistmodel.h"
 #include "gui/viewer/imageviewer.h"
 
@@ -32,7 +33,10 @@ namespace kelbrin::gui {
 
 namespace {
 
-const QString kUpdatingPreview = QStringLiteral("Updating preview...");
+QString updatingPreviewText()
+{
+    return FilterPage::tr("Updating preview...");
+}
 
 // Renderings of the filtered photo: large enough to zoom in a little, never
 // larger than this.
@@ -87,12 +91,12 @@ void FilterPage::buildControls()
     listRow->addLayout(order);
     settings->addLayout(listRow, 1);
     auto* buttons = new QHBoxLayout;
-    m_add = makeButton(
-        m_settingsBox, "cmdAddFilter", tr("Add"), QStringLiteral("Add Filter"), artIcon(Art::Add));
-    m_edit = makeButton(m_settingsBox, "cmdEditFilter", tr("Edit"), QStringLiteral("Edit Filter"),
+    m_add
+        = makeButton(m_settingsBox, "cmdAddFilter", tr("Add"), tr("Add Filter"), artIcon(Art::Add));
+    m_edit = makeButton(m_settingsBox, "cmdEditFilter", tr("Edit"), tr("Edit Filter"),
         QIcon::fromTheme(QStringLiteral("document-properties")));
-    m_remove = makeButton(m_settingsBox, "cmdRemoveFilter", tr("Remove"),
-        QStringLiteral("Remove Filter"), artIcon(Art::Remove));
+    m_remove = makeButton(
+        m_settingsBox, "cmdRemoveFilter", tr("Remove"), tr("Remove Filter"), artIcon(Art::Remove));
     m_up = makeButton(m_settingsBox, "cmdFilterUp", tr("Up"), tr("Move Up (Alt+Up)"),
         QIcon::fromTheme(QStringLiteral("go-up")));
     m_down = makeButton(m_settingsBox, "cmdFilterDown", tr("Down"), tr("Move Down (Alt+Down)"),
@@ -130,8 +134,8 @@ void FilterPage::buildControls()
     m_viewer->setZoomMode(ImageViewer::ZoomFit);
     preview->addWidget(m_viewer, 1);
     auto* chooser = new QHBoxLayout;
-    m_previous = makeButton(m_previewBox, "cmdPreviewLeft", QString(),
-        QStringLiteral("Previous Photo"), artIcon(Art::Previous));
+    m_previous = makeButton(
+        m_previewBox, "cmdPreviewLeft", QString(), tr("Previous Photo"), artIcon(Art::Previous));
     m_photos = new ElidingComboBox(m_previewBox);
     m_photos->setObjectName(QStringLiteral("cboPhotoPreview"));
     // the list's paths go in as one reset of a plain list, not an insertion
@@ -140,8 +144,8 @@ void FilterPage::buildControls()
     m_photos->setModel(m_photoPaths);
     m_photos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_photos->setMinimumContentsLength(20);
-    m_next = makeButton(m_previewBox, "cmdPreviewRight", QString(), QStringLiteral("Next Photo"),
-        artIcon(Art::Next));
+    m_next = makeButton(
+        m_previewBox, "cmdPreviewRight", QString(), tr("Next Photo"), artIcon(Art::Next));
     chooser->addWidget(m_previous);
     chooser->addWidget(m_photos, 1);
     chooser->addWidget(m_next);
@@ -190,7 +194,7 @@ void FilterPage::buildFilterMenu()
     for (const FilterKindInfo& info : filterCatalogue()) {
         QMenu*& group = groups[info.group];
         if (!group) {
-            group = m_filterMenu->addMenu(QString::fromLatin1(menuGroupCaption(info.group)));
+            group = m_filterMenu->addMenu(menuGroupCaptionText(info.group));
             group->setObjectName(QString::fromLatin1(menuGroupName(info.group)));
             m_groups.append(group);
         }
@@ -198,12 +202,12 @@ void FilterPage::buildFilterMenu()
         if (info.subMenu != SubMenu::None) {
             QMenu*& sub = subMenus[info.subMenu];
             if (!sub) {
-                sub = group->addMenu(QString::fromLatin1(subMenuCaption(info.subMenu)));
+                sub = group->addMenu(subMenuCaptionText(info.subMenu));
                 sub->setObjectName(QString::fromLatin1(subMenuName(info.subMenu)));
             }
             menu = sub;
         }
-        QAction* item = menu->addAction(QString::fromLatin1(info.menuCaption));
+        QAction* item = menu->addAction(filterMenuCaption(info.kind));
         item->setObjectName(QString::fromLatin1(info.menuItem));
         const FilterKind kind = info.kind;
         connect(item, &QAction::triggered, this, [this, kind] { addFilter(kind); });
@@ -239,7 +243,7 @@ void FilterPage::buildZoomMenu()
 void FilterPage::addFilterList(const QString& strFiltername, const QString& strFilterValue)
 {
     m_window->chain().append(FilterEntry { strFiltername, strFilterValue, false });
-    auto* item = new QListWidgetItem(strFiltername);
+    auto* item = new QListWidgetItem(filterCaption(strFiltername));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     {
         const QSignalBlocker block(m_list);
@@ -355,7 +359,7 @@ void FilterPage::refreshChainList()
     const QSignalBlocker block(m_list);
     m_list->clear();
     for (const FilterEntry& entry : std::as_const(m_window->chain())) {
-        auto* item = new QListWidgetItem(entry.displayName);
+        auto* item = new QListWidgetItem(filterCaption(entry.displayName));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
         m_list->addItem(item);
@@ -438,8 +442,8 @@ void FilterPage::removeSelectedFilterCommand()
 std::optional<QString> FilterPage::openFilterEditor(
     FilterKind kind, bool editMode, const QString& value)
 {
-    const QString name = QString::fromLatin1(filterInfo(kind).displayName);
-    const QString caption = editMode ? QStringLiteral("Edit ") + name : name;
+    const QString name = filterCaption(kind);
+    const QString caption = editMode ? tr("Edit %1").arg(name) : name;
     if (m_editor)
         return m_editor(kind, editMode, caption, value);
     return defaultEditorValue(kind, editMode, value);
@@ -566,7 +570,7 @@ void FilterPage::loadChainPreviewPhoto()
             m_savedStatus = status->text();
             m_progressShown = true;
         }
-        status->setText(kUpdatingPreview);
+        status->setText(updatingPreviewText());
         bar->setRange(0, static_cast<int>(chain.size()));
         bar->setValue(0);
         bar->show();
@@ -641,7 +645,7 @@ void FilterPage::finishProgress()
     // The caption goes back unless something else has written the status line
     // meanwhile (another page was shown).
     QLabel* status = m_window->statusLabel();
-    if (status->text() == kUpdatingPreview)
+    if (status->text() == updatingPreviewText())
         status->setText(m_savedStatus);
 }
 

@@ -15,19 +15,19 @@
 namespace kelbrin::gui {
 
 FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* parent)
-    : QGroupBox(QStringLiteral("Folder"), parent)
+    : QGroupBox(tr("Folder"), parent)
     , m_binding(binding)
     , m_folder(folderEdit)
 {
     setObjectName(QStringLiteral("gbFolder"));
     m_sourceFolder
-        = make::check("chkOutputSourceFolder", "Use source photo's folder for output", this);
-    m_browse = make::named(new QPushButton(QStringLiteral("Browse..."), this), "cmdBrowse");
-    m_browse->setToolTip(QStringLiteral("Browse Folder"));
-    m_keepFolders = make::check("chkKeepFolders", "Keep the folder structure", this);
-    m_keepFolders->setToolTip(QStringLiteral(
-        "Each photo goes to its own folder's place under the output folder, below the "
-        "deepest folder all photos of the list share (2023/Rome/IMG_0001.jpg)"));
+        = make::check("chkOutputSourceFolder", tr("Use source photo's folder for output"), this);
+    m_browse = make::named(new QPushButton(tr("Browse..."), this), "cmdBrowse");
+    m_browse->setToolTip(tr("Browse Folder"));
+    m_keepFolders = make::check("chkKeepFolders", tr("Keep the folder structure"), this);
+    m_keepFolders->setToolTip(
+        tr("Each photo goes to its own folder's place under the output folder, below the "
+           "deepest folder all photos of the list share (2023/Rome/IMG_0001.jpg)"));
     // The folder is chosen with Browse (which tests that it can be written
     // to), or typed or pasted: the run makes a folder that is not there yet
     // and says so when it cannot.
@@ -38,7 +38,7 @@ FolderBox::FolderBox(const JobBinding& binding, QLineEdit* folderEdit, QWidget* 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(kBoxMargins);
     grid->addWidget(m_sourceFolder, 0, 0, 1, 3);
-    grid->addWidget(make::label("lblOutput", "Output Folder:", this), 1, 0);
+    grid->addWidget(make::label("lblOutput", tr("Output Folder:"), this), 1, 0);
     grid->addWidget(m_folder, 1, 1);
     grid->addWidget(m_browse, 1, 2);
     grid->addWidget(m_keepFolders, 2, 0, 1, 3);
@@ -68,7 +68,7 @@ void FolderBox::browse()
 {
     MainWindow* window = m_binding.window();
     const QString chosen
-        = browseForFolder(window, QStringLiteral("Select folder"), lastFolder(FolderKind::Output));
+        = browseForFolder(window, tr("Select folder"), lastFolder(FolderKind::Output));
     if (!chosen.isEmpty()) {
         if (canWriteToFolder(chosen)) {
             rememberFolder(FolderKind::Output, chosen);
@@ -76,10 +76,10 @@ void FolderBox::browse()
             m_binding.markModified();
             return;
         }
-        dialogs().message(window, QMessageBox::Information, QStringLiteral("Select output folder"),
-            QStringLiteral("You do not have write permission to that folder, please select "
-                           "another\nand try again.\n\nPath: ")
-                + QDir::toNativeSeparators(chosen),
+        dialogs().message(window, QMessageBox::Information, tr("Select output folder"),
+            tr("You do not have write permission to that folder, please select another\nand try "
+               "again.\n\nPath: %1")
+                .arg(QDir::toNativeSeparators(chosen)),
             QMessageBox::Ok, QMessageBox::Ok);
     }
     window->setDefaultOutputFolder();
@@ -101,20 +101,21 @@ void FolderBox::refresh()
 }
 
 RunOptionsBox::RunOptionsBox(const JobBinding& binding, QWidget* parent)
-    : QGroupBox(QStringLiteral("Settings"), parent)
+    : QGroupBox(tr("Settings"), parent)
     , m_binding(binding)
 {
     setObjectName(QStringLiteral("fraSettings"));
-    m_openFolder = make::check("chkOpenFolder", "Open output folder after processing", this);
-    m_overwrite = make::check("chkOverwrite", "Prompt to replace existing files", this);
+    m_openFolder = make::check("chkOpenFolder", tr("Open output folder after processing"), this);
+    m_overwrite = make::check("chkOverwrite", tr("Prompt to replace existing files"), this);
     m_attributes = make::check(
-        "chkAttributes", "Set output photo's date and attributes same as source", this);
-    m_notify = make::check("chkNotify", "Play notify sound upon completion", this);
-    m_skipUpToDate = make::check("chkSkipUpToDate", "Skip photos whose output is up to date", this);
-    m_skipUpToDate->setToolTip(QStringLiteral(
-        "An output made by an earlier run with this option from the same photo, unchanged "
-        "since, with the same filters and output settings, is not made again. What made each "
-        "output is kept in a file \".kelbrin-outputs\" in its folder."));
+        "chkAttributes", tr("Set output photo's date and attributes same as source"), this);
+    m_notify = make::check("chkNotify", tr("Play notify sound upon completion"), this);
+    m_skipUpToDate
+        = make::check("chkSkipUpToDate", tr("Skip photos whose output is up to date"), this);
+    m_skipUpToDate->setToolTip(
+        tr("An output made by an earlier run with this option from the same photo, unchanged "
+           "since, with the same filters and output settings, is not made again. What made each "
+           "output is kept in a file \".kelbrin-outputs\" in its folder."));
     // in two columns, so that five rows of options do not crowd the page on
     // a small screen (or at scale 2)
     auto* layout = new QGridLayout(this);

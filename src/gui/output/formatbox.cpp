@@ -24,8 +24,8 @@ namespace kelbrin::gui {
 
 namespace {
 
-const char* const kSingleDocument = "Save as single multi-page document (only valid for "
-                                    "multi-page PDF, TIF, GIF source photos)";
+const char* const kSingleDocument = QT_TRANSLATE_NOOP("kelbrin::gui::FormatBox",
+    "Save as single multi-page document (only valid for multi-page PDF, TIF, GIF source photos)");
 
 QGroupBox* panel(const char* name, QWidget* parent)
 {
@@ -74,7 +74,7 @@ void select(QAbstractButton* button, bool on)
 } // namespace
 
 FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
-    : QGroupBox(QStringLiteral("Format"), parent)
+    : QGroupBox(tr("Format"), parent)
     , m_binding(binding)
 {
     setObjectName(QStringLiteral("gbFormat"));
@@ -82,7 +82,7 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     layout->setContentsMargins(kBoxMargins);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(make::label("lblPhotoFormat", "Output Format:", this));
+    top->addWidget(make::label("lblPhotoFormat", tr("Output Format:"), this));
     QStringList formats;
     for (const OutputFormatInfo& format : outputFormats())
         formats << formatCaption(format.format);
@@ -90,18 +90,18 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     top->addWidget(m_format);
     top->addSpacing(12);
     // a size limit, for the formats whose quality can be searched
-    m_maxKBLabel = make::label("lblMaxKB", "At most", this);
+    m_maxKBLabel = make::label("lblMaxKB", tr("At most"), this);
     m_maxKB = make::named(new QLineEdit(this), "txtMaxKB");
     m_maxKB->setValidator(new QIntValidator(0, 99999999, m_maxKB));
     m_maxKB->setMaximumWidth(m_maxKB->fontMetrics().horizontalAdvance(QStringLiteral("0000000"))
         + 2 * m_maxKB->fontMetrics().averageCharWidth());
-    m_maxKB->setToolTip(QStringLiteral(
-        "For each photo, the highest quality (up to the one set) whose file is at most this "
-        "many KB (1 KB = 1000 bytes); a photo that is larger even at the lowest quality is "
-        "saved at it and marked. 0: no limit."));
-    m_maxKB->setPlaceholderText(QStringLiteral("no limit"));
+    m_maxKB->setToolTip(
+        tr("For each photo, the highest quality (up to the one set) whose file is at most this "
+           "many KB (1 KB = 1000 bytes); a photo that is larger even at the lowest quality is "
+           "saved at it and marked. 0: no limit."));
+    m_maxKB->setPlaceholderText(tr("no limit"));
     m_maxKBLabel->setBuddy(m_maxKB);
-    m_maxKBUnit = make::label("lblMaxKBUnit", "KB", this);
+    m_maxKBUnit = make::label("lblMaxKBUnit", tr("KB"), this);
     top->addWidget(m_maxKBLabel);
     top->addWidget(m_maxKB);
     top->addWidget(m_maxKBUnit);
@@ -111,10 +111,10 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     m_panels = new QStackedWidget(this);
     layout->addWidget(m_panels);
     // for every format that holds several pages
-    m_listDocument = make::check("chkOneDocument", "All photos in one document", this);
-    m_listDocument->setToolTip(QStringLiteral(
-        "Every page of every photo of the list in one file, in list order, named after the "
-        "first photo"));
+    m_listDocument = make::check("chkOneDocument", tr("All photos in one document"), this);
+    m_listDocument->setToolTip(
+        tr("Every page of every photo of the list in one file, in list order, named after the "
+           "first photo"));
     layout->addWidget(m_listDocument);
     m_none = new QWidget(m_panels);
     m_panels->addWidget(m_none);
@@ -122,23 +122,23 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     // what the photo's metadata and colours become, for every format
     auto* publish = new QHBoxLayout;
     m_metadata = make::list("cboMetadata",
-        { QStringLiteral("Keep all"), QStringLiteral("Keep all but location"),
-            QStringLiteral("Keep camera, date and copyright only"), QStringLiteral("Remove all") },
+        { tr("Keep all"), tr("Keep all but location"), tr("Keep camera, date and copyright only"),
+            tr("Remove all") },
         this);
-    m_metadata->setToolTip(QStringLiteral(
-        "Location: the GPS position in EXIF and every place named in XMP and IPTC (city, "
-        "country, sublocation). Camera, date and copyright: the camera, lens and exposure, "
-        "when the photo was taken, its author and copyright; serial numbers, captions and "
-        "keywords go. The colour profile stays with every choice."));
-    m_colourOut = make::list("cboColourOut",
-        { QStringLiteral("Keep the photo's profile"), QStringLiteral("Convert to sRGB") }, this);
-    m_colourOut->setToolTip(QStringLiteral(
-        "Convert to sRGB: wide-gamut photos (Display P3 from phones, Adobe RGB from cameras) "
-        "show the same everywhere, also where profiles are ignored. Keep: the photo's own "
-        "colours and profile, for archives and printing."));
-    auto* metadataLabel = make::label("lblMetadata", "Metadata:", this);
+    m_metadata->setToolTip(
+        tr("Location: the GPS position in EXIF and every place named in XMP and IPTC (city, "
+           "country, sublocation). Camera, date and copyright: the camera, lens and exposure, "
+           "when the photo was taken, its author and copyright; serial numbers, captions and "
+           "keywords go. The colour profile stays with every choice."));
+    m_colourOut = make::list(
+        "cboColourOut", { tr("Keep the photo's profile"), tr("Convert to sRGB") }, this);
+    m_colourOut->setToolTip(
+        tr("Convert to sRGB: wide-gamut photos (Display P3 from phones, Adobe RGB from cameras) "
+           "show the same everywhere, also where profiles are ignored. Keep: the photo's own "
+           "colours and profile, for archives and printing."));
+    auto* metadataLabel = make::label("lblMetadata", tr("Metadata:"), this);
     metadataLabel->setBuddy(m_metadata);
-    auto* colourLabel = make::label("lblColourOut", "Colour:", this);
+    auto* colourLabel = make::label("lblColourOut", tr("Colour:"), this);
     colourLabel->setBuddy(m_colourOut);
     publish->addWidget(metadataLabel);
     publish->addWidget(m_metadata);
@@ -150,71 +150,66 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
 
     // JPG
     m_jpg = panel("gbJPG", m_panels);
-    m_jpgValue = make::label("lblJPGValue", "75", m_jpg);
+    m_jpgValue = make::label("lblJPGValue", QStringLiteral("75"), m_jpg);
     m_jpgQuality = makeSlider("sldJPGQuality", 1, 100, m_jpgValue);
-    m_jpg8 = make::radio("rbJPG8bpp", "Grayscale - 8 bpp", m_jpg);
-    m_jpg24 = make::radio("rbJPG24bpp", "RGB - 24 bpp", m_jpg);
-    gridOf(m_jpg)->addWidget(make::label("lblJPGQuality", "Quality:", m_jpg), 0, 0);
+    m_jpg8 = make::radio("rbJPG8bpp", tr("Grayscale - 8 bpp"), m_jpg);
+    m_jpg24 = make::radio("rbJPG24bpp", tr("RGB - 24 bpp"), m_jpg);
+    gridOf(m_jpg)->addWidget(make::label("lblJPGQuality", tr("Quality:"), m_jpg), 0, 0);
     gridOf(m_jpg)->addWidget(m_jpgQuality, 0, 1);
     gridOf(m_jpg)->addWidget(m_jpgValue, 0, 2);
-    gridOf(m_jpg)->addWidget(make::label("lblJPGColor", "Color / Bit Depth:", m_jpg), 1, 0);
+    gridOf(m_jpg)->addWidget(make::label("lblJPGColor", tr("Color / Bit Depth:"), m_jpg), 1, 0);
     gridOf(m_jpg)->addWidget(radioRow(m_jpg8, m_jpg24, m_jpg), 1, 1, 1, 2);
-    m_jpgProgressive = make::check("chkProgressiveJPEG", "Progressive, optimised", m_jpg);
-    m_jpgProgressive->setToolTip(QStringLiteral(
-        "Saved in passes, each sharper than the last, with tables fitted to the photo: "
-        "usually smaller at the same quality, and shown whole at once while it loads"));
+    m_jpgProgressive = make::check("chkProgressiveJPEG", tr("Progressive, optimised"), m_jpg);
+    m_jpgProgressive->setToolTip(
+        tr("Saved in passes, each sharper than the last, with tables fitted to the photo: "
+           "usually smaller at the same quality, and shown whole at once while it loads"));
     // beside the quality: a third row would crowd the box at scale 2
     gridOf(m_jpg)->addWidget(m_jpgProgressive, 0, 3);
 
     // JP2 and J2C
     m_jpg2000 = panel("gbJPG2000", m_panels);
-    m_jp2Value = make::label("lblJPEG2000Rate", "16", m_jpg2000);
+    m_jp2Value = make::label("lblJPEG2000Rate", QStringLiteral("16"), m_jpg2000);
     m_jp2Rate = makeSlider("sldJPEG2000CompressRate", 1, 512, m_jp2Value);
     gridOf(m_jpg2000)->addWidget(
-        make::label("lblJPG2000CompressRate", "Compression Rate:", m_jpg2000), 0, 0);
+        make::label("lblJPG2000CompressRate", tr("Compression Rate:"), m_jpg2000), 0, 0);
     gridOf(m_jpg2000)->addWidget(m_jp2Rate, 0, 1);
     gridOf(m_jpg2000)->addWidget(m_jp2Value, 0, 2);
 
     // TIF
     m_tiff = panel("gbTIFF", m_panels);
     m_tiffCompression = make::list("cboTIFFCompression",
-        { QStringLiteral("LZW - Best Quality / Large Size"),
-            QStringLiteral("RLE - Best Quality / Large Size"),
-            QStringLiteral("JPEG - Best Quality / Medium Size"),
-            QStringLiteral("Fax3 - Fax Quality / Small Size"),
-            QStringLiteral("Fax4 - Fax Quality / Small Size"),
-            QStringLiteral("None - Best Quality / Large Size") },
+        { tr("LZW - Best Quality / Large Size"), tr("RLE - Best Quality / Large Size"),
+            tr("JPEG - Best Quality / Medium Size"), tr("Fax3 - Fax Quality / Small Size"),
+            tr("Fax4 - Fax Quality / Small Size"), tr("None - Best Quality / Large Size") },
         m_tiff);
-    m_tiffQualityLabel = make::label("lblTIFFQuality", "Quality:", m_tiff);
-    m_tiffQualityValue = make::label("lblTIFFQualityRate", "75", m_tiff);
+    m_tiffQualityLabel = make::label("lblTIFFQuality", tr("Quality:"), m_tiff);
+    m_tiffQualityValue = make::label("lblTIFFQualityRate", QStringLiteral("75"), m_tiff);
     m_tiffQuality = makeSlider("sldTIFFQuality", 1, 100, m_tiffQualityValue);
     m_tiffDepth = make::list("cboTIFFColorDepth",
-        { QStringLiteral("Mono 1 bpp"), QStringLiteral("Palette 8 bpp"),
-            QStringLiteral("RGB 24 bpp"), QStringLiteral("RGBA 32 bpp") },
-        m_tiff);
-    m_tiffSingle = make::check("chkTIFFSingle", kSingleDocument, m_tiff);
+        { tr("Mono 1 bpp"), tr("Palette 8 bpp"), tr("RGB 24 bpp"), tr("RGBA 32 bpp") }, m_tiff);
+    m_tiffSingle = make::check("chkTIFFSingle", tr(kSingleDocument), m_tiff);
     QGridLayout* tiff = gridOf(m_tiff);
-    tiff->addWidget(make::label("lblTIFFCompression", "Compression:", m_tiff), 0, 0);
+    tiff->addWidget(make::label("lblTIFFCompression", tr("Compression:"), m_tiff), 0, 0);
     tiff->addWidget(m_tiffCompression, 0, 1, 1, 2);
     tiff->addWidget(m_tiffQualityLabel, 1, 0);
     tiff->addWidget(m_tiffQuality, 1, 1);
     tiff->addWidget(m_tiffQualityValue, 1, 2);
-    tiff->addWidget(make::label("lblTIFFColorDepth", "Color / Bit Depth:", m_tiff), 2, 0);
+    tiff->addWidget(make::label("lblTIFFColorDepth", tr("Color / Bit Depth:"), m_tiff), 2, 0);
     tiff->addWidget(m_tiffDepth, 2, 1, 1, 2);
     tiff->addWidget(m_tiffSingle, 3, 0, 1, 3);
 
     // GIF
     m_gif = panel("gbGIF", m_panels);
-    m_gifNoInterlace = make::radio("rbGIFNoInterlace", "No Interlace", m_gif);
-    m_gifInterlace = make::radio("rbGIFInterlace", "Interlace", m_gif);
-    m_gifSingle = make::check("chkGIFSingle", kSingleDocument, m_gif);
-    m_frameIntervalLabel = make::label("lblFrameInterval", "Frame Interval (ms):", m_gif);
+    m_gifNoInterlace = make::radio("rbGIFNoInterlace", tr("No Interlace"), m_gif);
+    m_gifInterlace = make::radio("rbGIFInterlace", tr("Interlace"), m_gif);
+    m_gifSingle = make::check("chkGIFSingle", tr(kSingleDocument), m_gif);
+    m_frameIntervalLabel = make::label("lblFrameInterval", tr("Frame Interval (ms):"), m_gif);
     QStringList intervals;
     for (int ms = 20; ms <= 500; ms += 20)
         intervals << QString::number(ms);
     m_frameInterval = make::list("cboGIFFrameInterval", intervals, m_gif);
     QGridLayout* gif = gridOf(m_gif);
-    gif->addWidget(make::label("lblGIFInterlace", "Interlace Type:", m_gif), 0, 0);
+    gif->addWidget(make::label("lblGIFInterlace", tr("Interlace Type:"), m_gif), 0, 0);
     gif->addWidget(radioRow(m_gifNoInterlace, m_gifInterlace, m_gif), 0, 1, 1, 2);
     gif->addWidget(m_gifSingle, 1, 0, 1, 3);
     gif->addWidget(m_frameIntervalLabel, 2, 0);
@@ -223,29 +218,28 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     // EXR
     m_exr = panel("gbEXR", m_panels);
     m_exrCompression = make::list("cboEXRCompression",
-        { QStringLiteral("Piz Compression"), QStringLiteral("Float Compression"),
-            QStringLiteral("No Compression"), QStringLiteral("Zip Compression"),
-            QStringLiteral("Pxr24 Float Compression"), QStringLiteral("B44 Float Compression"),
-            QStringLiteral("LC Compression") },
+        { tr("Piz Compression"), tr("Float Compression"), tr("No Compression"),
+            tr("Zip Compression"), tr("Pxr24 Float Compression"), tr("B44 Float Compression"),
+            tr("LC Compression") },
         m_exr);
-    gridOf(m_exr)->addWidget(make::label("lblEXRCompression", "Compression:", m_exr), 0, 0);
+    gridOf(m_exr)->addWidget(make::label("lblEXRCompression", tr("Compression:"), m_exr), 0, 0);
     gridOf(m_exr)->addWidget(m_exrCompression, 0, 1);
 
     // PDF
     m_pdf = panel("gbPDF", m_panels);
-    m_pdfValue = make::label("lblPDFQualityValue", "75", m_pdf);
+    m_pdfValue = make::label("lblPDFQualityValue", QStringLiteral("75"), m_pdf);
     m_pdfQuality = makeSlider("sldPDFQuality", 1, 100, m_pdfValue);
-    m_pdfSingle = make::check("chkPDFSingle", kSingleDocument, m_pdf);
-    gridOf(m_pdf)->addWidget(make::label("lblPDFQuality", "Quality:", m_pdf), 0, 0);
+    m_pdfSingle = make::check("chkPDFSingle", tr(kSingleDocument), m_pdf);
+    gridOf(m_pdf)->addWidget(make::label("lblPDFQuality", tr("Quality:"), m_pdf), 0, 0);
     gridOf(m_pdf)->addWidget(m_pdfQuality, 0, 1);
     gridOf(m_pdf)->addWidget(m_pdfValue, 0, 2);
     gridOf(m_pdf)->addWidget(m_pdfSingle, 1, 0, 1, 3);
 
     // PNG
     m_png = panel("gbPNG", m_panels);
-    m_png24 = make::radio("rbPNG24", "RGB - 24 bpp", m_png);
-    m_png32 = make::radio("rbPNG32", "ARGB - 32 bpp", m_png);
-    gridOf(m_png)->addWidget(make::label("Label1", "Color / Bit Depth:", m_png), 0, 0);
+    m_png24 = make::radio("rbPNG24", tr("RGB - 24 bpp"), m_png);
+    m_png32 = make::radio("rbPNG32", tr("ARGB - 32 bpp"), m_png);
+    gridOf(m_png)->addWidget(make::label("Label1", tr("Color / Bit Depth:"), m_png), 0, 0);
     gridOf(m_png)->addWidget(radioRow(m_png24, m_png32, m_png), 0, 1);
 
     // WebP, AVIF, HEIC, JPEG XL
@@ -362,16 +356,16 @@ FormatBox::QualityPanel FormatBox::makeQualityPanel(const char* format, bool wit
     const QByteArray name(format);
     QualityPanel p;
     p.box = panel(QByteArray("gb" + name).constData(), m_panels);
-    p.value = make::label(QByteArray("lbl" + name + "Value").constData(), "", p.box);
+    p.value = make::label(QByteArray("lbl" + name + "Value").constData(), QString(), p.box);
     p.quality = makeSlider(QByteArray("sld" + name + "Quality").constData(), 1, 100, p.value);
     QGridLayout* grid = gridOf(p.box);
     grid->addWidget(
-        make::label(QByteArray("lbl" + name + "Quality").constData(), "Quality:", p.box), 0, 0);
+        make::label(QByteArray("lbl" + name + "Quality").constData(), tr("Quality:"), p.box), 0, 0);
     grid->addWidget(p.quality, 0, 1);
     grid->addWidget(p.value, 0, 2);
     if (withLossless) {
         p.lossless
-            = make::check(QByteArray("chk" + name + "Lossless").constData(), "Lossless", p.box);
+            = make::check(QByteArray("chk" + name + "Lossless").constData(), tr("Lossless"), p.box);
         grid->addWidget(p.lossless, 1, 0, 1, 3);
     }
     return p;

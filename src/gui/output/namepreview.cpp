@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -50,8 +51,13 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char* const kHeaders[] = { "Photo", "Page", "Output name", "Note" };
-        return QString::fromLatin1(kHeaders[section]);
+        static const char* const kHeaders[] = {
+            QT_TRANSLATE_NOOP("kelbrin::gui::NamePreviewDialog", "Photo"),
+            QT_TRANSLATE_NOOP("kelbrin::gui::NamePreviewDialog", "Page"),
+            QT_TRANSLATE_NOOP("kelbrin::gui::NamePreviewDialog", "Output name"),
+            QT_TRANSLATE_NOOP("kelbrin::gui::NamePreviewDialog", "Note"),
+        };
+        return QCoreApplication::translate("kelbrin::gui::NamePreviewDialog", kHeaders[section]);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -88,11 +94,11 @@ QString NamePreviewDialog::noteFor(const ProcessingRun::PlannedOutput& line)
         return line.problem;
     QStringList notes;
     if (line.collides)
-        notes << QStringLiteral("same name as another photo");
+        notes << tr("same name as another photo");
     if (line.replacesSource)
-        notes << QStringLiteral("would replace a photo of the list");
+        notes << tr("would replace a photo of the list");
     else if (line.exists)
-        notes << QStringLiteral("would replace an existing file");
+        notes << tr("would replace an existing file");
     return notes.join(QStringLiteral("; "));
 }
 
@@ -100,7 +106,7 @@ NamePreviewDialog::NamePreviewDialog(const Job& job, const RunServices& services
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPreviewNames"));
-    setWindowTitle(QStringLiteral("Output names"));
+    setWindowTitle(tr("Output names"));
     m_list = make::named(new QTreeView(this), "lvPreviewNames");
     m_model = new PlannedNamesModel(this);
     m_list->setModel(m_model);
@@ -108,9 +114,9 @@ NamePreviewDialog::NamePreviewDialog(const Job& job, const RunServices& services
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
     m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    m_summary = make::label("lblPreviewNamesSummary", "", this);
+    m_summary = make::label("lblPreviewNamesSummary", QString(), this);
     m_summary->setText(
-        QStringLiteral("Deciding the names of %1 photo(s)...").arg(job.photos.size()));
+        tr("Deciding the names of %n photo(s)...", nullptr, static_cast<int>(job.photos.size())));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("cmdClose"));
@@ -141,8 +147,8 @@ void NamePreviewDialog::showNames(std::vector<ProcessingRun::PlannedOutput> plan
     m_model->setLines(std::move(plan));
     const int marked = m_model->marked();
     m_summary->setText(marked == 0
-            ? QStringLiteral("%1 output(s), none marked.").arg(lines)
-            : QStringLiteral("%1 output(s), %2 marked.").arg(lines).arg(marked));
+            ? tr("%n output(s), none marked.", nullptr, static_cast<int>(lines))
+            : tr("%n output(s), %1 marked.", nullptr, static_cast<int>(lines)).arg(marked));
     for (int c = 0; c < 4; ++c)
         m_list->resizeColumnToContents(c);
     Q_EMIT namesShown();

@@ -148,13 +148,13 @@ void OutputPage::showOutputs()
         const QSignalBlocker quiet(m_outputList);
         m_outputList->clear();
         for (int i = 0; i < outputs.size(); ++i)
-            m_outputList->addItem(outputCaption(outputs[i], i));
+            m_outputList->addItem(shownCaption(outputs[i], i));
         m_outputList->setCurrentIndex(shown);
     }
     m_removeOutput->setEnabled(outputs.size() > 1);
     // the rename and resize boxes of the filter page tell whose they are
     const QString whose = outputs.size() > 1
-        ? QStringLiteral(" \u2014 ") + outputCaption(outputs[shown], shown)
+        ? QStringLiteral(" \u2014 ") + shownCaption(outputs[shown], shown)
         : QString();
     m_rename->setTitle(m_renameTitle + whose);
     m_resize->setTitle(m_resizeTitle + whose);
@@ -164,13 +164,18 @@ void OutputPage::renameOutput()
 {
     const int shown = m_window->shownOutput();
     const std::optional<QString> name = dialogs().text(m_window, tr("Rename Output"),
-        tr("Name of the output:"), outputCaption(m_window->outputs().at(shown), shown));
+        tr("Name of the output:"), shownCaption(m_window->outputs().at(shown), shown));
     if (!name)
         return;
     const QString trimmed = name->trimmed();
     // the default caption typed back is no name of its own
-    m_window->renameShownOutput(
-        trimmed == outputCaption(OutputSpec(), shown) ? QString() : trimmed);
+    m_window->renameShownOutput(trimmed == shownCaption(OutputSpec(), shown) ? QString() : trimmed);
+}
+
+QString OutputPage::shownCaption(const OutputSpec& output, int index)
+{
+    // outputCaption() in the window's language
+    return output.name.isEmpty() ? tr("Output %1").arg(index + 1) : output.name;
 }
 
 void OutputPage::refresh()

@@ -4,6 +4,8 @@
 // at the foot of the filter page, and the three token windows. Every control
 // is bound to the job's settings. A child of the main window; refresh() shows
 // the job's settings again after they were replaced whole.
+#include "core/output/outputspec.h"
+
 #include <QObject>
 #include <QString>
 
@@ -41,6 +43,8 @@ public:
 private:
     // The row of the job's outputs at the top of the output page.
     QWidget* makeOutputRow(QWidget* parent);
+    // What an output is called: its name, or "Output N" (from 1).
+    static QString shownCaption(const OutputSpec& output, int index);
     // The output list and the titles that tell which output the controls show.
     void showOutputs();
     void renameOutput();

@@ -30,15 +30,14 @@ constexpr int kMostTokens = 5;
 
 RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWindow* date,
     TimeWindow* time, QWidget* parent)
-    : QGroupBox(QStringLiteral("Rename"), parent)
+    : QGroupBox(tr("Rename"), parent)
     , m_binding(binding)
     , m_counter(counter)
     , m_date(date)
     , m_time(time)
 {
     setObjectName(QStringLiteral("gbRename"));
-    m_rename = make::list(
-        "cboRename", { QStringLiteral("Original Name"), QStringLiteral("Custom Name") }, this);
+    m_rename = make::list("cboRename", { tr("Original Name"), tr("Custom Name") }, this);
     m_name = make::named(new QLineEdit(this), "txtCustomName");
     // Characters no file name may hold are refused as they are typed.
     m_name->setValidator(new QRegularExpressionValidator(
@@ -46,18 +45,16 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     m_name->setMaxLength(kTypedNameLength);
     m_add = make::named(new QToolButton(this), "cmdRenameAdd");
     m_add->setText(QStringLiteral("+"));
-    m_add->setToolTip(QStringLiteral("Insert a token"));
-    m_cases = make::check("chkCases", "Change cases to:", this);
-    m_caseList = make::list(
-        "cboCases", { QStringLiteral("lowercases"), QStringLiteral("UPPERCASES") }, this);
-    m_toLastDot = make::check("chkNameToLastDot", "Original name: up to the last dot", this);
-    m_toLastDot->setToolTip(QStringLiteral(
-        "IMG_0001.edit.jpg is named IMG_0001.edit; unticked, IMG_0001 (up to the first dot)"));
-    m_sameName = make::list("cboSameName",
-        { QStringLiteral("Add a number"), QStringLiteral("Replace, as before") }, this);
-    m_sameName->setToolTip(QStringLiteral(
-        "Where photos of the list would get one output name: the later ones get _2, _3 ..., "
-        "or each replaces the file of the one before"));
+    m_add->setToolTip(tr("Insert a token"));
+    m_cases = make::check("chkCases", tr("Change cases to:"), this);
+    m_caseList = make::list("cboCases", { tr("lowercases"), tr("UPPERCASES") }, this);
+    m_toLastDot = make::check("chkNameToLastDot", tr("Original name: up to the last dot"), this);
+    m_toLastDot->setToolTip(
+        tr("IMG_0001.edit.jpg is named IMG_0001.edit; unticked, IMG_0001 (up to the first dot)"));
+    m_sameName = make::list("cboSameName", { tr("Add a number"), tr("Replace, as before") }, this);
+    m_sameName->setToolTip(
+        tr("Where photos of the list would get one output name: the later ones get _2, _3 ..., "
+           "or each replaces the file of the one before"));
     m_preview = make::named(new ElidingLabel(this), "lblPreviewRename");
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long name is shortened in the middle (the tool tip has all of it)
@@ -75,17 +72,16 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
     grid->addWidget(m_cases, 2, 0);
     grid->addWidget(m_caseList, 2, 1, 1, 2);
     grid->addWidget(m_toLastDot, 3, 0, 1, 3);
-    QLabel* sameName = make::label("lblSameName", "Same names:", this);
-    sameName->setToolTip(QStringLiteral("When photos get the same name"));
+    QLabel* sameName = make::label("lblSameName", tr("Same names:"), this);
+    sameName->setToolTip(tr("When photos get the same name"));
     sameName->setBuddy(m_sameName);
     grid->addWidget(sameName, 4, 0);
     grid->addWidget(m_sameName, 4, 1, 1, 2);
-    grid->addWidget(make::label("lblOutputname", "Output name:", this), 5, 0);
+    grid->addWidget(make::label("lblOutputname", tr("Output name:"), this), 5, 0);
     grid->addWidget(m_preview, 5, 1, 1, 2);
-    m_previewNames
-        = make::named(new QPushButton(QStringLiteral("Preview names..."), this), "cmdPreviewNames");
+    m_previewNames = make::named(new QPushButton(tr("Preview names..."), this), "cmdPreviewNames");
     m_previewNames->setToolTip(
-        QStringLiteral("The name every photo and page will get, with collisions marked"));
+        tr("The name every photo and page will get, with collisions marked"));
     grid->addWidget(m_previewNames, 6, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(7, 1);
@@ -97,21 +93,20 @@ RenameBox::RenameBox(const JobBinding& binding, CounterWindow* counter, DateWind
         const char* token;
         TokenWindow* window;
     } entries[] = {
-        { "mnuOriginal", "Original Name", "[OriginalName]", nullptr },
-        { "mnuExtension", "Original Extension", "[Extension]", nullptr },
-        { "mnuCounter", "Counter", "[Counter]", m_counter },
-        { "mnuDate", "Date", "[Date]", m_date },
-        { "mnuTime", "Time", "[Time]", m_time },
-        { "mnuTakenDate", "Date Taken", "[TakenDate]", m_date },
-        { "mnuTakenTime", "Time Taken", "[TakenTime]", nullptr },
-        { "mnuCamera", "Camera Model", "[Camera]", nullptr },
-        { "mnuFolder", "Folder Name", "[Folder]", nullptr },
-        { "mnuWidth", "Output Width", "[Width]", nullptr },
-        { "mnuHeight", "Output Height", "[Height]", nullptr },
+        { "mnuOriginal", QT_TR_NOOP("Original Name"), "[OriginalName]", nullptr },
+        { "mnuExtension", QT_TR_NOOP("Original Extension"), "[Extension]", nullptr },
+        { "mnuCounter", QT_TR_NOOP("Counter"), "[Counter]", m_counter },
+        { "mnuDate", QT_TR_NOOP("Date"), "[Date]", m_date },
+        { "mnuTime", QT_TR_NOOP("Time"), "[Time]", m_time },
+        { "mnuTakenDate", QT_TR_NOOP("Date Taken"), "[TakenDate]", m_date },
+        { "mnuTakenTime", QT_TR_NOOP("Time Taken"), "[TakenTime]", nullptr },
+        { "mnuCamera", QT_TR_NOOP("Camera Model"), "[Camera]", nullptr },
+        { "mnuFolder", QT_TR_NOOP("Folder Name"), "[Folder]", nullptr },
+        { "mnuWidth", QT_TR_NOOP("Output Width"), "[Width]", nullptr },
+        { "mnuHeight", QT_TR_NOOP("Output Height"), "[Height]", nullptr },
     };
     for (const auto& entry : entries) {
-        QAction* action
-            = make::named(m_menu->addAction(QString::fromUtf8(entry.caption)), entry.name);
+        QAction* action = make::named(m_menu->addAction(tr(entry.caption)), entry.name);
         m_tokens << action;
         connect(action, &QAction::triggered, this,
             [this, token = QString::fromLatin1(entry.token), window = entry.window] {

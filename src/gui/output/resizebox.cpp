@@ -17,46 +17,40 @@
 namespace kelbrin::gui {
 
 ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
-    : QGroupBox(QStringLiteral("Resize"), parent)
+    : QGroupBox(tr("Resize"), parent)
     , m_binding(binding)
 {
     setObjectName(QStringLiteral("gbResize"));
     m_size = make::list("cboResize",
-        { QStringLiteral("Original Size"), QStringLiteral("Custom Size"),
-            QStringLiteral("Photo 4 x 6 inch (10 x 15 cm)"),
-            QStringLiteral("Photo 5 x 7 inch (13 x 18 cm)"),
-            QStringLiteral("Photo 6 x 8 inch (15 x 20 cm)"),
-            QStringLiteral("Photo  8 x 10 inch (20 x 25 cm)"), QStringLiteral("100 x 75 (avatar)"),
-            QStringLiteral("150 x 112 (thumbnail)"),
-            QStringLiteral("320 x 240 (for websites and email)"),
-            QStringLiteral("640 x 480 (for message boards)"),
-            QStringLiteral("800 x 600 (15-inch monitor)"),
-            QStringLiteral("1024 x 768 (17-inch monitor)"),
-            QStringLiteral("1280 x 1024 (19-inch monitor)"),
-            QStringLiteral("1600 x 1200 (21-inch monitor)") },
+        { tr("Original Size"), tr("Custom Size"), tr("Photo 4 x 6 inch (10 x 15 cm)"),
+            tr("Photo 5 x 7 inch (13 x 18 cm)"), tr("Photo 6 x 8 inch (15 x 20 cm)"),
+            tr("Photo  8 x 10 inch (20 x 25 cm)"), tr("100 x 75 (avatar)"),
+            tr("150 x 112 (thumbnail)"), tr("320 x 240 (for websites and email)"),
+            tr("640 x 480 (for message boards)"), tr("800 x 600 (15-inch monitor)"),
+            tr("1024 x 768 (17-inch monitor)"), tr("1280 x 1024 (19-inch monitor)"),
+            tr("1600 x 1200 (21-inch monitor)") },
         this);
-    m_pixel = make::radio("rbPixel", "Pixels", this);
-    m_percent = make::radio("rbPercent", "Percents", this);
+    m_pixel = make::radio("rbPixel", tr("Pixels"), this);
+    m_percent = make::radio("rbPercent", tr("Percents"), this);
     auto* units = new QButtonGroup(this);
     units->addButton(m_pixel);
     units->addButton(m_percent);
     m_width = new DigitSpin("txtCustomWidth", "cmdWidthUp", "cmdWidthDown", this);
     m_height = new DigitSpin("txtCustomHeight", "cmdHeightUp", "cmdHeightDown", this);
     m_dpi = new DigitSpin("txtDPI", "cmdDPIUp", "cmdDPIDown", this);
-    m_aspect = make::check("chkAspectRatio", "Maintain aspect ratio", this);
+    m_aspect = make::check("chkAspectRatio", tr("Maintain aspect ratio"), this);
     m_fit = make::list("cboFitMode",
-        { QStringLiteral("Width decides"), QStringLiteral("Fit inside width × height"),
-            QStringLiteral("Long edge"), QStringLiteral("Short edge"),
-            QStringLiteral("Fill width × height and crop the centre") },
+        { tr("Width decides"), tr("Fit inside width × height"), tr("Long edge"), tr("Short edge"),
+            tr("Fill width × height and crop the centre") },
         this);
-    m_fit->setToolTip(QStringLiteral("How the size boxes fit the photo: portrait and landscape "
-                                     "photos alike with every mode but \"Width decides\""));
-    m_shrink = make::check("chkShrinkOnly", "Only shrink, never enlarge", this);
-    QLabel* width = make::label("lblWidth", "Width:", this);
-    QLabel* height = make::label("lblHeight", "Height:", this);
+    m_fit->setToolTip(tr("How the size boxes fit the photo: portrait and landscape "
+                         "photos alike with every mode but \"Width decides\""));
+    m_shrink = make::check("chkShrinkOnly", tr("Only shrink, never enlarge"), this);
+    QLabel* width = make::label("lblWidth", tr("Width:"), this);
+    QLabel* height = make::label("lblHeight", tr("Height:"), this);
     m_widthLabel = width;
     m_heightLabel = height;
-    QLabel* dpi = make::label("lblDPI", "DPI:", this);
+    QLabel* dpi = make::label("lblDPI", tr("DPI:"), this);
     for (DigitSpin* spin : { m_width, m_height, m_dpi })
         spin->edit()->setMaximumWidth(70);
 
@@ -72,15 +66,15 @@ ResizeBox::ResizeBox(const JobBinding& binding, QWidget* parent)
     grid->addWidget(height, 2, 2);
     grid->addWidget(m_height, 2, 3);
     grid->addWidget(m_aspect, 3, 0, 1, 4);
-    QLabel* fit = make::label("lblFitMode", "Fit:", this);
+    QLabel* fit = make::label("lblFitMode", tr("Fit:"), this);
     grid->addWidget(fit, 4, 0);
     grid->addWidget(m_fit, 4, 1, 1, 4);
     grid->addWidget(m_shrink, 5, 0, 1, 4);
     grid->addWidget(dpi, 6, 0);
     grid->addWidget(m_dpi, 6, 1);
     // what the preview's photo becomes, beside the DPI (no row of its own)
-    m_result = make::label("lblResultSize", "", this);
-    m_result->setToolTip(QStringLiteral("The size the photo shown in the preview is saved at"));
+    m_result = make::label("lblResultSize", QString(), this);
+    m_result->setToolTip(tr("The size the photo shown in the preview is saved at"));
     grid->addWidget(m_result, 6, 2, 1, 3);
     // Width and Height sit side by side with their arrows; the room beyond
     // them stays empty at the right.
@@ -230,9 +224,9 @@ void ResizeBox::refresh()
     m_aspect->setEnabled(s.resizeInputsEnabled() && s.output.size.fit == FitMode::WidthDecides);
     // the first box is the long or the short side where the mode says so
     showResultSize();
-    m_widthLabel->setText(s.output.size.fit == FitMode::LongEdge ? QStringLiteral("Long edge:")
-            : s.output.size.fit == FitMode::ShortEdge            ? QStringLiteral("Short edge:")
-                                                                 : QStringLiteral("Width:"));
+    m_widthLabel->setText(s.output.size.fit == FitMode::LongEdge ? tr("Long edge:")
+            : s.output.size.fit == FitMode::ShortEdge            ? tr("Short edge:")
+                                                                 : tr("Width:"));
 }
 
 void ResizeBox::showResultSize()

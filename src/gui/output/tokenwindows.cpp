@@ -20,7 +20,7 @@ constexpr int kCounterMax = 999999;
 
 QGroupBox* settingsGroup(QWidget* parent)
 {
-    return make::named(new QGroupBox(QStringLiteral("Settings"), parent), "gbSettings");
+    return make::named(new QGroupBox(TokenWindow::tr("Settings"), parent), "gbSettings");
 }
 
 } // namespace
@@ -28,14 +28,14 @@ QGroupBox* settingsGroup(QWidget* parent)
 // --- TokenWindow ----------------------------------------------------------------
 
 TokenWindow::TokenWindow(
-    const JobBinding& binding, const char* name, const char* caption, QWidget* owner)
+    const JobBinding& binding, const char* name, const QString& caption, QWidget* owner)
     : QDialog(owner,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
     , m_binding(binding)
 {
     setObjectName(QLatin1String(name));
-    setWindowTitle(QString::fromUtf8(caption));
+    setWindowTitle(caption);
     setModal(true);
 }
 
@@ -46,8 +46,8 @@ void TokenWindow::finishLayout(QWidget* group)
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = make::named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
-    auto* cancel = make::named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+    auto* ok = make::named(new QPushButton(tr("OK"), this), "cmdOK");
+    auto* cancel = make::named(new QPushButton(tr("Cancel"), this), "cmdCancel");
     ok->setDefault(true);
     cancel->setAutoDefault(false);
     buttons->addWidget(ok);
@@ -81,14 +81,14 @@ void TokenWindow::done(int result)
 // --- frmCounter -------------------------------------------------------------------
 
 CounterWindow::CounterWindow(const JobBinding& binding, QWidget* owner)
-    : TokenWindow(binding, "frmCounter", "Counter", owner)
+    : TokenWindow(binding, "frmCounter", tr("Counter"), owner)
 {
     QGroupBox* group = settingsGroup(this);
     auto* grid = new QGridLayout(group);
-    grid->addWidget(make::label("lblCounterFormat", "Counter Format: ", group), 0, 0, 1, 3);
+    grid->addWidget(make::label("lblCounterFormat", tr("Counter Format: "), group), 0, 0, 1, 3);
     const char* const names[] = { "rb1Digit", "rb2Digit", "rb3Digit", "rbSpecify" };
-    const char* const captions[]
-        = { "1 digit (eg. 1, 15)", "2 digits (eg. 01, 15)", "3 digits (eg. 001, 015)", "Specify" };
+    const QString captions[] = { tr("1 digit (eg. 1, 15)"), tr("2 digits (eg. 01, 15)"),
+        tr("3 digits (eg. 001, 015)"), tr("Specify") };
     auto* digits = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         m_digits[i] = make::radio(names[i], captions[i], group);
@@ -99,7 +99,7 @@ CounterWindow::CounterWindow(const JobBinding& binding, QWidget* owner)
     m_specify->edit()->setMaxLength(2);
     m_specify->edit()->setFixedWidth(40);
     grid->addWidget(m_specify, 4, 1, Qt::AlignLeft);
-    grid->addWidget(make::label("lblStartValue", "Counter start value: ", group), 5, 0);
+    grid->addWidget(make::label("lblStartValue", tr("Counter start value: "), group), 5, 0);
     m_start = new DigitSpin("txtCounterStart", "cmdCounterStartUp", "cmdCounterStartDown", group);
     m_start->edit()->setMaxLength(6);
     m_start->edit()->setFixedWidth(70);
@@ -185,19 +185,27 @@ void CounterWindow::refresh()
 // --- frmDate ----------------------------------------------------------------------
 
 DateWindow::DateWindow(const JobBinding& binding, QWidget* owner)
-    : TokenWindow(binding, "frmDate", "Date", owner)
+    : TokenWindow(binding, "frmDate", tr("Date"), owner)
 {
     QGroupBox* group = settingsGroup(this);
     auto* grid = new QGridLayout(group);
-    m_photoDate = make::radio("rbPhotoDate", "Use original photo's date", group);
-    m_currentDate = make::radio("rbCurrentDate", "Use current date", group);
+    m_photoDate = make::radio("rbPhotoDate", tr("Use original photo's date"), group);
+    m_currentDate = make::radio("rbCurrentDate", tr("Use current date"), group);
     m_format = make::list("cboFormat",
-        { QStringLiteral("dd-mm-yyyy"), QStringLiteral("mm-dd-yyyy"), QStringLiteral("dd.mm.yy"),
-            QStringLiteral("mm.dd.yy"), QStringLiteral("yyyy-mm-dd") },
+        { //: a date as day-month-year (the list's place is stored, not its text)
+            tr("dd-mm-yyyy"),
+            //: month-day-year
+            tr("mm-dd-yyyy"),
+            //: day.month.two-digit year
+            tr("dd.mm.yy"),
+            //: month.day.two-digit year
+            tr("mm.dd.yy"),
+            //: year-month-day
+            tr("yyyy-mm-dd") },
         group);
     grid->addWidget(m_photoDate, 0, 0, 1, 2);
     grid->addWidget(m_currentDate, 1, 0, 1, 2);
-    grid->addWidget(make::label("lblFormat", "Format:", group), 2, 0);
+    grid->addWidget(make::label("lblFormat", tr("Format:"), group), 2, 0);
     grid->addWidget(m_format, 2, 1);
     grid->setColumnStretch(1, 1);
     finishLayout(group);
@@ -239,12 +247,12 @@ void DateWindow::onCancel()
 // --- frmTime ----------------------------------------------------------------------
 
 TimeWindow::TimeWindow(const JobBinding& binding, QWidget* owner)
-    : TokenWindow(binding, "frmTime", "Time", owner)
+    : TokenWindow(binding, "frmTime", tr("Time"), owner)
 {
     QGroupBox* group = settingsGroup(this);
     auto* layout = new QVBoxLayout(group);
-    m_photoTime = make::radio("rbPhotoTime", "Use original photo's time", group);
-    m_currentTime = make::radio("rbCurrentTime", "Use current time", group);
+    m_photoTime = make::radio("rbPhotoTime", tr("Use original photo's time"), group);
+    m_currentTime = make::radio("rbCurrentTime", tr("Use current time"), group);
     layout->addWidget(m_photoTime);
     layout->addWidget(m_currentTime);
     finishLayout(group);

@@ -27,7 +27,8 @@ public:
     void done(int result) override;
 
 protected:
-    TokenWindow(const JobBinding& binding, const char* name, const char* caption, QWidget* owner);
+    TokenWindow(
+        const JobBinding& binding, const char* name, const QString& caption, QWidget* owner);
     // Adds the OK and Cancel buttons below the settings group.
     void finishLayout(QWidget* settingsGroup);
     // What Cancel does besides answering "Cancel".

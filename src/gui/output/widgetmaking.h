@@ -24,19 +24,19 @@ template<class W> W* named(W* widget, const char* name)
     return widget;
 }
 
-inline QLabel* label(const char* name, const char* caption, QWidget* parent)
+inline QLabel* label(const char* name, const QString& caption, QWidget* parent)
 {
-    return named(new QLabel(QString::fromUtf8(caption), parent), name);
+    return named(new QLabel(caption, parent), name);
 }
 
-inline QCheckBox* check(const char* name, const char* caption, QWidget* parent)
+inline QCheckBox* check(const char* name, const QString& caption, QWidget* parent)
 {
-    return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+    return named(new QCheckBox(caption, parent), name);
 }
 
-inline QRadioButton* radio(const char* name, const char* caption, QWidget* parent)
+inline QRadioButton* radio(const char* name, const QString& caption, QWidget* parent)
 {
-    return named(new QRadioButton(QString::fromUtf8(caption), parent), name);
+    return named(new QRadioButton(caption, parent), name);
 }
 
 // A drop-down list that accepts no typing.

@@ -37,7 +37,7 @@ QString PhotoListModel::cellText(const PhotoEntry& entry, int column)
     case ColFormat:
         return QLatin1Char(' ') + entry.format;
     case ColStatus:
-        return QLatin1Char(' ') + entry.status;
+        return QLatin1Char(' ') + shownStatus(entry.status);
     case ColPath:
         return QLatin1Char(' ') + QDir::toNativeSeparators(entry.path);
     default:
@@ -73,19 +73,32 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString PhotoListModel::shownStatus(const QString& status)
+{
+    // the run's words for the cell ("skip", "fail") in the window's language;
+    // the entry keeps the run's
+    if (status == statusCellText(PageStatus::Skipped))
+        //: the Status cell of a photo the run skipped
+        return tr("skip");
+    if (status == statusCellText(PageStatus::Failed))
+        //: the Status cell of a photo the run could not save
+        return tr("fail");
+    return status;
+}
+
 QVariant PhotoListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case ColName:
-        return QStringLiteral("Name");
+        return tr("Name");
     case ColFormat:
-        return QStringLiteral("Format");
+        return tr("Format");
     case ColStatus:
-        return QStringLiteral("Status");
+        return tr("Status");
     case ColPath:
-        return QStringLiteral("Path");
+        return tr("Path");
     default:
         return {};
     }

@@ -62,6 +62,8 @@ public:
 
     // The cell text as the grid shows it, leading blanks included.
     static QString cellText(const PhotoEntry& entry, int column);
+    // A status as the grid shows it: the run's words in the window's language.
+    static QString shownStatus(const QString& status);
 
 private:
     QList<PhotoEntry> m_entries;

@@ -252,8 +252,9 @@ void PhotoPage::addPhotosByDialog()
     m_window->setModified(true);
     // The dialog opens where photos were last taken from, at first in the
     // user's pictures folder.
-    const QStringList files = dialogs().openFileNames(m_window, tr("Select Photo(s)"),
-        lastFolder(FolderKind::Photos), toQtNameFilters(photoDialogFilter()));
+    const QStringList files
+        = dialogs().openFileNames(m_window, tr("Select Photo(s)"), lastFolder(FolderKind::Photos),
+            translatedNameFilters(toQtNameFilters(photoDialogFilter())));
     if (files.isEmpty())
         return;
     rememberFolder(FolderKind::Photos, files.first());
@@ -372,7 +373,7 @@ void PhotoPage::replacePhotos(const QList<PhotoEntry>& entries)
 
 void PhotoPage::updateTotal()
 {
-    ui.lblTotal->setText(QStringLiteral("Total: %1").arg(m_photos->rowCount()));
+    ui.lblTotal->setText(tr("Total: %1").arg(m_photos->rowCount()));
 }
 
 // --- details and preview ------------------------------------------------------------
@@ -380,22 +381,24 @@ void PhotoPage::updateTotal()
 void PhotoPage::setBareDetailCaptions()
 {
     ui.gbProperties->setToolTip(QString());
-    ui.lblName->setText(QStringLiteral("Name:"));
-    ui.lblFormat->setText(QStringLiteral("Format:"));
-    ui.lblSize->setText(QStringLiteral("Size:"));
-    ui.lblDimension->setText(QStringLiteral("Dimensions:"));
-    ui.lblLastModified->setText(QStringLiteral("Last Modified:"));
+    ui.lblName->setText(tr("Name:"));
+    ui.lblFormat->setText(tr("Format:"));
+    ui.lblSize->setText(tr("Size:"));
+    ui.lblDimension->setText(tr("Dimensions:"));
+    ui.lblLastModified->setText(tr("Last Modified:"));
 }
 
 void PhotoPage::setNotOpenedDetails(const PhotoEntry& entry, const QString& reason)
 {
     // Why the photo could not be read, for whoever hovers over the details.
     ui.gbProperties->setToolTip(reason);
-    ui.lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui.lblFormat->setText(QStringLiteral("Format: N/A"));
-    ui.lblSize->setText(QStringLiteral("Size: N/A"));
-    ui.lblDimension->setText(QStringLiteral("Dimensions: N/A"));
-    ui.lblLastModified->setText(QStringLiteral("Last Modified: N/A"));
+    //: not available: the photo could not be read
+    const QString unknown = tr("N/A");
+    ui.lblName->setText(tr("Name: %1").arg(entry.name));
+    ui.lblFormat->setText(tr("Format: %1").arg(unknown));
+    ui.lblSize->setText(tr("Size: %1").arg(unknown));
+    ui.lblDimension->setText(tr("Dimensions: %1").arg(unknown));
+    ui.lblLastModified->setText(tr("Last Modified: %1").arg(unknown));
 }
 
 void PhotoPage::setSelectedPhotoDetails()
@@ -416,11 +419,11 @@ void PhotoPage::setSelectedPhotoDetails()
         return;
     }
     const PhotoEntry& entry = m_photos->entry(current.row());
-    ui.lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui.lblFormat->setText(QStringLiteral("Format:"));
-    ui.lblSize->setText(QStringLiteral("Size:"));
-    ui.lblDimension->setText(QStringLiteral("Dimensions:"));
-    ui.lblLastModified->setText(QStringLiteral("Last Modified:"));
+    ui.lblName->setText(tr("Name: %1").arg(entry.name));
+    ui.lblFormat->setText(tr("Format:"));
+    ui.lblSize->setText(tr("Size:"));
+    ui.lblDimension->setText(tr("Dimensions:"));
+    ui.lblLastModified->setText(tr("Last Modified:"));
 
     const qreal dpr = ui.GdViewer1->devicePixelRatioF();
     const QSize viewer = ui.GdViewer1->viewport()->size() * dpr;
@@ -460,13 +463,12 @@ void PhotoPage::onPreviewLoaded(quint64 ticket, const QString& path, const Photo
     const qint64 size = preview.fileExists ? preview.fileSize : 0;
     const QString modified
         = preview.fileExists ? formatLastModified(preview.lastModified) : QString();
-    ui.lblName->setText(QStringLiteral("Name: ") + entry.name);
-    ui.lblFormat->setText(QStringLiteral("Format: ") + entry.format);
-    ui.lblSize->setText(QStringLiteral("Size: ") + formatSizeInKB(size) + QStringLiteral(" KB"));
-    ui.lblDimension->setText(QStringLiteral("Dimensions: %1 x %2")
-                                 .arg(preview.fullSize.width())
-                                 .arg(preview.fullSize.height()));
-    ui.lblLastModified->setText(QStringLiteral("Last Modified: ") + modified);
+    ui.lblName->setText(tr("Name: %1").arg(entry.name));
+    ui.lblFormat->setText(tr("Format: %1").arg(entry.format));
+    ui.lblSize->setText(tr("Size: %1 KB").arg(formatSizeInKB(size)));
+    ui.lblDimension->setText(
+        tr("Dimensions: %1 x %2").arg(preview.fullSize.width()).arg(preview.fullSize.height()));
+    ui.lblLastModified->setText(tr("Last Modified: %1").arg(modified));
     Q_EMIT photoDetailsShown();
 }
 

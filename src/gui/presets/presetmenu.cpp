@@ -11,7 +11,10 @@ namespace kelbrin::gui {
 
 namespace {
 
-const QString kPresetFilter = QStringLiteral("Kelbrin presets (*.kbpreset)");
+QStringList presetFilter()
+{
+    return { PresetMenu::tr("Kelbrin presets (*.kbpreset)") };
+}
 
 } // namespace
 
@@ -70,7 +73,7 @@ void PresetMenu::importPreset()
 {
     QWidget* owner = parentWidget();
     const QString file
-        = dialogs().openFileName(owner, tr("Import Preset"), QDir::homePath(), { kPresetFilter });
+        = dialogs().openFileName(owner, tr("Import Preset"), QDir::homePath(), presetFilter());
     if (file.isEmpty())
         return;
     const Result<Preset> read = readPresetFile(file);
@@ -92,7 +95,7 @@ void PresetMenu::exportPreset()
 {
     QWidget* owner = parentWidget();
     const QString file = dialogs().saveFileName(owner, tr("Export Preset"),
-        QDir::home().filePath(m_what + QStringLiteral(".kbpreset")), { kPresetFilter });
+        QDir::home().filePath(m_what + QStringLiteral(".kbpreset")), presetFilter());
     if (file.isEmpty())
         return;
     const Preset preset = m_hooks.current(QFileInfo(file).completeBaseName());

@@ -11,7 +11,7 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmOverwrite"));
-    setWindowTitle(QStringLiteral("Overwrite existing file?"));
+    setWindowTitle(tr("Overwrite existing file?"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,16 +29,17 @@ OverwriteDialog::OverwriteDialog(const QString& message, QWidget* parent)
         OverwriteAnswer answer;
     } kButtons[] = {
         // one mnemonic each: Alt+Y, A, S, L, B
-        { "cmdYes", "&Yes", "Yes", OverwriteAnswer::Yes },
-        { "cmdYesAll", "Yes to &All", "Yes to All", OverwriteAnswer::YesAll },
-        { "cmdSkip", "&Skip", "Skip File", OverwriteAnswer::Skip },
-        { "cmdSkipAll", "Skip A&ll", "Skip All", OverwriteAnswer::SkipAll },
-        { "cmdAbort", "A&bort", "Abort", OverwriteAnswer::Abort },
+        { "cmdYes", QT_TR_NOOP("&Yes"), QT_TR_NOOP("Yes"), OverwriteAnswer::Yes },
+        { "cmdYesAll", QT_TR_NOOP("Yes to &All"), QT_TR_NOOP("Yes to All"),
+            OverwriteAnswer::YesAll },
+        { "cmdSkip", QT_TR_NOOP("&Skip"), QT_TR_NOOP("Skip File"), OverwriteAnswer::Skip },
+        { "cmdSkipAll", QT_TR_NOOP("Skip A&ll"), QT_TR_NOOP("Skip All"), OverwriteAnswer::SkipAll },
+        { "cmdAbort", QT_TR_NOOP("A&bort"), QT_TR_NOOP("Abort"), OverwriteAnswer::Abort },
     };
     for (const auto& b : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+        auto* button = new QPushButton(tr(b.caption), this);
         button->setObjectName(QLatin1String(b.name));
-        button->setToolTip(QString::fromUtf8(b.tip));
+        button->setToolTip(tr(b.tip));
         button->setAutoDefault(false);
         button->setDefault(b.answer == OverwriteAnswer::Yes); // Return answers Yes
         const OverwriteAnswer answer = b.answer;

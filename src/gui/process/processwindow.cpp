@@ -7,6 +7,7 @@
 #include "core/photos/photopaths.h"
 #include "core/process/progress.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/filters/filtercaptions.h"
 #include "gui/output/formatcaptions.h"
 
 #include <QCloseEvent>
@@ -41,9 +42,13 @@ public:
     {
         post([w = m_window, row, source] { w->onPhotoStarted(row, source); });
     }
-    void statusText(const QString& text) override
+    void stepChanged(RunStep step, const QString& filterName) override
     {
-        post([w = m_window, text] { w->m_status->setText(text); });
+        // the last one is shown with the summary (finished())
+        if (step != RunStep::Finished)
+            post([w = m_window, step, filterName] {
+                w->m_status->setText(runStepCaption(step, filterName));
+            });
     }
     void rowStatus(int row, PageStatus status, const QString& reason) override
     {
@@ -109,6 +114,46 @@ private:
     ProcessWindow* m_window;
 };
 
+QString runOutcomeCaption(const RunSummary& summary)
+{
+    // as runOutcomeText() words it in English
+    const QString upToDate = summary.upToDate > 0
+        ? ProcessWindow::tr("%1 up to date, ").arg(summary.upToDate)
+        : QString();
+    const QString counts = ProcessWindow::tr("%1 saved, %2%3 skipped, %4 failed.")
+                               .arg(QString::number(summary.saved), upToDate,
+                                   QString::number(summary.skipped - summary.upToDate),
+                                   QString::number(summary.failed));
+    if (summary.aborted)
+        return ProcessWindow::tr("Aborted: %1").arg(counts);
+    if (summary.cancelled)
+        return ProcessWindow::tr("Cancelled: %1").arg(counts);
+    if (summary.saved == 0 && summary.upToDate == 0 && summary.failed > 0)
+        return ProcessWindow::tr("Failed: no photo was saved.");
+    return ProcessWindow::tr("Completed: %1").arg(counts);
+}
+
+QString runStepCaption(RunStep step, const QString& filterName, const RunSummary* summary)
+{
+    switch (step) {
+    case RunStep::Reading:
+        return ProcessWindow::tr("Status: %1").arg(ProcessWindow::tr("Reading image..."));
+    case RunStep::ApplyingFilter:
+        return ProcessWindow::tr("Status: %1")
+            .arg(ProcessWindow::tr("Applying Filter - %1").arg(filterCaption(filterName)));
+    case RunStep::Saving:
+        return ProcessWindow::tr("Status: %1").arg(ProcessWindow::tr("Saving image..."));
+    case RunStep::Skipped:
+        return ProcessWindow::tr("Status: %1")
+            .arg(ProcessWindow::tr("Image Processing Skipped..."));
+    case RunStep::OpeningFailed:
+        return ProcessWindow::tr("Status: %1").arg(ProcessWindow::tr("Opening image failed..."));
+    case RunStep::Finished:
+        break;
+    }
+    return ProcessWindow::tr("Status: %1").arg(summary ? runOutcomeCaption(*summary) : QString());
+}
+
 ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_job(std::move(job))
@@ -116,24 +161,24 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     , m_bridge(std::make_unique<Bridge>(this))
 {
     setObjectName(QStringLiteral("frmProcess"));
-    setWindowTitle(QStringLiteral("Processing..."));
+    setWindowTitle(tr("Processing..."));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(this);
     auto* labels = new QVBoxLayout(box);
-    const auto label = [&](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text), box);
+    const auto label = [&](const char* name, const QString& text) {
+        auto* l = new QLabel(text, box);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
         labels->addWidget(l);
         return l;
     };
-    m_image = label("lbImage", "Processing Image: ");
-    m_totalFilter = label("lblTotalFilter", "Total Filters: ");
-    m_outputFormat = label("lblOutputFormat", "Output Format: ");
-    m_output = label("lblOutput", "Output Folder: ");
-    m_status = label("lblStatus", "Status: ");
+    m_image = label("lbImage", tr("Processing Image: %1").arg(QString()));
+    m_totalFilter = label("lblTotalFilter", tr("Total Filters: %1").arg(QString()));
+    m_outputFormat = label("lblOutputFormat", tr("Output Format: %1").arg(QString()));
+    m_output = label("lblOutput", tr("Output Folder: %1").arg(QString()));
+    m_status = label("lblStatus", tr("Status: %1").arg(QString()));
     layout->addWidget(box);
 
     m_progress = new QProgressBar(this);
@@ -149,7 +194,7 @@ ProcessWindow::ProcessWindow(Job job, Options options, QWidget* parent)
     m_percentage->setAlignment(Qt::AlignCenter);
     m_totalProcess = new QLabel(this);
     m_totalProcess->setObjectName(QStringLiteral("lblTotalProcess"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     bottom->addWidget(m_percentage, 0, 1);
     bottom->addWidget(m_totalProcess, 0, 2, Qt::AlignRight);
@@ -206,7 +251,7 @@ void ProcessWindow::startRun()
         return;
     m_started = true;
     m_cancel->setEnabled(true);
-    m_cancel->setText(QStringLiteral("Cancel"));
+    m_cancel->setText(tr("Cancel"));
 
     // the command line's set-up: one pipeline thread per worker, while the run lasts
     auto batch = std::make_shared<imaging::BatchSetup>();
@@ -229,16 +274,14 @@ void ProcessWindow::startRun()
 void ProcessWindow::onPhotoStarted(int, const QString& source)
 {
     const JobSettings& s = m_job.settings;
-    m_image->setText(QStringLiteral("Processing Image: ") + fileNameOf(source));
-    m_totalFilter->setText(
-        QStringLiteral("Total Filters: ") + QString::number(countTickedFilters(m_job.chain)));
+    m_image->setText(tr("Processing Image: %1").arg(fileNameOf(source)));
+    m_totalFilter->setText(tr("Total Filters: %1").arg(countTickedFilters(m_job.chain)));
     const auto folderOf = [](const OutputSpec& output) {
-        return output.folder.besideSource ? QStringLiteral("Source photo's folder")
-                                          : output.folder.path;
+        return output.folder.besideSource ? tr("Source photo's folder") : output.folder.path;
     };
     if (s.outputCount() == 1) {
-        m_outputFormat->setText(QStringLiteral("Output Format: ") + formatCaption(s.output.format));
-        m_output->setText(QStringLiteral("Output Folder: ") + folderOf(s.output));
+        m_outputFormat->setText(tr("Output Format: %1").arg(formatCaption(s.output.format)));
+        m_output->setText(tr("Output Folder: %1").arg(folderOf(s.output)));
         return;
     }
     // several outputs: each one's format extension, and the folders
@@ -249,12 +292,12 @@ void ProcessWindow::onPhotoStarted(int, const QString& source)
         if (!folders.contains(folderOf(output)))
             folders << folderOf(output);
     }
-    m_outputFormat->setText(QStringLiteral("Output Formats: %1 (%2 outputs)")
+    m_outputFormat->setText(tr("Output Formats: %1 (%2 outputs)")
                                 .arg(formats.join(QStringLiteral(", ")))
                                 .arg(s.outputCount()));
-    m_output->setText((folders.size() == 1 ? QStringLiteral("Output Folder: ")
-                                           : QStringLiteral("Output Folders: "))
-        + folders.join(QStringLiteral(", ")));
+    const QString folderList = folders.join(QStringLiteral(", "));
+    m_output->setText(folders.size() == 1 ? tr("Output Folder: %1").arg(folderList)
+                                          : tr("Output Folders: %1").arg(folderList));
 }
 
 void ProcessWindow::onProgress(int done, int total)
@@ -274,7 +317,7 @@ void ProcessWindow::onFinished(const RunSummary& summary)
     if (m_thread)
         m_thread->wait();
     m_finished = true;
-    m_cancel->setText(QStringLiteral("Done"));
+    m_cancel->setText(tr("Done"));
     m_cancel->setEnabled(true);
     // the photos actually finished, also after a cancel
     const int total = static_cast<int>(m_job.photos.size());
@@ -284,10 +327,10 @@ void ProcessWindow::onFinished(const RunSummary& summary)
     m_percentage->setText(progressPercentText(done, total));
     m_totalProcess->setText(progressCountText(done, total));
     // no photo is being processed any more; the status line has the outcome
-    m_image->setText(summary.cancelled ? QStringLiteral("Processing stopped.")
-                                       : QStringLiteral("Processing finished."));
+    m_image->setText(summary.cancelled ? tr("Processing stopped.") : tr("Processing finished."));
+    m_status->setText(runStepCaption(RunStep::Finished, QString(), &summary));
     if (!m_failures.isEmpty()) {
-        m_failureList->setPlainText(QStringLiteral("Failed photos:\n") + m_failures.join(u'\n'));
+        m_failureList->setPlainText(tr("Failed photos:") + u'\n' + m_failures.join(u'\n'));
         // a few lines high; a longer list scrolls
         m_failureList->setMaximumHeight(m_failureList->fontMetrics().lineSpacing() * 7);
         m_failureList->show();
@@ -295,9 +338,8 @@ void ProcessWindow::onFinished(const RunSummary& summary)
     }
     m_desktop.hideProgress();
     // for a user who went on with something else meanwhile
-    m_desktop.notify(summary.cancelled ? QStringLiteral("Processing stopped")
-                                       : QStringLiteral("Processing finished"),
-        runOutcomeText(summary));
+    m_desktop.notify(summary.cancelled ? tr("Processing stopped") : tr("Processing finished"),
+        runOutcomeCaption(summary));
     Q_EMIT runFinished(summary.cancelled);
 }
 
@@ -327,7 +369,10 @@ SourceReplacement ProcessWindow::askReplaceSources(int photos)
 {
     if (m_closing)
         return SourceReplacement::Cancel;
-    return dialogs().replaceSources(this, sourceReplacementQuestion(photos));
+    return dialogs().replaceSources(this,
+        photos == 1 ? tr("1 photo of the list would be replaced by an output. Replace it?")
+                    : tr("%n photos of the list would be replaced by outputs. Replace them?",
+                        nullptr, photos));
 }
 
 void ProcessWindow::openFolder(const QString& folder)
@@ -370,10 +415,9 @@ void ProcessWindow::reject()
     // Escape while the run goes on: asked, as cancelling cannot be undone
     if (!m_cancel->isEnabled())
         return; // cancelling already
-    const QMessageBox::StandardButton answer
-        = dialogs().message(this, QMessageBox::Question, QStringLiteral("Cancel processing"),
-            QStringLiteral("Stop processing? The photos saved so far are kept."),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer = dialogs().message(this, QMessageBox::Question,
+        tr("Cancel processing"), tr("Stop processing? The photos saved so far are kept."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes && !m_finished)
         pressCancel();
 }

@@ -25,6 +25,13 @@ class QTimer;
 
 namespace kelbrin::gui {
 
+// How a run ended, in the window's language: runOutcomeText() translated.
+QString runOutcomeCaption(const RunSummary& summary);
+// The status line of a run's step in the window's language ("Status:
+// Applying Filter - Blur"); the outcome's line takes the summary.
+QString runStepCaption(
+    RunStep step, const QString& filterName, const RunSummary* summary = nullptr);
+
 class ProcessWindow : public QDialog {
     Q_OBJECT
 public:

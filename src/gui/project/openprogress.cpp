@@ -12,10 +12,10 @@ OpenProgress::OpenProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmOpenProgress"));
-    setWindowTitle(QStringLiteral("Opening project..."));
+    setWindowTitle(tr("Opening project..."));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Loading project, please wait..."), this));
+    layout->addWidget(new QLabel(tr("Loading project, please wait..."), this));
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
     m_bar->setRange(0, 90);

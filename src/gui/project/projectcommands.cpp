@@ -21,7 +21,10 @@ namespace kelbrin::gui {
 
 namespace {
 
-const QString kFilter = QStringLiteral("Kelbrin Project (*.kbpj)");
+QStringList projectFilter()
+{
+    return { ProjectCommands::tr("Kelbrin Project (*.kbpj)") };
+}
 
 QString title()
 {
@@ -37,6 +40,14 @@ QString withExtension(QString path)
 
 } // namespace
 
+QString shownProjectName(const QString& projectPath)
+{
+    if (projectPath == QLatin1String(kUntitledProject))
+        return ProjectCommands::tr("Untitled.kbpj");
+    const QString name = fileNameOf(projectPath);
+    return name.isEmpty() ? projectPath : name;
+}
+
 ProjectCommands::ProjectCommands(MainWindow& window)
     : m_window(window)
 {
@@ -46,11 +57,8 @@ bool ProjectCommands::changesKeptOrDropped()
 {
     if (!m_window.isModified())
         return true;
-    const QString& projectPath = m_window.projectPath();
-    const bool named = projectPath != QLatin1String(kUntitledProject);
-    const QString name = named ? fileNameOf(projectPath) : projectPath;
-    const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(
-        &m_window, title(), QStringLiteral("Save changes to ") + name + QLatin1Char('?'));
+    const QMessageBox::StandardButton answer = dialogs().askYesNoCancel(&m_window, title(),
+        tr("Save changes to %1?").arg(shownProjectName(m_window.projectPath())));
     if (answer == QMessageBox::Cancel)
         return false;
     // Yes, then a save that is cancelled or fails: the command stops, so the
@@ -99,7 +107,7 @@ bool ProjectCommands::saveProjectAs()
     const bool named = projectPath != QLatin1String(kUntitledProject);
     const QString offered = named ? projectPath : lastFolder(FolderKind::Projects);
     const QString chosen = withExtension(
-        dialogs().saveFileName(&m_window, QStringLiteral("Save Project"), offered, { kFilter }));
+        dialogs().saveFileName(&m_window, tr("Save Project"), offered, projectFilter()));
     if (chosen.isEmpty())
         return false;
     rememberFolder(FolderKind::Projects, chosen);
@@ -116,7 +124,7 @@ void ProjectCommands::openProject()
     if (!changesKeptOrDropped())
         return;
     const QString chosen = dialogs().openFileName(
-        &m_window, QStringLiteral("Open Project"), lastFolder(FolderKind::Projects), { kFilter });
+        &m_window, tr("Open Project"), lastFolder(FolderKind::Projects), projectFilter());
     if (chosen.isEmpty())
         return;
     rememberFolder(FolderKind::Projects, chosen);
@@ -128,8 +136,8 @@ void ProjectCommands::openProject()
 void ProjectCommands::openRecentProject(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        dialogs().warning(&m_window, QStringLiteral("Open Project"),
-            QStringLiteral("The project %1 is no longer there.").arg(path));
+        dialogs().warning(
+            &m_window, tr("Open Project"), tr("The project %1 is no longer there.").arg(path));
         return;
     }
     if (!changesKeptOrDropped())
@@ -157,13 +165,16 @@ namespace {
 QString missingPhotosMessage(const QStringList& missing)
 {
     constexpr qsizetype kShown = 20;
-    QString text = missing.size() == 1
-        ? QStringLiteral("1 photo of the project was not found:")
-        : QStringLiteral("%1 photos of the project were not found:").arg(missing.size());
+    const int count = static_cast<int>(missing.size());
+    QString text = count == 1
+        ? ProjectCommands::tr("1 photo of the project was not found:")
+        : ProjectCommands::tr("%n photos of the project were not found:", nullptr, count);
     for (qsizetype i = 0; i < std::min(missing.size(), kShown); ++i)
         text += QLatin1Char('\n') + QDir::toNativeSeparators(missing[i]);
     if (missing.size() > kShown)
-        text += QStringLiteral("\n... and %1 more").arg(missing.size() - kShown);
+        text += QLatin1Char('\n')
+            + ProjectCommands::tr(
+                "... and %n more", nullptr, static_cast<int>(missing.size() - kShown));
     return text;
 }
 
@@ -196,7 +207,7 @@ bool ProjectCommands::readProjectFile(const QString& path)
     m_window.restartHistory();
     rememberRecentProject(path);
     if (!result.missingPhotos.isEmpty())
-        dialogs().message(&m_window, QMessageBox::Warning, QStringLiteral("Open Project"),
+        dialogs().message(&m_window, QMessageBox::Warning, tr("Open Project"),
             missingPhotosMessage(result.missingPhotos), QMessageBox::Ok, QMessageBox::Ok);
     return result.complete;
 }

@@ -3,13 +3,20 @@
 // project named on the command line. They replace or write the window's job
 // and keep its project path and modified flag; every question goes through
 // the dialog seam.
+#include <QCoreApplication>
 #include <QString>
 
 namespace kelbrin::gui {
 
 class MainWindow;
 
+// A project as prompts name it: its file name, or the untitled project's
+// name in the window's language.
+QString shownProjectName(const QString& projectPath);
+
 class ProjectCommands {
+    Q_DECLARE_TR_FUNCTIONS(ProjectCommands)
+
 public:
     explicit ProjectCommands(MainWindow& window);
     virtual ~ProjectCommands() = default;

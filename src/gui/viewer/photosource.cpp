@@ -3,6 +3,7 @@
 #include "core/imaging/render.h"
 #include "gui/viewer/imageconvert.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kelbrin::gui {
@@ -13,7 +14,8 @@ namespace {
 QString readable(const QString& reason)
 {
     if (reason.contains(QLatin1String("not in a known format")))
-        return QStringLiteral("The file is not a photo in a format that can be read.");
+        return QCoreApplication::translate(
+            "kelbrin::gui::ImageViewer", "The file is not a photo in a format that can be read.");
     return reason;
 }
 
@@ -25,7 +27,8 @@ PhotoPreview loadPreview(const QString& path, int page, const QSize& maxSize)
     const QFileInfo info(path);
     preview.fileExists = info.isFile();
     if (!preview.fileExists) {
-        preview.error = QStringLiteral("The file does not exist.");
+        preview.error
+            = QCoreApplication::translate("kelbrin::gui::ImageViewer", "The file does not exist.");
         return preview;
     }
     preview.fileSize = info.size();
@@ -56,7 +59,8 @@ PhotoPreview loadPreview(const QString& path, int page, const QSize& maxSize)
     preview.fullSize = rendering->photoSize;
     preview.image = toQImage(rendering->pixels);
     if (preview.image.isNull()) {
-        preview.error = QStringLiteral("The photo could not be rendered.");
+        preview.error = QCoreApplication::translate(
+            "kelbrin::gui::ImageViewer", "The photo could not be rendered.");
         return preview;
     }
     preview.opened = true;
