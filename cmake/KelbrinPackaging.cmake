@@ -74,6 +74,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: what dpkg-shlibdeps finds the executable linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so invisible to dpkg-shlibdeps: the EMF reader, the
-# ImageMagick coders for IFF/LBM and WMF, and the default watermark font.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libemf2svg1, libmagickcore-6.q16-6-extra, fonts-liberation2")
+# ImageMagick coders for IFF/LBM and WMF, the default watermark font, and
+# Qt's translations of its standard buttons and dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "libemf2svg1, libmagickcore-6.q16-6-extra, fonts-liberation2, qt6-translations-l10n")
 include(CPack)

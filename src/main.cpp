@@ -2,12 +2,14 @@
 #include "core/imaging/startup.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splashwindow.h"
+#include "gui/app/translations.h"
 #include "gui/project/projectcommands.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <clocale>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -19,13 +21,21 @@ int main(int argc, char** argv)
     const kelbrin::Outcome engine = kelbrin::imaging::startEngine(argv[0]);
 
     QApplication app(argc, argv);
+    // Qt has set the C library's locale from the environment; the imaging
+    // libraries read and write numbers in files and option strings, and a
+    // German decimal comma must not reach them. Qt's own number and date
+    // formats for the window still follow QLocale::system().
+    std::setlocale(LC_NUMERIC, "C");
+    const kelbrin::gui::Translations translations;
     QApplication::setApplicationName(QStringLiteral("Kelbrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelbrin Pro"));
     QApplication::setApplicationVersion(QStringLiteral(KELBRIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelbrin"));
     if (!engine) {
         QMessageBox::critical(nullptr, QStringLiteral("Kelbrin Pro"),
-            QStringLiteral("The imaging engine could not start:\n%1").arg(engine.reason()));
+            QCoreApplication::translate(
+                "kelbrin::gui::MainWindow", "The imaging engine could not start:\n%1")
+                .arg(engine.reason()));
         return 1;
     }
 

@@ -1,10 +1,12 @@
 // The main window: start-up state, the wizard and its commands, the help,
-// output folder and About commands, and the save prompt on closing.
+// output folder and About commands, the save prompt on closing, and the
+// window in German.
 #include "core/filters/catalogue.h"
 #include "core/project/projectfile.h"
 #include "gui/app/aboutdialog.h"
 #include "gui/app/jobhistory.h"
 #include "gui/app/mainwindow.h"
+#include "gui/app/translations.h"
 #include "gui/filters/filterpage.h"
 #include "gui/output/namepreview.h"
 #include "gui/photos/photolistmodel.h"
@@ -18,6 +20,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -26,6 +29,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -33,6 +38,8 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
+
+#include <memory>
 
 using kelbrin::test::RecordingWindow;
 using kelbrin::test::ScriptedDialogs;
@@ -67,6 +74,36 @@ private:
     static QAction* command(QObject* window, const QString& name)
     {
         return child<QAction>(window, qPrintable(name));
+    }
+
+    // Every object name of the window and its children, sorted.
+    static QStringList objectNames(QObject* window)
+    {
+        QStringList names;
+        for (QObject* object : window->findChildren<QObject*>())
+            if (!object->objectName().isEmpty())
+                names << object->objectName();
+        names.sort();
+        return names;
+    }
+
+    // The mnemonic letters of the captions ("&&" is an ampersand) are unique.
+    static void checkUnique(const QString& where, const QStringList& captions)
+    {
+        QMap<QChar, QString> owner;
+        for (const QString& caption : captions) {
+            for (qsizetype i = caption.indexOf(u'&'); i >= 0 && i + 1 < caption.size();
+                 i = caption.indexOf(u'&', i + 2)) {
+                if (caption[i + 1] == u'&')
+                    continue;
+                const QChar key = caption[i + 1].toLower();
+                QVERIFY2(!owner.contains(key),
+                    qPrintable(QStringLiteral("%1: \"%2\" and \"%3\"")
+                                   .arg(where, owner.value(key), caption)));
+                owner.insert(key, caption);
+                break;
+            }
+        }
     }
 
 private Q_SLOTS:
@@ -151,13 +188,24 @@ private Q_SLOTS:
     void fitsASmallScreenOnEveryPage_data()
     {
         QTest::addColumn<int>("page");
-        QTest::newRow("photos") << 0;
-        QTest::newRow("filters") << 1;
-        QTest::newRow("output") << 2;
+        QTest::addColumn<bool>("german");
+        QTest::newRow("photos") << 0 << false;
+        QTest::newRow("filters") << 1 << false;
+        QTest::newRow("output") << 2 << false;
+        // German captions are longer
+        QTest::newRow("photos, German") << 0 << true;
+        QTest::newRow("filters, German") << 1 << true;
+        QTest::newRow("output, German") << 2 << true;
     }
     void fitsASmallScreenOnEveryPage()
     {
         QFETCH(int, page);
+        QFETCH(bool, german);
+        std::unique_ptr<gui::Translations> translations;
+        if (german) {
+            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
+            QVERIFY(translations->programTranslated());
+        }
         RecordingWindow window(options());
         window.show();
         const QSize room(960, 540 - 60);
@@ -176,8 +224,18 @@ private Q_SLOTS:
     // Every dialog's least size fits the same small screen: the token
     // windows of the output page, the processing window, the overwrite
     // prompt, the project's opening progress, About and the names preview.
+    void everyDialogFitsASmallScreen_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
     void everyDialogFitsASmallScreen()
     {
+        QFETCH(bool, german);
+        std::unique_ptr<gui::Translations> translations;
+        if (german)
+            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
         RecordingWindow window(options());
         QList<QDialog*> dialogs = window.findChildren<QDialog*>();
         QVERIFY(dialogs.size() >= 3); // the counter, date and time windows
@@ -204,6 +262,106 @@ private Q_SLOTS:
                                .arg(needed.width())
                                .arg(needed.height())));
         }
+    }
+
+    // With LANGUAGE=de the window speaks German: its page buttons, menus,
+    // pages, the filter menu from the catalogue and Qt's own buttons; the
+    // object names tests and project files rely on are the same as in English.
+    void germanWindow()
+    {
+        QStringList englishNames;
+        {
+            RecordingWindow english(options());
+            englishNames = objectNames(&english);
+        }
+        gui::Translations translations(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY(translations.programTranslated());
+        QVERIFY(translations.qtTranslated());
+        RecordingWindow window(options());
+        QCOMPARE(objectNames(&window), englishNames);
+
+        const struct {
+            const char* button;
+            const char* caption;
+        } buttons[] = {
+            { "cmdPhoto", "&Fotos hinzufügen" },
+            { "cmdFilter", "Fil&ter hinzufügen" },
+            { "cmdOutput", "A&usgabe" },
+            { "cmdProcess", "&Verarbeiten" },
+        };
+        for (const auto& [name, caption] : buttons)
+            QCOMPARE(child<QPushButton>(&window, name)->text(), QString::fromUtf8(caption));
+        QCOMPARE(child<QMenu>(&window, "mnuFile")->title(), QStringLiteral("&Datei"));
+        QCOMPARE(child<QMenu>(&window, "mnuWizard")->title(), QStringLiteral("&Assistent"));
+        QCOMPARE(
+            command(&window, "cmdSaveAs")->text(), QStringLiteral("Projekt speichern &unter…"));
+        QCOMPARE(child<QLabel>(&window, "lblStatus")->text(),
+            QStringLiteral("Schritt 1: Fotos zur Stapelverarbeitung hinzufügen"));
+        // the three pages
+        QCOMPARE(child<QGroupBox>(&window, "gbPhoto")->title(), QStringLiteral("Fotos"));
+        QCOMPARE(child<QLabel>(&window, "lblTotal")->text(), QStringLiteral("Gesamt: 0"));
+        QCOMPARE(
+            child<QGroupBox>(&window, "gbFilterSettings")->title(), QStringLiteral("Filterkette"));
+        QCOMPARE(child<QCheckBox>(&window, "chkAspectRatio")->text(),
+            QStringLiteral("Seitenverhältnis beibehalten"));
+        QCOMPARE(child<QGroupBox>(&window, "gbOutput")->title(), QStringLiteral("Ausgabe"));
+        QCOMPARE(child<QCheckBox>(&window, "chkOpenFolder")->text(),
+            QStringLiteral("Ausgabeordner nach der Verarbeitung öffnen"));
+        // the catalogue's names in the filter menu
+        QCOMPARE(child<QMenu>(&window, "mnuFilter_Effects")->title(), QStringLiteral("Effekte"));
+        QCOMPARE(command(&window, "mnuFilter_Blur")->text(), QStringLiteral("Weichzeichnen"));
+        // Qt's own
+        QCOMPARE(
+            QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+
+    // In German as in English, a mnemonic (Alt + letter) belongs to one entry
+    // of a menu, and to one control of the window (its menu titles included).
+    void mnemonicsAreUnique_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
+    void mnemonicsAreUnique()
+    {
+        QFETCH(bool, german);
+        std::unique_ptr<gui::Translations> translations;
+        if (german)
+            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
+        RecordingWindow window(options());
+        for (QMenu* menu : window.findChildren<QMenu*>()) {
+            QStringList captions;
+            for (QAction* action : menu->actions())
+                captions << action->text();
+            checkUnique(menu->objectName(), captions);
+        }
+        QStringList captions;
+        for (QAction* action : window.menuBar()->actions())
+            captions << action->text();
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            captions << button->text();
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->buddy())
+                captions << label->text();
+        for (QGroupBox* box : window.findChildren<QGroupBox*>())
+            captions << box->title();
+        checkUnique(window.objectName(), captions);
+    }
+
+    // English plural forms come from the plural-only English translation,
+    // found by the context tr() gives (the class with its namespaces).
+    void englishPlurals()
+    {
+        gui::Translations translations(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(translations.programTranslated());
+        const char* const text = "%n preset file(s) cannot be used";
+        QCOMPARE(QCoreApplication::translate("kelbrin::gui::PresetMenu", text, nullptr, 1),
+            QStringLiteral("1 preset file cannot be used"));
+        QCOMPARE(QCoreApplication::translate("kelbrin::gui::PresetMenu", text, nullptr, 3),
+            QStringLiteral("3 preset files cannot be used"));
+        // English has no translation of Qt's own: none is installed
+        QVERIFY(!translations.qtTranslated());
     }
 
     void wizardButtonCaptions_data()
