@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>Add &amp;Photos</source>
-        <translation>&amp;Fotos hinzufügen</translation>
+        <translation>&amp;Fotos</translation>
     </message>
     <message>
         <source>Step 1. Add Photo for batch processing</source>
@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>Add Fil&amp;ters</source>
-        <translation>Fil&amp;ter hinzufügen</translation>
+        <translation>Fil&amp;ter</translation>
     </message>
     <message>
         <source>Step 2. Add Filters</source>
@@ -672,7 +672,7 @@ Pfad: %1</translation>
     </message>
     <message>
         <source>no limit</source>
-        <translation>keine Grenze</translation>
+        <translation>unbegrenzt</translation>
     </message>
     <message>
         <source>KB</source>

@@ -284,8 +284,8 @@ private Q_SLOTS:
             const char* button;
             const char* caption;
         } buttons[] = {
-            { "cmdPhoto", "&Fotos hinzufügen" },
-            { "cmdFilter", "Fil&ter hinzufügen" },
+            { "cmdPhoto", "&Fotos" },
+            { "cmdFilter", "Fil&ter" },
             { "cmdOutput", "A&usgabe" },
             { "cmdProcess", "&Verarbeiten" },
         };

@@ -93,13 +93,16 @@ FormatBox::FormatBox(const JobBinding& binding, QWidget* parent)
     m_maxKBLabel = make::label("lblMaxKB", tr("At most"), this);
     m_maxKB = make::named(new QLineEdit(this), "txtMaxKB");
     m_maxKB->setValidator(new QIntValidator(0, 99999999, m_maxKB));
-    m_maxKB->setMaximumWidth(m_maxKB->fontMetrics().horizontalAdvance(QStringLiteral("0000000"))
-        + 2 * m_maxKB->fontMetrics().averageCharWidth());
     m_maxKB->setToolTip(
         tr("For each photo, the highest quality (up to the one set) whose file is at most this "
            "many KB (1 KB = 1000 bytes); a photo that is larger even at the lowest quality is "
            "saved at it and marked. 0: no limit."));
     m_maxKB->setPlaceholderText(tr("no limit"));
+    // room for seven digits, or for the empty box's word where that is longer
+    const QFontMetrics metrics = m_maxKB->fontMetrics();
+    m_maxKB->setMaximumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("0000000")),
+                                 metrics.horizontalAdvance(m_maxKB->placeholderText()))
+        + 2 * metrics.averageCharWidth());
     m_maxKBLabel->setBuddy(m_maxKB);
     m_maxKBUnit = make::label("lblMaxKBUnit", tr("KB"), this);
     top->addWidget(m_maxKBLabel);
