@@ -117,6 +117,42 @@ class TestProcessWindow : public QObject {
     }
 
 private Q_SLOTS:
+    // The window words the outcome itself, for its translation; untranslated
+    // it is the run's English line, word for word.
+    void outcomeCaptionIsTheRunsLine_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("upToDate");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("completed") << 7 << 1 << 0 << 2 << false << false;
+        QTest::newRow("up to date") << 3 << 995 << 990 << 0 << false << false;
+        QTest::newRow("nothing saved") << 0 << 0 << 0 << 4 << false << false;
+        QTest::newRow("cancelled") << 2 << 0 << 0 << 0 << true << false;
+        QTest::newRow("aborted") << 2 << 1 << 0 << 0 << true << true;
+    }
+    void outcomeCaptionIsTheRunsLine()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, skipped);
+        QFETCH(int, upToDate);
+        QFETCH(int, failed);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, aborted);
+        kelbrin::RunSummary summary;
+        summary.saved = saved;
+        summary.skipped = skipped;
+        summary.upToDate = upToDate;
+        summary.failed = failed;
+        summary.cancelled = cancelled;
+        summary.aborted = aborted;
+        QCOMPARE(gui::runOutcomeCaption(summary), kelbrin::runOutcomeText(summary));
+        QCOMPARE(gui::runStepCaption(kelbrin::RunStep::Finished, QString(), &summary),
+            QStringLiteral("Status: ") + kelbrin::runOutcomeText(summary));
+    }
+
     void threePhotosThenDone()
     {
         const QString out = m_dir.filePath(QStringLiteral("three"));

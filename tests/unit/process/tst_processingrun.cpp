@@ -92,6 +92,7 @@ public:
     QStringList questions;
     QStringList lines;
     QStringList statuses;
+    QList<QPair<RunStep, QString>> steps;
     QList<QPair<int, int>> progressSeen;
     QQueue<OverwriteAnswer> answers;
     QStringList actions;
@@ -116,6 +117,11 @@ public:
     {
         QMutexLocker lock(&mutex);
         statuses << text;
+    }
+    void stepChanged(RunStep step, const QString& filterName) override
+    {
+        QMutexLocker lock(&mutex);
+        steps << qMakePair(step, filterName);
     }
     void progress(int done, int total) override
     {
@@ -246,6 +252,13 @@ private Q_SLOTS:
         QVERIFY(rec.statuses.contains(QStringLiteral("Status: Applying Filter - Blur")));
         QVERIFY(!rec.statuses.contains(QStringLiteral("Status: Applying Filter - Sepia")));
         QVERIFY(rec.statuses.contains(QStringLiteral("Status: Opening image failed...")));
+        // each status line comes with its step as data too
+        QCOMPARE(rec.steps.size(), rec.statuses.size());
+        QCOMPARE(rec.steps.count(qMakePair(RunStep::ApplyingFilter, QStringLiteral("Blur"))),
+            rec.statuses.count(QStringLiteral("Status: Applying Filter - Blur")));
+        QCOMPARE(rec.steps.count(qMakePair(RunStep::OpeningFailed, QString())),
+            rec.statuses.count(QStringLiteral("Status: Opening image failed...")));
+        QCOMPARE(rec.steps.last(), qMakePair(RunStep::Finished, QString()));
         QCOMPARE(rec.actions, (QStringList { QStringLiteral("open ") + out(), "sound" }));
     }
 
