@@ -958,6 +958,21 @@ Pfad: %1</translation>
     </message>
 </context>
 <context>
+    <name>kelbrin::gui::JobHistory</name>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Filter Chain</source>
+        <translation>Filterkette</translation>
+    </message>
+    <message>
+        <source>Output Settings</source>
+        <translation>Ausgabeeinstellungen</translation>
+    </message>
+</context>
+<context>
     <name>kelbrin::gui::MainWindow</name>
     <message>
         <source>Step 1. Add Photo for batch processing</source>
@@ -1116,6 +1131,26 @@ Pfad: %1</translation>
 %1</source>
         <translation>Die Bildverarbeitung konnte nicht gestartet werden:
 %1</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+Z</source>
+        <translation>Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>Ctrl+Y</source>
+        <translation>Ctrl+Y</translation>
     </message>
 </context>
 <context>
