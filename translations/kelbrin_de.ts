@@ -2129,6 +2129,26 @@ Pfad: %1</translation>
         <source>Edit %1</source>
         <translation>%1 bearbeiten</translation>
     </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>The photo at its own size (the wheel zooms in and out)</source>
+        <translation>Das Foto in Originalgröße (das Mausrad vergrößert und verkleinert)</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>The whole photo in the picture</source>
+        <translation>Das ganze Foto im Bild</translation>
+    </message>
+    <message>
+        <source>The photo after the filters above this one</source>
+        <translation>Das Foto nach den Filtern über diesem</translation>
+    </message>
 </context>
 <context>
     <name>kelbrin::gui::editor::FlipPanel</name>
