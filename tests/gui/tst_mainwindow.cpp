@@ -61,6 +61,18 @@ private:
     QTemporaryDir m_program;
 
     gui::MainWindow::Options options() const { return { m_program.path() }; }
+    // The window's texts in German while the object lives (none when
+    // `german` is false).
+    static std::unique_ptr<gui::Translations> inGerman(bool german)
+    {
+        return german ? std::make_unique<gui::Translations>(QLocale(QLocale::German)) : nullptr;
+    }
+    static void addLanguageRows()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
 
     template<class T> static T* child(QObject* window, const char* name)
     {
@@ -201,11 +213,9 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         QFETCH(bool, german);
-        std::unique_ptr<gui::Translations> translations;
-        if (german) {
-            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
+        const std::unique_ptr<gui::Translations> translations = inGerman(german);
+        if (german)
             QVERIFY(translations->programTranslated());
-        }
         RecordingWindow window(options());
         window.show();
         const QSize room(960, 540 - 60);
@@ -224,18 +234,11 @@ private Q_SLOTS:
     // Every dialog's least size fits the same small screen: the token
     // windows of the output page, the processing window, the overwrite
     // prompt, the project's opening progress, About and the names preview.
-    void everyDialogFitsASmallScreen_data()
-    {
-        QTest::addColumn<bool>("german");
-        QTest::newRow("English") << false;
-        QTest::newRow("German") << true;
-    }
+    void everyDialogFitsASmallScreen_data() { addLanguageRows(); }
     void everyDialogFitsASmallScreen()
     {
         QFETCH(bool, german);
-        std::unique_ptr<gui::Translations> translations;
-        if (german)
-            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
+        const std::unique_ptr<gui::Translations> translations = inGerman(german);
         RecordingWindow window(options());
         QList<QDialog*> dialogs = window.findChildren<QDialog*>();
         QVERIFY(dialogs.size() >= 3); // the counter, date and time windows
@@ -317,18 +320,11 @@ private Q_SLOTS:
 
     // In German as in English, a mnemonic (Alt + letter) belongs to one entry
     // of a menu, and to one control of the window (its menu titles included).
-    void mnemonicsAreUnique_data()
-    {
-        QTest::addColumn<bool>("german");
-        QTest::newRow("English") << false;
-        QTest::newRow("German") << true;
-    }
+    void mnemonicsAreUnique_data() { addLanguageRows(); }
     void mnemonicsAreUnique()
     {
         QFETCH(bool, german);
-        std::unique_ptr<gui::Translations> translations;
-        if (german)
-            translations = std::make_unique<gui::Translations>(QLocale(QLocale::German));
+        const std::unique_ptr<gui::Translations> translations = inGerman(german);
         RecordingWindow window(options());
         for (QMenu* menu : window.findChildren<QMenu*>()) {
             QStringList captions;
