@@ -948,6 +948,15 @@ Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWid
         return Result<EmbeddedPreview>::failure("no embedded preview: " + why);
     };
     const std::string path = internal::literalPath(named);
+    {
+        // only an ISO media file (an "ftyp" box first) can be a HEIF: every
+        // other quick look leaves here, before the content checks its own
+        // load makes next
+        std::ifstream in(path, std::ios::binary);
+        char head[8] = {};
+        if (!in.read(head, sizeof head) || std::string_view(head + 4, 4) != "ftyp")
+            return none("not a HEIF file");
+    }
     const Result<internal::Decision> d = internal::decide(path);
     if (!d || d->route != internal::Route::Vips || d->loader != "VipsForeignLoadHeifFile")
         return none("not a HEIF file");

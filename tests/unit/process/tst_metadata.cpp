@@ -143,6 +143,30 @@ QJsonObject tagsOf(const QString& path)
     return QJsonDocument::fromJson(json).array().at(0).toObject();
 }
 
+// An output saved whole and upright at width x height, whose tags exiftool
+// reads without a warning: its tags and their dump, or why not.
+struct SavedTags {
+    QString problem;
+    QJsonObject tags;
+    QString dump;
+};
+SavedTags savedTags(const QString& output, int width, int height)
+{
+    SavedTags saved;
+    if (output.isEmpty()) {
+        saved.problem = QStringLiteral("the photo was not saved");
+        return saved;
+    }
+    saved.problem = pictureProblem(output, width, height);
+    if (!saved.problem.isEmpty())
+        return saved;
+    saved.tags = tagsOf(output);
+    saved.dump = QString::fromUtf8(QJsonDocument(saved.tags).toJson());
+    if (saved.tags.contains("ExifTool:Warning"))
+        saved.problem = saved.dump;
+    return saved;
+}
+
 // The tags of a JPEG XL file decoded to PNG by the format's own decoder:
 // where the colour profile of the code stream shows.
 QJsonObject decodedJxlTags(const QString& path)
@@ -410,14 +434,10 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, height);
         const QString output = runOne(m_photo, format, ticked, resized);
-        QVERIFY2(!output.isEmpty(), "the photo was not saved");
-
-        const QString problem = pictureProblem(output, width, height);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-        const QJsonObject tags = tagsOf(output);
-        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
-        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        const SavedTags saved = savedTags(output, width, height);
+        QVERIFY2(saved.problem.isEmpty(), qPrintable(saved.problem));
+        const QJsonObject& tags = saved.tags;
+        const QString& dump = saved.dump;
         for (const char* tag : kCameraTags) {
             const QString key = QLatin1String(tag);
             if (withoutIptc(format) && key.startsWith("IPTC:"))
@@ -585,14 +605,10 @@ private Q_SLOTS:
         const QJsonObject before = tagsOf(source);
         QCOMPARE(before.value("IFD0:Orientation").toInt(), 6);
         const QString output = runOne(source, format, true, false);
-        QVERIFY2(!output.isEmpty(), "the photo was not saved");
-
-        const QString problem = pictureProblem(output, kWidth, kHeight);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-        const QJsonObject tags = tagsOf(output);
-        const QString dump = QString::fromUtf8(QJsonDocument(tags).toJson());
-        QVERIFY2(!tags.contains("ExifTool:Warning"), qPrintable(dump));
+        const SavedTags saved = savedTags(output, kWidth, kHeight);
+        QVERIFY2(saved.problem.isEmpty(), qPrintable(saved.problem));
+        const QJsonObject& tags = saved.tags;
+        const QString& dump = saved.dump;
         for (const char* tag : kCameraTags) {
             const QString key = QLatin1String(tag);
             QVERIFY2(before.contains(key), tag);
