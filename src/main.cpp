@@ -1,74 +1,55 @@
+// The kelbrin command: runs a project without a window (--process, --watch,
+// --help, --version) or hands its process over to the window's program.
+//
+// The window lives in an executable of its own (kelbrin-window), so that a
+// command-line run, a shard or a watch folder's run loads none of the widget
+// libraries and pays only for what a batch uses.
 #include "cli/cli.h"
-#include "core/imaging/startup.h"
-#include "gui/app/mainwindow.h"
-#include "gui/app/splashwindow.h"
-#include "gui/app/translations.h"
-#include "gui/project/projectcommands.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
 
-#include <clocale>
-#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Replaces this process with the window's program, with the same arguments
+// (argv[0] too, which the desktop matches the window by); returns only when
+// it could not be started.
+int startWindow(char** argv)
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
+    // installed: in the package's own folder; a build tree: beside this one
+    const fs::path candidates[]
+        = { (folder / KELBRIN_WINDOW_FOLDER / "kelbrin-window").lexically_normal(),
+              folder / "kelbrin-window" };
+    for (const fs::path& candidate : candidates) {
+        ::execv(candidate.c_str(), argv);
+        if (errno != ENOENT) {
+            std::cerr << "kelbrin: cannot start the window (" << candidate.string()
+                      << "): " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "kelbrin: the window is not installed (looked for " << candidates[0].string()
+              << ")\n"
+              << "Run a project without it: kelbrin --process PROJECT.kbpj\n";
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // the command line starts the engine itself, as a batch needs it
     if (kelbrin::cli::wantsCommandLine(argc, argv))
         return kelbrin::cli::run(argc, argv);
-
-    const kelbrin::Outcome engine = kelbrin::imaging::startEngine(argv[0]);
-
-    QApplication app(argc, argv);
-    // Qt has set the C library's locale from the environment; the imaging
-    // libraries read and write numbers in files and option strings, and a
-    // German decimal comma must not reach them. Qt's own number and date
-    // formats for the window still follow QLocale::system().
-    std::setlocale(LC_NUMERIC, "C");
-    const kelbrin::gui::Translations translations;
-    QApplication::setApplicationName(QStringLiteral("Kelbrin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelbrin Pro"));
-    QApplication::setApplicationVersion(QStringLiteral(KELBRIN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("kelbrin"));
-    if (!engine) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kelbrin Pro"),
-            QCoreApplication::translate(
-                "kelbrin::gui::MainWindow", "The imaging engine could not start:\n%1")
-                .arg(engine.reason()));
-        return 1;
-    }
-
-    // The first argument that is not an option names a project to open.
-    bool splash = true;
-    QString project;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--no-splash"))
-            splash = false;
-        else if (project.isEmpty() && !args.at(i).startsWith(QLatin1String("--")))
-            project = args.at(i);
-    }
-
-    std::unique_ptr<kelbrin::gui::MainWindow> window;
-    auto showMainWindow = [&] {
-        window = std::make_unique<kelbrin::gui::MainWindow>();
-        window->show();
-        if (!project.isEmpty())
-            window->projectCommands()->openProjectFromCommandLine(project);
-    };
-
-    std::unique_ptr<kelbrin::gui::SplashWindow> splashWindow;
-    if (splash) {
-        splashWindow = std::make_unique<kelbrin::gui::SplashWindow>();
-        splashWindow->show();
-        QApplication::processEvents();
-        QTimer::singleShot(kelbrin::gui::kSplashMilliseconds, [&] {
-            showMainWindow();
-            splashWindow->finish(window.get());
-        });
-    } else {
-        showMainWindow();
-    }
-    return app.exec();
+    return startWindow(argv);
 }

@@ -51,7 +51,8 @@ fs::path executableFolder(const char* argv0)
 }
 
 // Where data/policy.xml lives: next to the executable (a build tree or a
-// portable install), in the install prefix, or in the source tree.
+// portable install), in the install prefix (from bin/ or lib/kelbrin/), or
+// in the source tree.
 std::string findPolicyFolder(const char* argv0)
 {
     std::vector<fs::path> candidates;
@@ -60,6 +61,8 @@ std::string findPolicyFolder(const char* argv0)
         candidates.push_back(exeDir / "data");
         candidates.push_back(exeDir.parent_path() / "data");
         candidates.push_back(exeDir.parent_path() / "share" / "kelbrin");
+        // the window's program, in the package's folder under lib/
+        candidates.push_back(exeDir.parent_path().parent_path() / "share" / "kelbrin");
     }
 #ifdef KELBRIN_INSTALL_DATA_DIR
     candidates.emplace_back(KELBRIN_INSTALL_DATA_DIR);

@@ -69,6 +69,7 @@ QStringList expectedFiles()
 {
     QStringList files = {
         QStringLiteral("usr/bin/kelbrin"),
+        QStringLiteral("usr/lib/kelbrin/kelbrin-window"),
         QStringLiteral("usr/lib/systemd/user/kelbrin-watch@.service"),
         QStringLiteral("usr/share/applications/kelbrin.desktop"),
         QStringLiteral("usr/share/bash-completion/completions/kelbrin"),
@@ -408,6 +409,14 @@ private Q_SLOTS:
         QCOMPARE(version.exitCode, 0);
         QVERIFY2(version.out.startsWith(QStringLiteral("kelbrin " KELBRIN_VERSION " (libvips ")),
             qPrintable(version.out));
+        // the command-line program loads no widget library: those are the
+        // window's, in a program of its own
+        const Ran libraries = run(QStringLiteral("ldd"), { program() });
+        QCOMPARE(libraries.exitCode, 0);
+        QVERIFY2(libraries.out.contains(QLatin1String("libQt6Core"))
+                && !libraries.out.contains(QLatin1String("libQt6Gui"))
+                && !libraries.out.contains(QLatin1String("libQt6Widgets")),
+            qPrintable(libraries.out));
 
         // A photo in a folder of its own, outside the build and source trees,
         // and a BMP 20,000 pixels wide: ImageMagick reads it through libvips'

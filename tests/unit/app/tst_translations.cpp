@@ -156,7 +156,7 @@ private Q_SLOTS:
         // the sources and options of the build's update_translations target;
         // with the include path lupdate finds each class's namespace
         QStringList arguments { QStringLiteral("src/gui"), QStringLiteral("src/core"),
-            QStringLiteral("src/main.cpp"), QStringLiteral("-I"), QStringLiteral("src"),
+            QStringLiteral("src/windowmain.cpp"), QStringLiteral("-I"), QStringLiteral("src"),
             QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
             QStringLiteral("-silent") };
         if (file == QLatin1String("kelbrin_en.ts"))

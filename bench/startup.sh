@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# What a small job costs beyond its pixels. The standard job (sharpen once,
+# brightness +10, the text watermark, resize to 1600 x 1200 keeping the ratio,
+# JPEG quality 75) on 2 MP JPEGs (1732 px on the long side, made from the
+# corpus' photos):
+#   one photo    kelbrin --process of one photo, against `vips thumbnail` of
+#                the same photo to the same size and quality (decode, resize,
+#                encode: the least any tool does), and against the window's
+#                program running the same project (kelbrin-window --process:
+#                the command as it was when the window lived in it, with the
+#                widget libraries loaded);
+#   batch of 20  the same job over 20 such photos, CPU ms per megapixel.
+# Each figure is the median of ROUNDS runs, the tools interleaved round by
+# round; CPU is the process' task clock (user + system of every thread).
+#
+# Usage: bench/startup.sh            (ROUNDS=11 CORPUS=/tmp/corpus)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CORPUS=${CORPUS:-/tmp/corpus}
+ROUNDS=${ROUNDS:-11}
+OUT=${OUT:-/tmp/kelbrin-startup}
+export CORPUS
+
+. "$root/bench/common.sh"
+need_packages libvips-tools time fonts-dejavu-core
+need_corpus
+build_kelbrin
+WINDOW="$(dirname "$KELBRIN")/kelbrin-window"
+
+rm -rf "$OUT"
+mkdir -p "$OUT/small"
+mapfile -t sources < <(ls "$CORPUS"/jpeg24/*.jpg | head -n 20)
+for f in "${sources[@]}"; do
+  vips thumbnail "$f" "$OUT/small/$(basename "$f")[Q=92]" 1732 --size down
+done
+mapfile -t small < <(ls "$OUT"/small/*.jpg)
+megapixels=$(for f in "${small[@]}"; do vipsheader -f width "$f"; vipsheader -f height "$f"; done |
+  paste - - | awk '{ s += $1 * $2 } END { printf "%.2f", s / 1e6 }')
+one=${small[0]}
+oneMp=$(echo "$(vipsheader -f width "$one") * $(vipsheader -f height "$one") / 1000000" | bc -l)
+
+write_project "$OUT/one.kbpj" "$OUT/out-one" 4 13 "" "$STANDARD_CHAIN" "$one"
+write_project "$OUT/batch.kbpj" "$OUT/out-batch" 4 13 "" "$STANDARD_CHAIN" "${small[@]}"
+
+# run LABEL COMMAND...: appends "wall_ms cpu_ms" to $OUT/LABEL
+run() {
+  local label=$1 start end
+  shift
+  rm -rf "$OUT"/out-*
+  start=$(date +%s%N)
+  /usr/bin/time -f '%U %S' -o "$OUT/time" "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  read -r user sys <"$OUT/time"
+  echo "$(( (end - start) / 1000000 )) $(echo "($user + $sys) * 1000" | bc)" >>"$OUT/$label"
+}
+
+for ((r = 0; r < ROUNDS; r++)); do
+  run thumbnail vips thumbnail "$one" "$OUT/out-thumb.jpg[Q=75]" 1600 --height 1200
+  run one "$KELBRIN" --process "$OUT/one.kbpj" --quiet
+  run one-window "$WINDOW" --process "$OUT/one.kbpj" --quiet
+  run batch "$KELBRIN" --process "$OUT/batch.kbpj" --quiet
+  run batch-window "$WINDOW" --process "$OUT/batch.kbpj" --quiet
+done
+
+med() { cut -d' ' -f"$2" "$OUT/$1" | median; }
+printf '%-44s %8s %8s\n' "" "wall ms" "CPU ms"
+for label in thumbnail one one-window batch batch-window; do
+  case $label in
+    thumbnail) name="vips thumbnail, one photo" ;;
+    one) name="kelbrin --process, one photo" ;;
+    one-window) name="kelbrin-window --process, one photo" ;;
+    batch) name="kelbrin --process, 20 photos" ;;
+    batch-window) name="kelbrin-window --process, 20 photos" ;;
+  esac
+  printf '%-44s %8s %8s\n' "$name" "$(med $label 1)" "$(med $label 2)"
+done
+t_wall=$(med thumbnail 1) t_cpu=$(med thumbnail 2)
+printf '\none photo (%.2f MP): wall %.2f x, CPU %.2f x vips thumbnail\n' "$oneMp" \
+  "$(echo "$(med one 1) / $t_wall" | bc -l)" "$(echo "$(med one 2) / $t_cpu" | bc -l)"
+printf 'batch (%s MP): %.1f CPU ms per MP (window program: %.1f)\n' "$megapixels" \
+  "$(echo "$(med batch 2) / $megapixels" | bc -l)" "$(echo "$(med batch-window 2) / $megapixels" | bc -l)"
