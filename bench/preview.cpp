@@ -16,8 +16,13 @@
 //
 //   bench_preview PHOTO [ROUNDS] [FIRST]
 //
+// The photos are kept in large memory pages, as in the window, which the
+// kelbrin command starts that way (common/largepages.h); KELBRIN_PAGES=small
+// times them in the kernel's default pages.
+//
 // FIRST names another kind for the chain's first entry, one pass (Dilate:
 // a quick look that needs a larger display copy).
+#include "common/largepages.h"
 #include "core/imaging/previewcache.h"
 #include "core/imaging/startup.h"
 
@@ -31,7 +36,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace kelbrin;
 
@@ -76,6 +84,12 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_preview PHOTO [ROUNDS]\n");
         return 2;
+    }
+    const char* pages = std::getenv("KELBRIN_PAGES");
+    if (!largepages::settle() && !(pages && std::string_view(pages) == "small")) {
+        largepages::askBeforeExec();
+        ::execv("/proc/self/exe", argv); // returns only when it fails
+        largepages::settle();
     }
     if (!imaging::startEngine(argv[0]))
         return 1;

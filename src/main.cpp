@@ -5,6 +5,7 @@
 // command-line run, a shard or a watch folder's run loads none of the widget
 // libraries and pays only for what a batch uses.
 #include "cli/cli.h"
+#include "common/largepages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Replaces this process with the window's program, with the same arguments
-// (argv[0] too, which the desktop matches the window by); returns only when
-// it could not be started.
+// (argv[0] too, which the desktop matches the window by) and large pages for
+// its photos; returns only when it could not be started.
 int startWindow(char** argv)
 {
+    kelbrin::largepages::askBeforeExec();
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     const fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
