@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <gmodule.h>
+#include <malloc.h>
 #include <vips/vips8>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kelbrin::engine {
@@ -116,6 +118,12 @@ Status initialise(const char* argv0, FormatModules modules)
     static bool ok = false;
     static std::string message;
     std::call_once(once, [&] {
+        // glibc gives each new thread a heap of its own, up to eight per
+        // core, and each keeps what its photos freed: a run's memory grew
+        // with its photo count until every heap had held a photo (51 MB for
+        // one 24 MP photo, 104 MB for 20, 124 MB for 200). One heap per core
+        // is enough for threads that mostly compute.
+        ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(2U, std::thread::hardware_concurrency())));
         // ImageMagick reads its configuration path once, when libvips first
         // starts it, so this has to happen before anything is loaded.
         if (const char* preset = std::getenv("MAGICK_CONFIGURE_PATH"); preset && *preset) {
