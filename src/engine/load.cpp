@@ -4,6 +4,7 @@
 #include "engine/formats/loaders.h"
 #include "engine/internal.h"
 #include "engine/jpegeighth.h"
+#include "engine/jpegpreviews.h"
 #include "engine/jpegstream.h"
 #include "engine/preview.h"
 
@@ -942,24 +943,35 @@ Result<Image> load(const std::string& named, const LoadOptions& options)
     }
 }
 
-Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWidth, int maxHeight)
+namespace {
+
+// Why a preview of previewWidth x previewHeight cannot stand in for a photo
+// of width x height shown inside maxWidth x maxHeight: proportions more than
+// 2 % from the photo's, or less than half of the photo fitted inside the box
+// (a quick look may be that much smaller). Empty when it can.
+std::string unfitPreview(
+    int width, int height, int previewWidth, int previewHeight, int maxWidth, int maxHeight)
 {
-    const auto none = [](const std::string& why) {
-        return Result<EmbeddedPreview>::failure("no embedded preview: " + why);
-    };
-    const std::string path = internal::literalPath(named);
-    {
-        // only an ISO media file (an "ftyp" box first) can be a HEIF: every
-        // other quick look leaves here, before the content checks its own
-        // load makes next
-        std::ifstream in(path, std::ios::binary);
-        char head[8] = {};
-        if (!in.read(head, sizeof head) || std::string_view(head + 4, 4) != "ftyp")
-            return none("not a HEIF file");
-    }
+    const double shape = double(width) / height,
+                 previewShape = double(previewWidth) / previewHeight;
+    if (std::abs(previewShape - shape) > 0.02 * shape)
+        return "its proportions differ from the photo's";
+    const auto [fw, fh] = fitInside(width, height, maxWidth, maxHeight);
+    if (previewWidth < (fw + 1) / 2 || previewHeight < (fh + 1) / 2)
+        return "too small";
+    return {};
+}
+
+Result<EmbeddedPreview> noPreview(const std::string& why)
+{
+    return Result<EmbeddedPreview>::failure("no embedded preview: " + why);
+}
+
+Result<EmbeddedPreview> heifPreview(const std::string& path, int maxWidth, int maxHeight)
+{
     const Result<internal::Decision> d = internal::decide(path);
     if (!d || d->route != internal::Route::Vips || d->loader != "VipsForeignLoadHeifFile")
-        return none("not a HEIF file");
+        return noPreview("not a HEIF file");
     try {
         // both opened for their headers only: nothing is decoded yet
         const vips::VImage photo = vips::VImage::new_from_file(
@@ -969,13 +981,9 @@ Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWid
         const int w = photo.width(), h = photo.height();
         const int tw = thumbnail.width(), th = thumbnail.height();
         if (tw >= w && th >= h)
-            return none("the file holds the photo only");
-        const double shape = double(w) / h, thumbnailShape = double(tw) / th;
-        if (std::abs(thumbnailShape - shape) > 0.02 * shape)
-            return none("its proportions differ from the photo's");
-        const auto [fw, fh] = fitInside(w, h, maxWidth, maxHeight);
-        if (tw < (fw + 1) / 2 || th < (fh + 1) / 2)
-            return none("too small");
+            return noPreview("the file holds the photo only");
+        if (const std::string why = unfitPreview(w, h, tw, th, maxWidth, maxHeight); !why.empty())
+            return noPreview(why);
         EmbeddedPreview preview;
         preview.image = Image(
             internal::finish(internal::toSrgb8(internal::upright(thumbnail))).copy_memory());
@@ -986,8 +994,91 @@ Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWid
         preview.fullHeight = turned ? w : h;
         return preview;
     } catch (const vips::VError& e) {
-        return none(internal::vipsMessage(e)); // damaged: the photo is decoded instead
+        return noPreview(internal::vipsMessage(e)); // damaged: the photo is decoded instead
     }
+}
+
+struct BlobDeleter {
+    void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+
+// The largest preview a camera JPEG carries (jpegpreviews.h). It is stored
+// as the sensor saw it, like the photo: the photo's EXIF orientation turns
+// it upright, whatever orientation the preview gives itself.
+Result<EmbeddedPreview> jpegPreview(const std::string& path, int maxWidth, int maxHeight)
+{
+    // only a file load() decodes as a JPEG: one named as a camera raw is
+    // LibRaw's, and its quick look is LibRaw's too
+    const Result<internal::Decision> d = internal::decide(path);
+    if (!d || d->route != internal::Route::Vips || !internal::isJpeg(d->loader))
+        return noPreview("not a JPEG file");
+    const std::optional<internal::CameraJpeg> jpeg = internal::readCameraJpeg(path);
+    if (!jpeg)
+        return noPreview("the JPEG's segments cannot be read");
+    if (!jpeg->preview)
+        return noPreview("the JPEG carries none");
+    // a photo over the limit is refused by load(), which says so
+    if (!internal::checkPixelLimit(
+            static_cast<std::uint64_t>(jpeg->width), static_cast<std::uint64_t>(jpeg->height)))
+        return noPreview("the photo is over the pixel limit");
+    const internal::StoredJpeg& stored = *jpeg->preview;
+    if (stored.width >= jpeg->width && stored.height >= jpeg->height)
+        return noPreview("the preview is as large as the photo");
+    const bool turned = jpeg->orientation >= 5;
+    const int w = turned ? jpeg->height : jpeg->width, h = turned ? jpeg->width : jpeg->height;
+    const int pw = turned ? stored.height : stored.width;
+    const int ph = turned ? stored.width : stored.height;
+    if (const std::string why = unfitPreview(w, h, pw, ph, maxWidth, maxHeight); !why.empty())
+        return noPreview(why);
+    // decoded at 1/2, 1/4 or 1/8 where that still fills the box
+    const auto [fw, fh] = fitInside(w, h, maxWidth, maxHeight);
+    int shrink = 8;
+    while (shrink > 1 && (pw / shrink < fw || ph / shrink < fh))
+        shrink /= 2;
+    const std::optional<std::string> bytes = internal::readStoredJpeg(path, stored);
+    if (!bytes)
+        return noPreview("its bytes cannot be read");
+    try {
+        const std::unique_ptr<VipsBlob, BlobDeleter> blob(
+            vips_blob_new(nullptr, bytes->data(), bytes->size()));
+        // any complaint of the decoder about the preview's data, and the
+        // photo is decoded instead
+        vips::VImage x = vips::VImage::jpegload_buffer(blob.get(),
+            vips::VImage::option()->set("shrink", shrink)->set("fail_on", VIPS_FAIL_ON_WARNING));
+        x = x.copy();
+        x.set("orientation", jpeg->orientation);
+        EmbeddedPreview preview;
+        preview.image
+            = Image(internal::finish(internal::toSrgb8(internal::upright(x))).copy_memory());
+        preview.fullWidth = w;
+        preview.fullHeight = h;
+        return preview;
+    } catch (const vips::VError& e) {
+        return noPreview(internal::vipsMessage(e)); // damaged: the photo is decoded instead
+    } catch (const std::bad_alloc&) {
+        vips_error_clear();
+        return noPreview("not enough memory");
+    }
+}
+
+} // namespace
+
+Result<EmbeddedPreview> loadEmbeddedPreview(const std::string& named, int maxWidth, int maxHeight)
+{
+    const std::string path = internal::literalPath(named);
+    // only an ISO media file (an "ftyp" box first) can be a HEIF, and only
+    // a file that begins with SOI a JPEG: every other quick look leaves
+    // here, before the content checks its own load makes next
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    if (!in.read(head, sizeof head))
+        return noPreview("the file is too short");
+    in.close();
+    if (std::string_view(head + 4, 4) == "ftyp")
+        return heifPreview(path, maxWidth, maxHeight);
+    if (std::string_view(head, 2) == "\xFF\xD8")
+        return jpegPreview(path, maxWidth, maxHeight);
+    return noPreview("neither a HEIF nor a JPEG file");
 }
 
 Result<DocumentInfo> inspect(const std::string& named)

@@ -69,12 +69,16 @@ struct LoadOptions {
 
 Result<Image> load(const std::string& path, const LoadOptions& options = {});
 
-// A smaller picture a file carries beside its photo (a HEIF's thumbnail),
-// loaded as load() loads the photo (upright, 8-bit sRGB), when it covers at
-// least half of the photo fitted inside maxWidth x maxHeight and has the
-// photo's proportions; fullWidth x fullHeight is the photo's own size. A
-// failure (none, too small, another shape, damaged) asks the caller to
-// decode the photo itself.
+// A smaller picture a file carries beside its photo (a HEIF's thumbnail; a
+// camera JPEG's largest preview: an MPF large thumbnail or the EXIF
+// thumbnail), loaded as load() loads the photo (upright by the photo's
+// orientation, 8-bit sRGB), when it covers at least half of the photo fitted
+// inside maxWidth x maxHeight and has the photo's proportions (within 2 %);
+// fullWidth x fullHeight is the photo's own upright size. A JPEG's preview
+// larger than the box needs is decoded at 1/2, 1/4 or 1/8 of its size. A
+// failure (none, too small, another shape, outside the file, damaged) asks
+// the caller to decode the photo itself. Files that begin as neither an ISO
+// media file nor a JPEG are refused from their first bytes.
 struct EmbeddedPreview {
     Image image;
     int fullWidth = 0;

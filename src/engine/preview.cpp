@@ -68,7 +68,8 @@ Result<DisplayLoad> loadForDisplay(
     DisplayLoad result;
     if (quick && page <= 0 && maxWidth > 0 && maxHeight > 0) {
         // a preview the file carries, when it is large enough: a HEIF's
-        // thumbnail is far quicker than decoding the whole photo
+        // thumbnail or a camera JPEG's preview is far quicker to decode than
+        // the photo
         if (Result<EmbeddedPreview> embedded = loadEmbeddedPreview(path, maxWidth, maxHeight)) {
             const Result<Image> fitted = fitForDisplay(embedded->image, maxWidth, maxHeight);
             if (fitted) {

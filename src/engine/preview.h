@@ -44,9 +44,9 @@ struct DisplayLoad {
     Image whole;
 };
 // A quick look (`quick`) may come out smaller than the box, down to half its
-// size, where that lets a JPEG be decoded at 1/8 of its own size or a HEIF's
-// own thumbnail be shown (loadEmbeddedPreview): it is never enlarged to fill
-// the box.
+// size, where that lets a JPEG be decoded at 1/8 of its own size or a
+// preview the file carries be shown (a HEIF's thumbnail, a camera JPEG's
+// preview: loadEmbeddedPreview): it is never enlarged to fill the box.
 Result<DisplayLoad> loadForDisplay(
     const std::string& path, int page, int maxWidth, int maxHeight, bool quick = false);
 

@@ -6,6 +6,7 @@
 #include "engine/multipage.h"
 #include "engine/preview.h"
 #include "engine/vipsimage.h"
+#include "support/camerajpeg.h"
 #include "support/imagefixtures.h"
 #include "support/testsupport.h"
 
@@ -37,6 +38,23 @@ bool convertTo(const QString& from, const QString& to, const QStringList& extra 
     int code = 0;
     run(imConvert(), QStringList { from } + extra + QStringList { to }, &code);
     return ok(code) && QFile::exists(to.section(':', -1));
+}
+
+// A picture no turn or mirror maps onto itself: colour ramps across and
+// down, a dark corner.
+engine::Image markedPicture(QSize size)
+{
+    const vips::VImage xy = vips::VImage::xyz(size.width(), size.height());
+    vips::VImage marked
+        = vips::VImage::bandjoin(
+            { xy.extract_band(0) * (255.0 / size.width()),
+                xy.extract_band(1) * (255.0 / size.height()), xy.extract_band(0) * 0 + 120 })
+              .cast(VIPS_FORMAT_UCHAR)
+              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+              .copy_memory();
+    marked.draw_rect({ 0, 0, 0 }, 0, 0, size.width() / 5, size.height() / 4,
+        vips::VImage::option()->set("fill", true));
+    return engine::Image(marked);
 }
 
 } // namespace
@@ -466,19 +484,7 @@ private Q_SLOTS:
         QFETCH(int, thumbnailSide);
         QFETCH(QSize, stored);
         QFETCH(bool, fromThumbnail);
-        // a picture no turn or mirror maps onto itself: colour ramps across
-        // and down, a dark corner
-        const vips::VImage xy = vips::VImage::xyz(stored.width(), stored.height());
-        vips::VImage marked
-            = vips::VImage::bandjoin(
-                { xy.extract_band(0) * (255.0 / stored.width()),
-                    xy.extract_band(1) * (255.0 / stored.height()), xy.extract_band(0) * 0 + 120 })
-                  .cast(VIPS_FORMAT_UCHAR)
-                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-                  .copy_memory();
-        marked.draw_rect({ 0, 0, 0 }, 0, 0, stored.width() / 5, stored.height() / 4,
-            vips::VImage::option()->set("fill", true));
-        const engine::Image picture(marked);
+        const engine::Image picture = markedPicture(stored);
         const QString file = path(QStringLiteral("quick-%1-%2-%3.heic")
                                       .arg(orientation)
                                       .arg(thumbnailSide)
@@ -500,6 +506,110 @@ private Q_SLOTS:
             QSize(quick->image.width(), quick->image.height()));
         const double difference = test::meanDifference(quick->image, *reduced);
         QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
+    }
+
+    // A camera JPEG's quick look comes from the largest preview it carries,
+    // an MPF large thumbnail after the photo or the EXIF thumbnail, when
+    // that covers half the box and has the photo's shape: turned upright by
+    // the photo's orientation, not by its own. Without one, or with one
+    // that cannot be read, the photo itself is decoded; the look is the same.
+    void cameraJpegQuickLookFromItsPreview_data()
+    {
+        using test::JpegPreview;
+        using test::PreviewDamage;
+        using test::PreviewPlace;
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QList<JpegPreview>>("previews");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<bool>("fromPreview");
+        const JpegPreview mpf { PreviewPlace::Mpf, QSize(300, 200) };
+        const JpegPreview thumbnail { PreviewPlace::ExifThumbnail, QSize(240, 160) };
+        const JpegPreview smallThumbnail { PreviewPlace::ExifThumbnail, QSize(160, 107) };
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("MPF, orientation %d", orientation)
+                << orientation << QList { mpf } << false << true;
+        QTest::newRow("MPF, big-endian") << 3 << QList { mpf } << true << true;
+        QTest::newRow("EXIF thumbnail") << 8 << QList { thumbnail } << false << true;
+        QTest::newRow("EXIF thumbnail, big-endian") << 6 << QList { thumbnail } << true << true;
+        QTest::newRow("the larger of both") << 1 << QList { smallThumbnail, mpf } << false << true;
+        QTest::newRow("no preview") << 6 << QList<JpegPreview> {} << false << false;
+        QTest::newRow("too small") << 1 << QList { smallThumbnail } << false << false;
+        QTest::newRow("another shape")
+            << 1 << QList { JpegPreview { PreviewPlace::Mpf, QSize(300, 150) } } << false << false;
+        QTest::newRow("a gain map is no preview")
+            << 1
+            << QList { JpegPreview { PreviewPlace::Mpf, QSize(300, 200), test::MpType::Undefined } }
+            << false << false;
+        QTest::newRow("MPF preview garbled")
+            << 6
+            << QList { JpegPreview { PreviewPlace::Mpf, QSize(300, 200),
+                   test::MpType::LargeThumbnailFullHd, PreviewDamage::Garbled } }
+            << false << false;
+        QTest::newRow("MPF preview past the end")
+            << 1
+            << QList { JpegPreview { PreviewPlace::Mpf, QSize(300, 200),
+                   test::MpType::LargeThumbnailFullHd, PreviewDamage::PastTheEnd } }
+            << false << false;
+        QTest::newRow("EXIF thumbnail past the end")
+            << 1
+            << QList { JpegPreview { PreviewPlace::ExifThumbnail, QSize(240, 160),
+                   test::MpType::LargeThumbnailFullHd, PreviewDamage::PastTheEnd } }
+            << false << false;
+    }
+    void cameraJpegQuickLookFromItsPreview()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QList<test::JpegPreview>, previews);
+        QFETCH(bool, bigEndian);
+        QFETCH(bool, fromPreview);
+        const QString file = path(QStringLiteral("camera %1.jpg").arg(QTest::currentDataTag()));
+        QVERIFY(test::writeCameraJpeg(file, markedPicture(QSize(600, 400)),
+            test::CameraJpegOptions { orientation, previews, bigEndian }));
+        const auto whole = engine::load(file.toStdString());
+        QVERIFY2(whole.ok(), whole.reason().c_str());
+        QCOMPARE(QSize(whole->width(), whole->height()),
+            orientation >= 5 ? QSize(400, 600) : QSize(600, 400));
+        const auto preview = engine::loadEmbeddedPreview(file.toStdString(), 400, 300);
+        QVERIFY2(
+            preview.ok() == fromPreview, preview.ok() ? "preview used" : preview.reason().c_str());
+        const auto quick = engine::loadForDisplay(file.toStdString(), 0, 400, 300, true);
+        QVERIFY2(quick.ok(), quick.reason().c_str());
+        QCOMPARE(
+            QSize(quick->fullWidth, quick->fullHeight), QSize(whole->width(), whole->height()));
+        if (fromPreview) {
+            QCOMPARE(QSize(preview->fullWidth, preview->fullHeight),
+                QSize(whole->width(), whole->height()));
+            // the quick look shows the preview's pixels
+            const auto shown = engine::fitForDisplay(preview->image, 400, 300);
+            QVERIFY(shown.ok());
+            QCOMPARE(test::meanDifference(quick->image, *shown), 0.0);
+        }
+        // and is the whole photo made small
+        const auto reduced
+            = engine::fitForDisplay(*whole, quick->image.width(), quick->image.height());
+        QVERIFY(reduced.ok());
+        QCOMPARE(QSize(reduced->width(), reduced->height()),
+            QSize(quick->image.width(), quick->image.height()));
+        const double difference = test::meanDifference(quick->image, *reduced);
+        QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
+    }
+
+    // A camera JPEG cut short anywhere before its photo's data has no
+    // preview to give: the walk of its segments stays inside the file.
+    void cameraJpegCutShortHasNoPreview()
+    {
+        const QByteArray bytes = test::cameraJpeg(markedPicture(QSize(600, 400)),
+            test::CameraJpegOptions { 6, { { test::PreviewPlace::Mpf, QSize(300, 200) } } });
+        const qsizetype scan = bytes.indexOf("\xFF\xDA");
+        QVERIFY(scan > 0);
+        const QString file = path("camera cut short.jpg");
+        for (qsizetype length = 0; length <= scan + 2; ++length) {
+            QVERIFY(test::writeFile(file, bytes.left(length)));
+            const auto preview = engine::loadEmbeddedPreview(file.toStdString(), 400, 300);
+            QVERIFY2(!preview.ok(), qPrintable(QString::number(length)));
+        }
+        QVERIFY(test::writeFile(file, bytes));
+        QVERIFY(engine::loadEmbeddedPreview(file.toStdString(), 400, 300).ok());
     }
 
     // A JPEG may be decoded at 1/2 or 1/4 of its size when that still covers
