@@ -73,7 +73,8 @@ Result<DisplayLoad> loadForDisplay(
         if (Result<EmbeddedPreview> embedded = loadEmbeddedPreview(path, maxWidth, maxHeight)) {
             const Result<Image> fitted = fitForDisplay(embedded->image, maxWidth, maxHeight);
             if (fitted) {
-                result.image = *fitted;
+                // reduced now, once, rather than again by each reader
+                result.image = computedNow(*fitted);
                 result.fullWidth = embedded->fullWidth;
                 result.fullHeight = embedded->fullHeight;
                 return result;
