@@ -9,12 +9,16 @@
 //   next_ms    the next photo chosen (a copy of PHOTO), whose display copy
 //              the window opened in the background while the first was shown
 //
+//   quick_ms   the quick look alone: the photo loaded for an 800 x 600
+//              display copy (decoded small, or a preview it carries)
+//
 // Beside them, the time libjpeg-turbo's djpeg takes to decode the same photo
-// (to /dev/null), or libheif's heif-convert for a HEIF (to raw frames),
-// measured in the same run; each figure is the median of
-// ROUNDS (default 5) runs, each from a fresh cache.
+// (to /dev/null) whole and at 1/8 (djpeg8_ms), or libheif's heif-convert for
+// a HEIF (to raw frames), measured in the same run; each figure is the
+// median of ROUNDS (default 5) runs, each from a fresh cache.
 //
 //   bench_preview PHOTO [ROUNDS] [FIRST]
+//   bench_preview --camera-jpeg OUT [PREVIEW_WIDTH]
 //
 // The photos are kept in large memory pages, as in the window, which the
 // kelbrin command starts that way (common/largepages.h); KELBRIN_PAGES=small
@@ -22,9 +26,17 @@
 //
 // FIRST names another kind for the chain's first entry, one pass (Dilate:
 // a quick look that needs a larger display copy).
+//
+// --camera-jpeg writes a camera-like photo to measure: 6000 x 4000 (colour
+// ramps, waves and grain), quality 92, with a preview PREVIEW_WIDTH wide
+// (default 1920: 1920 x 1280) after it in an MPF index, as cameras store
+// theirs; 0 writes the same photo without one.
 #include "common/largepages.h"
+#include "engine/preview.h"
 #include "core/imaging/previewcache.h"
 #include "core/imaging/startup.h"
+#include "engine/vipsimage.h"
+#include "support/camerajpeg.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,12 +89,53 @@ bool check(const Result<imaging::Rendering>& rendering)
     return true;
 }
 
+// A 6000 x 4000 photo as a camera writes one, with a preview `previewWidth`
+// wide in its MPF index (none when 0).
+int writeCameraLikePhoto(const QString& path, int previewWidth)
+{
+    constexpr int kWidth = 6000, kHeight = 4000;
+    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
+    const vips::VImage x = xy.extract_band(0), y = xy.extract_band(1);
+    const vips::VImage waves = (x / 37.0).sin() * (y / 53.0).cos() * 90.0 + 128.0;
+    const vips::VImage grain = vips::VImage::gaussnoise(
+        kWidth, kHeight, vips::VImage::option()->set("sigma", 6.0)->set("mean", 0.0));
+    const vips::VImage scene
+        = (vips::VImage::bandjoin({ x * (255.0 / kWidth), y * (255.0 / kHeight), waves }) + grain)
+              .cast(VIPS_FORMAT_UCHAR)
+              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+              .copy_memory();
+    test::CameraJpegOptions options;
+    options.quality = 92;
+    if (previewWidth > 0)
+        options.previews << test::JpegPreview { test::PreviewPlace::Mpf,
+            QSize(previewWidth, previewWidth * kHeight / kWidth) };
+    if (!test::writeCameraJpeg(path, engine::Image(scene), options)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
+double runMs(const QString& program, const QStringList& arguments)
+{
+    QProcess run;
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    run.start(program, arguments);
+    run.waitForFinished(-1);
+    return msSince(timer);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_preview PHOTO [ROUNDS]\n");
+        std::fprintf(stderr,
+            "usage: bench_preview PHOTO [ROUNDS] [FIRST]\n"
+            "       bench_preview --camera-jpeg OUT [PREVIEW_WIDTH]\n");
         return 2;
     }
     const char* pages = std::getenv("KELBRIN_PAGES");
@@ -93,6 +146,14 @@ int main(int argc, char** argv)
     }
     if (!imaging::startEngine(argv[0]))
         return 1;
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--camera-jpeg")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: bench_preview --camera-jpeg OUT [PREVIEW_WIDTH]\n");
+            return 2;
+        }
+        return writeCameraLikePhoto(
+            QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(0, std::atoi(argv[3])) : 1920);
+    }
     const QString photo = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (argc > 3)
@@ -114,8 +175,18 @@ int main(int argc, char** argv)
 
     FilterContext context;
     context.sourcePath = photo;
-    std::vector<double> open, change, exact, exactChange, nextOpen, decode;
+    std::vector<double> open, change, exact, exactChange, nextOpen, quick, decode, decodeEighth;
     for (int round = 0; round < rounds; ++round) {
+        {
+            QElapsedTimer timer;
+            timer.start();
+            const auto look = engine::loadForDisplay(photo.toStdString(), 0, 800, 600, true);
+            if (!look) {
+                std::fprintf(stderr, "quick look failed: %s\n", look.reason().c_str());
+                return 1;
+            }
+            quick.push_back(msSince(timer));
+        }
         imaging::PreviewCache cache;
         imaging::RenderRequest request;
         request.path = photo;
@@ -155,22 +226,23 @@ int main(int argc, char** argv)
             const QStringList arguments = heif
                 ? QStringList { photo, scratch.filePath(QStringLiteral("frame.y4m")) }
                 : QStringList { QStringLiteral("-outfile"), QStringLiteral("/dev/null"), photo };
-            QProcess run;
-            run.setStandardOutputFile(QProcess::nullDevice());
-            run.setStandardErrorFile(QProcess::nullDevice());
-            timer.restart();
-            run.start(decoder, arguments);
-            run.waitForFinished(-1);
-            decode.push_back(msSince(timer));
+            decode.push_back(runMs(decoder, arguments));
+            if (!heif)
+                decodeEighth.push_back(runMs(decoder,
+                    QStringList { QStringLiteral("-scale"), QStringLiteral("1/8") } + arguments));
         }
     }
     const double d = median(decode);
-    std::printf("open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f next_ms=%.0f",
-        median(open), median(change), median(exact), median(exactChange), median(nextOpen));
+    std::printf(
+        "open_ms=%.0f change_ms=%.0f exact_ms=%.0f exact_change_ms=%.0f next_ms=%.0f quick_ms=%.1f",
+        median(open), median(change), median(exact), median(exactChange), median(nextOpen),
+        median(quick));
     if (d > 0)
         std::printf(" %s_ms=%.0f open/%s=%.2f change/%s=%.2f", heif ? "heifconvert" : "djpeg", d,
             heif ? "heifconvert" : "djpeg", median(open) / d, heif ? "heifconvert" : "djpeg",
             median(change) / d);
+    if (!decodeEighth.empty())
+        std::printf(" djpeg8_ms=%.1f", median(decodeEighth));
     std::printf("\n");
     return 0;
 }
