@@ -9,7 +9,11 @@
 #                program running the same project (kelbrin-window --process:
 #                the command as it was when the window lived in it, with the
 #                widget libraries loaded);
-#   batch of 20  the same job over 20 such photos, CPU ms per megapixel.
+#   batch of 20  the same job over 20 such photos, CPU ms per megapixel,
+#                against the libjpeg-turbo floor: djpeg of every source and
+#                cjpeg (quality 75, optimised tables, as we save) of the
+#                job's output pixels, made beforehand as PPMs, one process
+#                each as the tools come.
 # Each figure is the median of ROUNDS runs, the tools interleaved round by
 # round; CPU is the process' task clock (user + system of every thread).
 #
@@ -22,7 +26,7 @@ OUT=${OUT:-/tmp/kelbrin-startup}
 export CORPUS
 
 . "$root/bench/common.sh"
-need_packages libvips-tools time fonts-dejavu-core
+need_packages libvips-tools libjpeg-turbo-progs time fonts-dejavu-core
 need_corpus
 build_kelbrin
 WINDOW="$(dirname "$KELBRIN")/kelbrin-window"
@@ -34,6 +38,18 @@ for f in "${sources[@]}"; do
   vips thumbnail "$f" "$OUT/small/$(basename "$f")[Q=92]" 1732 --size down
 done
 mapfile -t small < <(ls "$OUT"/small/*.jpg)
+# the floor's input: each photo's pixels at the job's output size
+mkdir -p "$OUT/floor-ppm"
+for f in "${small[@]}"; do
+  vips thumbnail "$f" "$OUT/floor-ppm/$(basename "$f" .jpg).ppm" 1600 --height 1200
+done
+floor() {
+  local f
+  for f in "$OUT"/small/*.jpg; do djpeg "$f" >/dev/null; done
+  for f in "$OUT"/floor-ppm/*.ppm; do cjpeg -quality 75 -optimize "$f" >/dev/null; done
+}
+export -f floor
+export OUT
 megapixels=$(for f in "${small[@]}"; do vipsheader -f width "$f"; vipsheader -f height "$f"; done |
   paste - - | awk '{ s += $1 * $2 } END { printf "%.2f", s / 1e6 }')
 one=${small[0]}
@@ -60,22 +76,25 @@ for ((r = 0; r < ROUNDS; r++)); do
   run one-window "$WINDOW" --process "$OUT/one.kbpj" --quiet
   run batch "$KELBRIN" --process "$OUT/batch.kbpj" --quiet
   run batch-window "$WINDOW" --process "$OUT/batch.kbpj" --quiet
+  run floor bash -c floor
 done
 
 med() { cut -d' ' -f"$2" "$OUT/$1" | median; }
 printf '%-44s %8s %8s\n' "" "wall ms" "CPU ms"
-for label in thumbnail one one-window batch batch-window; do
+for label in thumbnail one one-window batch batch-window floor; do
   case $label in
     thumbnail) name="vips thumbnail, one photo" ;;
     one) name="kelbrin --process, one photo" ;;
     one-window) name="kelbrin-window --process, one photo" ;;
     batch) name="kelbrin --process, 20 photos" ;;
     batch-window) name="kelbrin-window --process, 20 photos" ;;
+    floor) name="libjpeg-turbo floor, 20 photos" ;;
   esac
   printf '%-44s %8s %8s\n' "$name" "$(med $label 1)" "$(med $label 2)"
 done
 t_wall=$(med thumbnail 1) t_cpu=$(med thumbnail 2)
 printf '\none photo (%.2f MP): wall %.2f x, CPU %.2f x vips thumbnail\n' "$oneMp" \
   "$(echo "$(med one 1) / $t_wall" | bc -l)" "$(echo "$(med one 2) / $t_cpu" | bc -l)"
-printf 'batch (%s MP): %.1f CPU ms per MP (window program: %.1f)\n' "$megapixels" \
-  "$(echo "$(med batch 2) / $megapixels" | bc -l)" "$(echo "$(med batch-window 2) / $megapixels" | bc -l)"
+printf 'batch (%s MP): %.1f CPU ms per MP (window program: %.1f; floor: %.1f)\n' "$megapixels" \
+  "$(echo "$(med batch 2) / $megapixels" | bc -l)" "$(echo "$(med batch-window 2) / $megapixels" | bc -l)" \
+  "$(echo "$(med floor 2) / $megapixels" | bc -l)"
