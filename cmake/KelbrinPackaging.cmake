@@ -71,8 +71,22 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: what dpkg-shlibdeps finds the executable linked against.
+# Depends: what dpkg-shlibdeps finds the executable linked against, and the
+# codec libraries the engine loads on first use, which it cannot see: the
+# packages that hold the ones built against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(KELBRIN_LOADED_PACKAGES)
+foreach(codec LIBRAW LIBHEIF LIBJXL MAGICKCORE)
+  list(GET ${codec}_LINK_LIBRARIES 0 library)
+  get_filename_component(library ${library} REALPATH)
+  execute_process(COMMAND dpkg-query -S ${library} OUTPUT_VARIABLE owner
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(NOT failed)
+    string(REGEX REPLACE ":.*" "" owner "${owner}")
+    list(APPEND KELBRIN_LOADED_PACKAGES ${owner})
+  endif()
+endforeach()
+list(JOIN KELBRIN_LOADED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Loaded at run time, so invisible to dpkg-shlibdeps: the EMF reader, the
 # ImageMagick coders for IFF/LBM and WMF, the default watermark font, and
 # Qt's translations of its standard buttons and dialogs.

@@ -1,5 +1,6 @@
 #include "engine/load.h"
 
+#include "engine/codecs.h"
 #include "engine/engine.h"
 #include "engine/formats/loaders.h"
 #include "engine/internal.h"
@@ -250,6 +251,8 @@ Status heifDecoderFor(const std::string& head)
 {
     const std::string brand = head.size() >= 12 ? head.substr(8, 4) : std::string();
     const bool av1 = brand == "avif" || brand == "avis";
+    if (Status ready = loadCodec(Codec::Heif); !ready)
+        return ready;
     if (heif_have_decoder_for_format(av1 ? heif_compression_AV1 : heif_compression_HEVC))
         return {};
     return Status::failure(std::string("cannot be decoded: no ") + (av1 ? "AV1" : "HEVC")

@@ -187,6 +187,10 @@ private Q_SLOTS:
         const QString depends = field("Depends");
         for (const char* library : { "libvips42 (", "libqt6widgets6 (", "libc6 (" })
             QVERIFY2(depends.contains(QString::fromLatin1(library)), qPrintable(depends));
+        // and the codec libraries loaded on first use, which the executable
+        // does not name
+        for (const char* library : { "libraw", "libheif", "libjxl", "libmagickcore" })
+            QVERIFY2(depends.contains(QString::fromLatin1(library)), qPrintable(depends));
         QVERIFY2(field("Recommends").contains(QStringLiteral("libemf2svg1")),
             qPrintable(field("Recommends")));
     }
@@ -417,6 +421,9 @@ private Q_SLOTS:
                 && !libraries.out.contains(QLatin1String("libQt6Gui"))
                 && !libraries.out.contains(QLatin1String("libQt6Widgets")),
             qPrintable(libraries.out));
+        // nor the codecs it loads when a photo needs one
+        for (const char* codec : { "libraw", "libheif", "libjxl", "libMagickCore" })
+            QVERIFY2(!libraries.out.contains(QLatin1String(codec)), qPrintable(libraries.out));
 
         // A photo in a folder of its own, outside the build and source trees,
         // and a BMP 20,000 pixels wide: ImageMagick reads it through libvips'

@@ -5,6 +5,8 @@
 // as XMP (HEIF has no place for IPTC).
 #include "engine/formats/shared.h"
 
+#include "engine/codecs.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -51,6 +53,8 @@ const char* codecName(HeifCodec codec)
 
 Status writeHeif(const vips::VImage& image, const std::string& path, int quality, HeifCodec codec)
 {
+    if (Status ready = loadCodec(Codec::Heif); !ready)
+        return ready;
     const vips::VImage x = rgbOrRgba(image);
     const bool alpha = x.bands() == 4;
     const heif_compression_format format

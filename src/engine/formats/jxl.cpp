@@ -7,6 +7,8 @@
 
 #include "engine/convert.h"
 
+#include "engine/codecs.h"
+
 #include <jxl/encode.h>
 
 #include <algorithm>
@@ -44,6 +46,8 @@ float jxlDistance(int quality)
 Status writeJxl(const vips::VImage& image, const std::string& path, int quality, bool lossless,
     bool foreignProfile)
 {
+    if (Status ready = loadCodec(Codec::Jxl); !ready)
+        return ready;
     const vips::VImage x = rgbOrRgba(image);
     const bool alpha = x.bands() == 4;
     const Blob icc = foreignProfile ? blobOf(x, "icc-profile-data") : Blob();

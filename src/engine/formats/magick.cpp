@@ -5,6 +5,7 @@
 // and hands over 8-bit pixels.
 #include "engine/formats/loaders.h"
 
+#include "engine/codecs.h"
 #include "engine/engine.h"
 #include "engine/internal.h"
 
@@ -36,6 +37,8 @@ std::string reasonOf(const ExceptionInfo* e)
 
 Result<vips::VImage> readWithMagick(const std::string& name, int page, std::uint64_t pixelLimit)
 {
+    if (Status ready = loadCodec(Codec::Magick); !ready)
+        return Result<vips::VImage>::failure(ready.reason(), ready.kind());
     MagickCoreGenesis(nullptr, MagickFalse); // does nothing once ImageMagick runs
     std::unique_ptr<ExceptionInfo, MagickDeleter> ex(AcquireExceptionInfo());
     std::unique_ptr<ImageInfo, MagickDeleter> info(AcquireImageInfo());

@@ -2,6 +2,7 @@
 // return the undecoded sensor data.
 #include "engine/formats/loaders.h"
 
+#include "engine/codecs.h"
 #include "engine/internal.h"
 
 #include <libraw/libraw.h>
@@ -18,8 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// LibRaw through its C functions, which the engine loads on first use
+// (codecs.h): its C++ class would bind the program to the library at start.
 struct RawCloser {
-    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+    void operator()(libraw_processed_image_t* p) const { libraw_dcraw_clear_mem(p); }
+};
+
+struct RawHandleCloser {
+    void operator()(libraw_data_t* raw) const { libraw_close(raw); }
 };
 
 std::string rawError(int code)
@@ -42,17 +49,20 @@ const char* const kRawDataMissing = "the raw data is missing or damaged";
 // Whether the file can hold the frame its header declares: sensor data of
 // less than one bit a pixel is no camera's (stripped or cut files that would
 // otherwise decode into stripes or black).
-bool rawDataFits(LibRaw& raw, const std::string& path)
+bool rawDataFits(libraw_data_t& raw, const std::string& path)
 {
     std::error_code ec;
     const std::uint64_t fileSize = fs::file_size(path, ec);
     if (ec)
         return false;
-    const std::int64_t offset = raw.get_internal_data_pointer()->unpacker_data.data_offset;
+    // the handle's object, for an accessor its header defines inline
+    const std::int64_t offset = static_cast<LibRaw*>(raw.parent_class)
+                                    ->get_internal_data_pointer()
+                                    ->unpacker_data.data_offset;
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= fileSize)
         return false;
     const std::uint64_t pixels
-        = std::uint64_t(raw.imgdata.sizes.raw_width) * std::uint64_t(raw.imgdata.sizes.raw_height);
+        = std::uint64_t(raw.sizes.raw_width) * std::uint64_t(raw.sizes.raw_height);
     return (fileSize - static_cast<std::uint64_t>(offset)) * 8 >= pixels;
 }
 
@@ -62,24 +72,29 @@ Result<vips::VImage> decodeRaw(const std::string& path, const LoadOptions& o, Do
 {
     if (o.page != 0)
         return Result<vips::VImage>::failure("the file has only one page");
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-    libraw_output_params_t& p = raw->imgdata.params;
+    if (Status ready = loadCodec(Codec::Raw); !ready)
+        return Result<vips::VImage>::failure(ready.reason(), ready.kind());
+    const std::unique_ptr<libraw_data_t, RawHandleCloser> raw(
+        libraw_init(LIBRAW_OPIONS_NO_DATAERR_CALLBACK));
+    if (!raw)
+        return Result<vips::VImage>::failure("not enough memory");
+    libraw_output_params_t& p = raw->params;
     p.output_bps = 8;
     p.use_camera_wb = 1;
     p.output_color = 1; // sRGB
-    if (int rc = raw->open_file(path.c_str()); rc != LIBRAW_SUCCESS)
+    if (int rc = libraw_open_file(raw.get(), path.c_str()); rc != LIBRAW_SUCCESS)
         return Result<vips::VImage>::failure(rawError(rc));
-    int w = raw->imgdata.sizes.iwidth ? raw->imgdata.sizes.iwidth : raw->imgdata.sizes.width;
-    int h = raw->imgdata.sizes.iheight ? raw->imgdata.sizes.iheight : raw->imgdata.sizes.height;
+    int w = raw->sizes.iwidth ? raw->sizes.iwidth : raw->sizes.width;
+    int h = raw->sizes.iheight ? raw->sizes.iheight : raw->sizes.height;
     if (Status s = checkPixelLimit(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
         !s)
         return Result<vips::VImage>::failure(s.reason(), s.kind());
     if (info) {
-        const bool turned = raw->imgdata.sizes.flip & 4;
+        const bool turned = raw->sizes.flip & 4;
         info->width = turned ? h : w;
         info->height = turned ? w : h;
-        info->camera = raw->imgdata.idata.model;
-        if (const std::time_t stamp = raw->imgdata.other.timestamp; stamp > 0) {
+        info->camera = raw->idata.model;
+        if (const std::time_t stamp = raw->other.timestamp; stamp > 0) {
             std::tm local {};
             char text[32];
             if (localtime_r(&stamp, &local)
@@ -95,18 +110,19 @@ Result<vips::VImage> decodeRaw(const std::string& path, const LoadOptions& o, Do
     if (!rawDataFits(*raw, path))
         return missing(LIBRAW_SUCCESS);
     RawDataErrors errors;
-    raw->set_dataerror_handler(countRawDataError, &errors);
-    if (int rc = raw->unpack(); rc != LIBRAW_SUCCESS)
+    libraw_set_dataerror_handler(raw.get(), countRawDataError, &errors);
+    if (int rc = libraw_unpack(raw.get()); rc != LIBRAW_SUCCESS)
         return rc == LIBRAW_IO_ERROR || rc == LIBRAW_DATA_ERROR
                 || rc == LIBRAW_REQUEST_FOR_NONEXISTENT_IMAGE
             ? missing(rc)
             : Result<vips::VImage>::failure(rawError(rc));
     if (errors.count > 0)
         return missing(LIBRAW_SUCCESS);
-    if (int rc = raw->dcraw_process(); rc != LIBRAW_SUCCESS)
+    if (int rc = libraw_dcraw_process(raw.get()); rc != LIBRAW_SUCCESS)
         return Result<vips::VImage>::failure(rawError(rc));
     int rc = 0;
-    std::unique_ptr<libraw_processed_image_t, RawCloser> img(raw->dcraw_make_mem_image(&rc));
+    std::unique_ptr<libraw_processed_image_t, RawCloser> img(
+        libraw_dcraw_make_mem_image(raw.get(), &rc));
     if (!img || rc != LIBRAW_SUCCESS)
         return Result<vips::VImage>::failure(rawError(rc));
     if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 8
