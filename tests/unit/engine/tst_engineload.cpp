@@ -63,6 +63,17 @@ class EngineLoadTest : public QObject {
     Q_OBJECT
 
 private:
+    // A quick look is the whole photo reduced to the quick look's size, up to
+    // the difference two reductions make.
+    static void looksLikeTheWholePhoto(const engine::Image& quick, const engine::Image& whole)
+    {
+        const auto reduced = engine::fitForDisplay(whole, quick.width(), quick.height());
+        QVERIFY(reduced.ok());
+        QCOMPARE(QSize(reduced->width(), reduced->height()), QSize(quick.width(), quick.height()));
+        const double difference = test::meanDifference(quick, *reduced);
+        QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
+    }
+
     QTemporaryDir m_dir;
     QString m_png; // the base picture, kW x kH
     QString m_pngA; // with alpha
@@ -499,13 +510,7 @@ private Q_SLOTS:
             QSize(quick->fullWidth, quick->fullHeight), QSize(whole->width(), whole->height()));
         QCOMPARE(quick->whole.isNull(), fromThumbnail); // decoded whole otherwise
         // the quick look is the whole photo made small
-        const auto reduced
-            = engine::fitForDisplay(*whole, quick->image.width(), quick->image.height());
-        QVERIFY(reduced.ok());
-        QCOMPARE(QSize(reduced->width(), reduced->height()),
-            QSize(quick->image.width(), quick->image.height()));
-        const double difference = test::meanDifference(quick->image, *reduced);
-        QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
+        looksLikeTheWholePhoto(quick->image, *whole);
     }
 
     // A camera JPEG's quick look comes from the largest preview it carries,
@@ -585,13 +590,7 @@ private Q_SLOTS:
             QCOMPARE(test::meanDifference(quick->image, *shown), 0.0);
         }
         // and is the whole photo made small
-        const auto reduced
-            = engine::fitForDisplay(*whole, quick->image.width(), quick->image.height());
-        QVERIFY(reduced.ok());
-        QCOMPARE(QSize(reduced->width(), reduced->height()),
-            QSize(quick->image.width(), quick->image.height()));
-        const double difference = test::meanDifference(quick->image, *reduced);
-        QVERIFY2(difference >= 0 && difference < 6, qPrintable(QString::number(difference)));
+        looksLikeTheWholePhoto(quick->image, *whole);
     }
 
     // A camera JPEG cut short anywhere before its photo's data has no
