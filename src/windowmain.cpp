@@ -1,7 +1,6 @@
 // The window's program, which the kelbrin command starts when it is given no
 // command-line run (see main.cpp). Installed in the package's own folder, not
 // on the PATH.
-#include "cli/cli.h"
 #include "common/largepages.h"
 #include "core/imaging/startup.h"
 #include "gui/app/mainwindow.h"
@@ -39,10 +38,6 @@ int main(int argc, char** argv)
     // started by the kelbrin command with large pages: the environment is
     // put back for what the window opens
     kelbrin::largepages::settle();
-
-    // the command line starts the engine itself, as a batch needs it
-    if (kelbrin::cli::wantsCommandLine(argc, argv))
-        return kelbrin::cli::run(argc, argv);
 
     const kelbrin::Outcome engine = kelbrin::imaging::startEngine(argv[0]);
 

@@ -196,3 +196,9 @@ KELBRIN_FORWARD(MAGICK, MagickBooleanType, ExportImagePixels,
     (image, x, y, width, height, map, type, pixels, exception))
 KELBRIN_FORWARD(MAGICK, MagickBooleanType, TransformImageColorspace,
     (Image * image, const ColorspaceType space), (image, space))
+
+#undef RAW
+#undef HEIF
+#undef JXL
+#undef MAGICK
+#undef KELBRIN_FORWARD
